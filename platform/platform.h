@@ -1,0 +1,129 @@
+// The operating-system services the three programs use, behind one small interface.
+// posix/ and win32/ hold the two implementations; no other code includes an OS header.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// ---------------------------------------------------------------------------------------------
+// Names
+
+#ifdef _WIN32
+inline constexpr bool is_windows = true;
+inline constexpr char path_separator = '\\';
+inline constexpr std::string_view exe_suffix = ".exe";
+#else
+inline constexpr bool is_windows = false;
+inline constexpr char path_separator = '/';
+inline constexpr std::string_view exe_suffix = "";
+#endif
+
+// Text that names a file is UTF-8 everywhere; these convert it to and from the file-system layer.
+std::filesystem::path to_path(std::string_view utf8);
+std::string from_path(const std::filesystem::path& path);
+
+// The running program's own file (for settings kept beside it).
+std::filesystem::path executable_path();
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard
+//
+// Keys are delivered the way the Windows console keyboard delivers them: one byte per call,
+// an extended key as 0xE0 followed by its code (0x48 up, 0x50 down, 0x4B left, 0x4D right,
+// 0x49 Page Up, 0x51 Page Down, 0x47 Home, 0x4F End), Enter as 0x0D, Escape as 0x1B.
+// When standard input is not a terminal, keys are the bytes read from it with the same
+// translation of escape sequences; once it has ended, a key is always waiting and reads as
+// Escape, so that scripted runs always end.
+
+inline constexpr int key_extended = 0xE0;
+inline constexpr int key_enter = 0x0D;
+inline constexpr int key_escape = 0x1B;
+
+// True when a key can be read at once.
+bool key_waiting();
+// True when a key is waiting now or arrives within the timeout.
+bool key_waiting_within(std::int64_t timeout_ns);
+// Reads one key without echo, waiting for it.
+int read_key();
+// Reads one whole line with echo (the terminal in its normal mode), without its line end.
+// Empty optional once input has ended.
+std::optional<std::string> read_line();
+
+// ---------------------------------------------------------------------------------------------
+// Console
+
+void clear_screen();
+void set_title(std::string_view title);
+// "1f", "2f" and "4f": bright white on blue, green and red.
+void set_colour(std::string_view code);
+// The command processor's "pause": its prompt and one key.
+void pause();
+
+// Frame characters of text boxes: code page 437 bytes on Windows, their UTF-8 equivalents
+// elsewhere. Each one fills one column of the screen whatever its byte count.
+struct BoxChars {
+    std::string_view top_left, top_right, bottom_left, bottom_right, horizontal, vertical;
+};
+#ifdef _WIN32
+inline constexpr BoxChars box_chars{"\xC9", "\xBB", "\xC8", "\xBC", "\xCD", "\xBA"};
+#else
+inline constexpr BoxChars box_chars{"\u2554", "\u2557", "\u255A", "\u255D", "\u2550", "\u2551"};
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// Child processes
+//
+// A child is started from an argument vector, never through a shell: every element reaches it
+// as one argument, whatever blanks, quotes or shell characters it holds. The call waits for the
+// child to end. Its standard input is this program's console when standard input is a
+// terminal, and the null device otherwise, so that a child never eats the keys of a script.
+
+enum class Output {
+    inherit,       // the child writes to this program's stream
+    discard,       // to the null device
+    capture,       // into ChildResult::output
+    join_output,   // error stream only: goes wherever standard output goes
+    filter_lines,  // standard output only: lines holding ChildOptions::filter_word are shown
+};
+
+struct ChildOptions {
+    Output out = Output::inherit;
+    Output err = Output::inherit;
+    std::string filter_word;
+    // Bytes fed to the child's standard input instead of the console or null device (tests).
+    std::optional<std::string> input;
+};
+
+struct ChildResult {
+    bool started = false;  // false: the program could not be started
+    int exit_code = -1;    // the child's exit status; 128 + signal number for a signal
+    std::string output;    // what was captured
+};
+
+ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& options = {});
+
+// Quotes one argument by the rules the C runtime uses to split a Windows command line.
+std::string quote_windows_argument(std::string_view argument);
+
+// ---------------------------------------------------------------------------------------------
+// Registry
+
+enum class RegistryStatus { ok, open_failed, read_failed, not_a_string };
+
+// Reads a string value below HKEY_LOCAL_MACHINE in the 64-bit view, at most 512 bytes.
+// Systems without a registry answer open_failed.
+RegistryStatus read_registry_string(const std::string& subkey, const std::string& value_name,
+                                    std::string& result);
+
+// ---------------------------------------------------------------------------------------------
+// Clock
+
+std::int64_t monotonic_ns();
+
+}  // namespace platform
