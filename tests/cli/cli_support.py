@@ -1,0 +1,56 @@
+"""Runs the programs of one build from the command-line tests.
+
+The build is named by the environment that ctest sets: TAVROC_BIN_DIR (the programs),
+TAVROC_EXE_SUFFIX (".exe" for a Windows build) and TAVROC_RUNNER (the wine loader for a
+Windows build, empty natively). Tests run the programs from a temporary working folder and
+pass relative paths, which mean the same to a native and to a Windows program under wine.
+"""
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+BIN_DIR = os.environ.get("TAVROC_BIN_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build", "default", "bin"))
+EXE_SUFFIX = os.environ.get("TAVROC_EXE_SUFFIX", "")
+RUNNER = os.environ.get("TAVROC_RUNNER", "")
+IS_WINDOWS_BUILD = EXE_SUFFIX == ".exe"
+NEWLINE = "\r\n" if IS_WINDOWS_BUILD else "\n"
+
+
+def program_path(name):
+    """Absolute path of a program of this build ("tessary", "tavrocArchiveTool", ...)."""
+    return os.path.abspath(os.path.join(BIN_DIR, name + EXE_SUFFIX))
+
+
+def run_program(path, args=(), cwd=None, stdin=b"", timeout=120, env=None):
+    """Runs a program with bytes on standard input; returns the CompletedProcess (bytes)."""
+    command = ([RUNNER] if RUNNER else []) + [path] + list(args)
+    full_env = dict(os.environ)
+    full_env.setdefault("WINEDEBUG", "-all")
+    if env:
+        full_env.update(env)
+    return subprocess.run(command, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          cwd=cwd, timeout=timeout, env=full_env)
+
+
+class WorkFolderTestCase(unittest.TestCase):
+    """A test case with a fresh temporary working folder in self.work."""
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="tavroc_cli_")
+        self.addCleanup(shutil.rmtree, self.work, True)
+
+    def path(self, *parts):
+        return os.path.join(self.work, *parts)
+
+    def write_file(self, relative, data):
+        full = self.path(*relative.split("/"))
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "wb") as f:
+            f.write(data if isinstance(data, bytes) else data.encode())
+        return full
+
+    def read_file(self, relative):
+        with open(self.path(*relative.split("/")), "rb") as f:
+            return f.read()
