@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/common/key_translation.h"
+#include "platform/common/scripted_input.h"
 #include "platform/platform.h"
 #include "platform/posix/terminal_mode.h"
 
@@ -76,6 +77,7 @@ StdinSource& source() {
 }
 
 KeyReader& reader() {
+    if (KeyReader* scripted = scripted_reader()) return *scripted;
     // Terminals send an escape sequence in one write; 30 ms tells it from a lone Escape.
     static KeyReader instance(source(), 30'000'000);
     return instance;

@@ -2,6 +2,7 @@
 #include <conio.h>
 
 #include "platform/common/key_translation.h"
+#include "platform/common/scripted_input.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -11,6 +12,7 @@ namespace {
 HANDLE input_handle() { return ::GetStdHandle(STD_INPUT_HANDLE); }
 
 bool input_is_console() {
+    if (scripted_reader()) return false;
     DWORD mode = 0;
     return ::GetConsoleMode(input_handle(), &mode) != 0;
 }
@@ -45,6 +47,7 @@ private:
 };
 
 KeyReader& reader() {
+    if (KeyReader* scripted = scripted_reader()) return *scripted;
     static HandleSource source;
     static KeyReader instance(source, 30'000'000);
     return instance;
