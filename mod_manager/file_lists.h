@@ -1,0 +1,30 @@
+// Listing the files of a folder as menu rows, and copying files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console_kit/menu.h"
+
+namespace mod_manager {
+
+using console_kit::menu_item;
+
+// Files at all depths whose whole name matches the pattern (ECMAScript, any letter case), in
+// the order the folder walk returns them; ".info" markers never. A missing folder is created.
+// Rows: value = the folder joined with the file's path below it, label = the file name.
+std::vector<menu_item> find_files(const std::string& folder, const std::string& pattern);
+// The same over the folder's own entries only.
+std::vector<menu_item> find_files_flat(const std::string& folder, const std::string& pattern);
+
+// Copies one file, replacing the target when overwrite is set; a failure ends the program.
+void copy_one_file(const std::string& source, const std::string& target, bool overwrite);
+
+// Copies each listed file to target root + its path relative to source root, creating folders.
+void copy_file_list(const std::vector<menu_item>& rows, const std::string& target_root,
+                    const std::string& source_root, bool overwrite);
+
+// A to Z become a to z; every other byte stays.
+std::string to_lower(std::string text);
+
+}  // namespace mod_manager

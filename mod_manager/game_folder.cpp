@@ -1,0 +1,49 @@
+#include "mod_manager/game_folder.h"
+
+#include <iostream>
+
+#include "mod_manager/file_system.h"
+#include "mod_manager/manager_state.h"
+#include "platform/platform.h"
+
+namespace mod_manager {
+
+bool is_game_folder(const std::string& folder) {
+    if (folder.empty()) return false;
+    return path_exists(folder + sep + game_exe) && path_exists(folder + sep + "nativeDX11x64");
+}
+
+bool read_registry_string(const std::string& subkey, const std::string& value_name, std::string& result) {
+    switch (platform::read_registry_string(subkey, value_name, result)) {
+        case platform::RegistryStatus::ok:
+            return true;
+        case platform::RegistryStatus::open_failed:
+            std::cerr << "Failed to open registry key." << std::endl;
+            return false;
+        case platform::RegistryStatus::read_failed:
+            std::cerr << "Failed to read registry value." << std::endl;
+            return false;
+        case platform::RegistryStatus::not_a_string:
+            std::cerr << "Invalid value type (not a string)." << std::endl;
+            return false;
+    }
+    return false;
+}
+
+void detect_game_folder() {
+    const std::string configured = app.config_values["steam_path"];
+    if (is_game_folder(configured)) {
+        app.steam_path = configured;
+        app.steam_path_found = true;
+        return;
+    }
+    std::string installed;
+    read_registry_string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Steam App 5170462",
+                         "InstallLocation", installed);
+    if (is_game_folder(installed)) {
+        app.steam_path = installed;
+        app.steam_path_found = true;
+    }
+}
+
+}  // namespace mod_manager

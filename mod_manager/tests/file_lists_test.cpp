@@ -1,0 +1,83 @@
+#include "mod_manager/file_lists.h"
+
+#include <algorithm>
+
+#include "console_kit/tests/console_output.h"
+#include "mod_manager/feature_frame.h"
+#include "mod_manager/tests/work_folder.h"
+
+namespace mod_manager {
+namespace {
+
+class FileListsTest : public test::WorkFolderTest {};
+
+std::vector<std::string> sorted_labels(const std::vector<menu_item>& rows) {
+    std::vector<std::string> labels;
+    for (const menu_item& row : rows) labels.push_back(row.label);
+    std::sort(labels.begin(), labels.end());
+    return labels;
+}
+
+TEST_F(FileListsTest, PatternsMatchWholeNamesInAnyCase) {
+    for (const char* name : {"x.arc", "W.ARC", "x.arc.bak", "y.txt", "MARK.INFO", "note.info"}) {
+        write_file(std::string("f/") + name, "");
+    }
+    EXPECT_EQ(sorted_labels(find_files("f" + sep, ".*\\.arc")), (std::vector<std::string>{"W.ARC", "x.arc"}));
+    EXPECT_EQ(sorted_labels(find_files("f" + sep, ".*")),
+              (std::vector<std::string>{"W.ARC", "x.arc", "x.arc.bak", "y.txt"}));
+    EXPECT_EQ(sorted_labels(find_files("f" + sep, ".*\\.(arc|txt)")),
+              (std::vector<std::string>{"W.ARC", "x.arc", "y.txt"}));
+}
+
+TEST_F(FileListsTest, WalkGoesDeepAndFlatListingDoesNot) {
+    write_file("ogg_music/top.ogg", "");
+    write_file("ogg_music/sub/song.ogg", "");
+    write_file("ogg_music/other/song.ogg", "");
+    std::filesystem::create_directories("ogg_music/folder.ogg");
+    auto deep = find_files(ogg_music_folder, ".*\\.ogg");
+    EXPECT_EQ(sorted_labels(deep), (std::vector<std::string>{"song.ogg", "song.ogg", "top.ogg"}));
+    const std::string nested = "ogg_music" + sep + "sub" + sep + "song.ogg";
+    EXPECT_TRUE(std::any_of(deep.begin(), deep.end(), [&](const menu_item& r) { return r.value == nested; }));
+
+    auto flat = find_files_flat(ogg_music_folder, ".*\\.ogg");
+    ASSERT_EQ(flat.size(), 1u);
+    EXPECT_EQ(flat[0].value, "ogg_music" + sep + "top.ogg");
+}
+
+TEST_F(FileListsTest, MissingFolderIsCreatedAndEmpty) {
+    EXPECT_TRUE(find_files("new" + sep + "folder" + sep, ".*").empty());
+    EXPECT_TRUE(std::filesystem::is_directory("new/folder"));
+}
+
+TEST_F(FileListsTest, CopyReplacesTheTarget) {
+    write_file("a.bin", "new bytes");
+    write_file("b.bin", "old");
+    copy_one_file("a.bin", "b.bin", true);
+    EXPECT_EQ(read_file("b.bin"), "new bytes");
+}
+
+TEST_F(FileListsTest, RefusedCopyEndsTheProgramWithTheSystemMessageAndPaths) {
+    write_file("a.bin", "x");
+    write_file("blocker", "a file, not a folder");
+    const std::string target = "blocker" + sep + "b.bin";
+    console_kit::test::start_capture();
+    EXPECT_THROW(copy_one_file("a.bin", target, true), ProgramExit);
+    const std::string output = console_kit::test::captured();
+    EXPECT_NE(output.find("\n ERROR: "), std::string::npos);
+    EXPECT_NE(output.find("\n SOURCE: a.bin\n TARGET: " + target + "\n"), std::string::npos);
+    EXPECT_NE(output.find("\n ERROR\n***"), std::string::npos);
+}
+
+TEST_F(FileListsTest, CopyListKeepsPathsBelowTheSourceRoot) {
+    write_file("backup/arc/a.arc", "A");
+    write_file("backup/arc/deep/b.arc", "B");
+    const std::string root = "backup" + sep + "arc";
+    copy_file_list(find_files(root, ".*"), "game" + sep + "arc", root, true);
+    EXPECT_EQ(read_file("game/arc/a.arc"), "A");
+    EXPECT_EQ(read_file("game/arc/deep/b.arc"), "B");
+}
+
+TEST(ToLower, ChangesOnlyAsciiCapitals) { EXPECT_EQ(to_lower("AbC-\xC4Z"), "abc-\xC4z"); }
+
+}  // namespace
+}  // namespace mod_manager

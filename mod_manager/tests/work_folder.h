@@ -1,0 +1,65 @@
+// A test fixture that runs each test in a fresh empty working folder, as the mod manager runs
+// from its own folder, with the program-wide state reset and key waits ending at once.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "console_kit/menu.h"
+#include "mod_manager/manager_state.h"
+#include "platform/testing.h"
+
+namespace mod_manager::test {
+
+
+// What was written to the error stream since CaptureStderr, with line ends as "\n".
+inline std::string captured_errors() {
+    std::string text = ::testing::internal::GetCapturedStderr();
+    std::erase(text, '\r');
+    return text;
+}
+
+class WorkFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = std::filesystem::temp_directory_path() /
+                  (std::string("tavroc_manager_") + info->test_suite_name() + "_" + info->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        std::filesystem::current_path(folder_);
+        app = ManagerState{};
+        console_kit::num_menu_items = 20;
+        platform::testing::use_scripted_input("");  // every wait ends at once
+    }
+
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(folder_);
+    }
+
+    static void write_file(const std::string& path, const std::string& bytes) {
+        const std::filesystem::path file(path);
+        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+        std::ofstream out(file, std::ios::binary);
+        out << bytes;
+    }
+
+    static std::string read_file(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    static bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+    std::filesystem::path folder_;
+
+private:
+    std::filesystem::path previous_;
+};
+
+}  // namespace mod_manager::test
