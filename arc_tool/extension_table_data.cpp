@@ -6,6 +6,8 @@
 
 namespace {
 
+// Rows kept packed, several to a line.
+// clang-format off
 // "-dd": Dragon's Dogma.
 constexpr ExtTableRow kDragonsDogmaRows[] = {
     {"hpe"}, {"ccl"}, {"plexp"}, {"ntr"}, {"spkg", "rShaderPackage"}, {"spn"}, {"efs", "rEffectStrip"},
@@ -123,6 +125,7 @@ constexpr ExtTableRow kLostPlanetRows[] = {
 constexpr ExtTableRow kUltimateBva3Rows[] = {
     {"tex", "rTexture", "241F5DEB"},
 };
+// clang-format on
 
 }  // namespace
 

@@ -20,11 +20,11 @@ struct ClassNameExtRow {
 namespace ext_tables {
 
 extern const std::span<const ExtTableRow> kDragonsDogma;
-extern const std::span<const ExtTableRow> kRevelations;        // also Revelations 2
+extern const std::span<const ExtTableRow> kRevelations;         // also Revelations 2
 extern const std::span<const ExtTableRow> kResidentEvilHdMore;  // after the Revelations rows
 extern const std::span<const ExtTableRow> kResidentEvil5;
 extern const std::span<const ExtTableRow> kResidentEvil6;
-extern const std::span<const ExtTableRow> kDmc4SpecialMore;     // after the Revelations rows
+extern const std::span<const ExtTableRow> kDmc4SpecialMore;  // after the Revelations rows
 extern const std::span<const ExtTableRow> kDevilMayCry4;
 extern const std::span<const ExtTableRow> kDevilMayCry4Shared;  // only with duplicates allowed
 extern const std::span<const ExtTableRow> kLostPlanet;

@@ -4,6 +4,8 @@
 
 namespace {
 
+// Rows kept packed, several to a line.
+// clang-format off
 constexpr ClassNameExtRow kRows[] = {
     {"rAI", "ais"}, {"rAIConditionTree", "cdt"}, {"rAIDynamicLayout", "dpth"}, {"rAIFSM", "fsm"},
     {"rAIFSMList", "fsl"}, {"rAIPathBase", "are"}, {"rAIPathBaseXml", "are.xml"},
@@ -134,6 +136,7 @@ constexpr ClassNameExtRow kRows[] = {
     {"rWeatherParamInfoTbl", "wtl"}, {"rWeatherStageInfo", "wsi"}, {"rWepCateResTbl", "wcrt"},
     {"rZone", "zon"}, {"rkThinkData", "pen"},
 };
+// clang-format on
 
 }  // namespace
 

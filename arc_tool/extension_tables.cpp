@@ -39,7 +39,9 @@ void LogWithText(const char* format, std::string_view text) {
     Log(message.c_str());
 }
 
-std::span<ExtHashPair> FilledPairs() { return std::span(g_pairs).first(static_cast<std::size_t>(g_pairCount)); }
+std::span<ExtHashPair> FilledPairs() {
+    return std::span(g_pairs).first(static_cast<std::size_t>(g_pairCount));
+}
 
 // Rules 2 and 3 of adding a pair, once the extension has passed its own check.
 void AddIfHashIsNew(std::string_view ext, std::string_view hash_text) {
@@ -86,7 +88,8 @@ void LoadDragonsDogma() {
 }
 
 void LoadDragonsDogmaOnline() {
-    for (const ClassNameExtRow& row : ext_tables::kDragonsDogmaOnline) AddClassNameExt(row.className, row.ext);
+    for (const ClassNameExtRow& row : ext_tables::kDragonsDogmaOnline)
+        AddClassNameExt(row.className, row.ext);
     Log("Loaded Dragon's Dogma Online extensions.\n");
 }
 
@@ -156,7 +159,9 @@ void LoadAllGames() {
 
 }  // namespace
 
-void SetExtTableLog(ExtLogFunction log) { g_log = log; }
+void SetExtTableLog(ExtLogFunction log) {
+    g_log = log;
+}
 
 ExtTableSettings& ExtSettings() {
     static ExtTableSettings settings;
@@ -199,25 +204,52 @@ void AddClassNameExt(std::string_view class_name, std::string_view ext) {
     AddIfHashIsNew(ext, hash_text);
 }
 
-int ExtPairCount() { return g_pairCount; }
+int ExtPairCount() {
+    return g_pairCount;
+}
 
 void LoadExtTableForGame(int game_table) {
     ClearExtTable();
     switch (game_table) {
-        case 0: LoadDragonsDogma(); break;
-        case 1: LoadDragonsDogmaOnline(); break;
+        case 0:
+            LoadDragonsDogma();
+            break;
+        case 1:
+            LoadDragonsDogmaOnline();
+            break;
         case 2:
-        case 3: LoadResidentEvilHd(); break;
-        case 4: LoadResidentEvil5(); break;
-        case 5: LoadResidentEvil6(); break;
-        case 6: LoadRevelations(); break;
-        case 7: LoadRevelations2(); break;
-        case 8: LoadDevilMayCry4(); break;
-        case 9: LoadDmc4SpecialEdition(); break;
-        case 10: LoadLostPlanet(); break;
-        case 11: LoadUltimateBva3(); break;
-        case 12: LoadAllGames(); break;
-        default: break;  // no game: the table stays empty
+        case 3:
+            LoadResidentEvilHd();
+            break;
+        case 4:
+            LoadResidentEvil5();
+            break;
+        case 5:
+            LoadResidentEvil6();
+            break;
+        case 6:
+            LoadRevelations();
+            break;
+        case 7:
+            LoadRevelations2();
+            break;
+        case 8:
+            LoadDevilMayCry4();
+            break;
+        case 9:
+            LoadDmc4SpecialEdition();
+            break;
+        case 10:
+            LoadLostPlanet();
+            break;
+        case 11:
+            LoadUltimateBva3();
+            break;
+        case 12:
+            LoadAllGames();
+            break;
+        default:
+            break;  // no game: the table stays empty
     }
 }
 

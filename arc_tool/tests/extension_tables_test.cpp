@@ -16,12 +16,27 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::IsEmpty;
 
-enum Game { kDd, kDdo, kReHd, kRe0, kRe5, kRe6, kRev, kRev2, kDmc4, kDmc4Se, kLp, kUtavro3, kAllExt, kNoGame };
+enum Game {
+    kDd,
+    kDdo,
+    kReHd,
+    kRe0,
+    kRe5,
+    kRe6,
+    kRev,
+    kRev2,
+    kDmc4,
+    kDmc4Se,
+    kLp,
+    kUtavro3,
+    kAllExt,
+    kNoGame
+};
 
 std::vector<std::string> g_messages;
 
 class ExtTableTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ExtSettings() = {};
         ClearExtTable();
@@ -155,7 +170,8 @@ TEST(ExtTableData, ListsAreWholeAndTheirHashesAgree) {
                 EXPECT_EQ(HashText(TypeHashOfClassName(row.className)), row.hashText);
             }
             if (!row.hashText.empty()) {
-                const auto value = static_cast<std::uint32_t>(std::stoul(std::string(row.hashText), nullptr, 16));
+                const auto value =
+                    static_cast<std::uint32_t>(std::stoul(std::string(row.hashText), nullptr, 16));
                 EXPECT_EQ(HashText(value), row.hashText);
             }
         }
@@ -210,7 +226,8 @@ TEST_F(ExtTableTest, EachGameLogsItsLinesAndKeepsItsPairs) {
 TEST_F(ExtTableTest, DragonsDogmaMapsItsConverterTypes) {
     Load(kDd, false);
     const std::pair<const char*, const char*> pairs[] = {
-        {"241F5DEB", "tex"}, {"242BB29A", "gmd"}, {"58A15856", "mod"}, {"157388D3", "itl"}, {"15302EF4", "lot"},
+        {"241F5DEB", "tex"}, {"242BB29A", "gmd"}, {"58A15856", "mod"},
+        {"157388D3", "itl"}, {"15302EF4", "lot"},
     };
     for (const auto& [hash, ext] : pairs) {
         EXPECT_EQ(HashTextToExt(hash), ext);
@@ -240,7 +257,8 @@ TEST_F(ExtTableTest, DevilMayCry4UsesItsOwnTypes) {
 
 TEST_F(ExtTableTest, DevilMayCry4SharedPairsWithEmptyExtension) {
     Load(kDmc4, true);
-    for (const char* hash : {"4D3EDF75", "02D8A847", "1D571BA8", "004F0120"}) EXPECT_EQ(HashTextToExt(hash), "");
+    for (const char* hash : {"4D3EDF75", "02D8A847", "1D571BA8", "004F0120"})
+        EXPECT_EQ(HashTextToExt(hash), "");
     EXPECT_EQ(HashTextToExt("3856D990"), "wmv");
     EXPECT_EQ(ExtToHashText("wmv"), "3B1799EF");
     EXPECT_EQ(ExtToHashText("bin"), "19DDF06A");

@@ -54,7 +54,7 @@ TEST(TypeHash, OfClassNames) {
         std::uint32_t hash;
     };
     const Case cases[] = {
-        {"rTexture", 0x241F5DEB},  {"rAIConditionTree", 0x785E6622}, {"rLayout", 0x15302EF4},
+        {"rTexture", 0x241F5DEB},    {"rAIConditionTree", 0x785E6622}, {"rLayout", 0x15302EF4},
         {"rGUIMessage", 0x242BB29A}, {"rModel", 0x58A15856},
     };
     for (const Case& c : cases) EXPECT_EQ(TypeHashOfClassName(c.className), c.hash) << c.className;
