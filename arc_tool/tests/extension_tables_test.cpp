@@ -125,7 +125,8 @@ TEST_F(ExtTableTest, LookupsAreExactAndKeepUnknownText) {
 
 TEST_F(ExtTableTest, FullTableAndOverlongTextsAreRefused) {
     ExtSettings().quietExtLoading = true;  // the refusals below are not duplicate messages
-    for (int i = 0; i < kExtTableSlots; ++i) AddExtHash("e" + std::to_string(i), HashText(i + 1));
+    for (int i = 0; i < kExtTableSlots; ++i)
+        AddExtHash(std::string("e").append(std::to_string(i)), HashText(i + 1));
     EXPECT_EQ(ExtPairCount(), kExtTableSlots);
     AddExtHash("one_more", "FFFFFFFF");
     EXPECT_EQ(ExtPairCount(), kExtTableSlots);
