@@ -2,8 +2,10 @@
 // reader must answer every one with contents inside the buffer or a message, never more.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
+#include <span>
 
 #include "afs_tool/archive_reader.h"
 #include "afs_tool/ibis_format.h"
@@ -16,7 +18,7 @@ using afs_test::bytes;
 
 // Every member the reader accepts lies inside the data it returns, and the data lies inside
 // the file; anything else must come with a message.
-void check_answer(const bytes& file, const std::string& name) {
+void check_answer(std::span<const std::uint8_t> file, const std::string& name) {
     const ArchiveContents contents = read_archive(file, name, "fuzz.bin");
     if (!contents.errors.empty()) {
         EXPECT_TRUE(contents.members.empty());
@@ -45,7 +47,7 @@ TEST(MalformedArchives, EveryTruncationIsReadOrReported) {
     for (const bytes& seed : seeds()) {
         // The AFS seed is large; every length near its table and its members, a stride elsewhere.
         for (std::size_t length = 0; length <= seed.size(); length += (length < 4096 || seed.size() - length < 4096) ? 1 : 509) {
-            const bytes cut(seed.begin(), seed.begin() + static_cast<std::ptrdiff_t>(length));
+            const auto cut = std::span(seed).first(length);
             check_answer(cut, "ST01");
             check_answer(cut, "TAVROS2");
         }
@@ -87,17 +89,20 @@ TEST(MalformedArchives, RandomBytesAfterTheMagic) {
 
 TEST(MalformedArchives, RandomMutationsOfRealArchives) {
     std::mt19937 random(7);
-    const std::vector<bytes> originals = seeds();
+    std::vector<bytes> files = seeds();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (int round = 0; round < 3000 && std::chrono::steady_clock::now() < deadline; ++round) {
-        bytes file = originals[round % originals.size()];
+        bytes& file = files[round % files.size()];
         const std::size_t base = has_afs_marker(file) ? 64 : 0;
+        // The header and table are what matter; they are put back after each round.
+        const std::size_t end = std::min(file.size(), base + 96);
+        const bytes original(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(end));
         for (int flips = 1 + random() % 4; flips > 0; --flips) {
-            const std::size_t at = base + random() % 96;  // the header and table are what matter
-            if (at < file.size()) file[at] = static_cast<std::uint8_t>(random());
+            file[base + random() % (end - base)] = static_cast<std::uint8_t>(random());
         }
-        if (random() % 3 == 0) file.resize(random() % (file.size() + 1));
-        check_answer(file, round % 2 == 0 ? "TAVROS2" : "ST01");
+        const std::size_t length = random() % 3 == 0 ? random() % (file.size() + 1) : file.size();
+        check_answer(std::span(file).first(length), round % 2 == 0 ? "TAVROS2" : "ST01");
+        std::copy(original.begin(), original.end(), file.begin());
     }
 }
 
