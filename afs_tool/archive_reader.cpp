@@ -5,7 +5,8 @@
 
 namespace afs {
 
-ArchiveContents read_archive(std::span<const std::uint8_t> file, std::string archive_name, std::string_view source) {
+ArchiveContents read_archive(std::span<const std::uint8_t> file, std::string archive_name,
+                             std::string_view source) {
     ArchiveContents contents;
     if (!has_ibis_magic(file)) {
         contents.errors = {"This does not appear to be a TAVROC IBIS/AFS file!"};
@@ -18,14 +19,16 @@ ArchiveContents read_archive(std::span<const std::uint8_t> file, std::string arc
 
     MemberTable table = read_member_table(contents.data);
     switch (table.status) {
-        case TableStatus::ok: break;
+        case TableStatus::ok:
+            break;
         case TableStatus::table_truncated:
             contents.errors = {"ERROR: DAMAGED ARCHIVE", std::string(source),
                                "The file table runs past the end of the file."};
             return contents;
         case TableStatus::member_outside:
-            contents.errors = {"ERROR: DAMAGED ARCHIVE", std::string(source),
-                               "File " + member_number_text(table.bad_member) + " runs past the end of the file."};
+            contents.errors = {
+                "ERROR: DAMAGED ARCHIVE", std::string(source),
+                "File " + member_number_text(table.bad_member) + " runs past the end of the file."};
             return contents;
     }
     if (table.members.size() > extract_member_limit) {

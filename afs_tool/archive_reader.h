@@ -23,6 +23,7 @@ struct ArchiveContents {
 
 // file: the whole file; archive_name: from the file's name (archive_name_of_file); source: the
 // path as given, for the messages.
-ArchiveContents read_archive(std::span<const std::uint8_t> file, std::string archive_name, std::string_view source);
+ArchiveContents read_archive(std::span<const std::uint8_t> file, std::string archive_name,
+                             std::string_view source);
 
 }  // namespace afs

@@ -59,7 +59,8 @@ message_list write_archive(const std::string& output, std::vector<archive_entry>
                            const WriterMessages& messages) {
     std::vector<std::uint64_t> sizes;
     for (const archive_entry& entry : entries) sizes.push_back(entry.size);
-    const ArchiveLayout layout = kind == ArchiveKind::ibis_afs ? plan_ibis_afs(sizes) : plan_plain_ibis(sizes);
+    const ArchiveLayout layout =
+        kind == ArchiveKind::ibis_afs ? plan_ibis_afs(sizes) : plan_plain_ibis(sizes);
     if (layout.status != LayoutStatus::ok) return layout_failure(layout, entries.size());
 
     const std::filesystem::path output_path = platform::to_path(output);
@@ -77,7 +78,8 @@ message_list write_archive(const std::string& output, std::vector<archive_entry>
     for (std::size_t i = 0; i < entries.size(); ++i) {
         entries[i].offset = layout.members[i].offset;
         if (!copy_member(out, entries[i])) return fail(messages.cannot_read(entries[i].path));
-        if (kind == ArchiveKind::ibis_afs) pad_stream(out, afs_alignment, static_cast<std::int64_t>(afs_base));
+        if (kind == ArchiveKind::ibis_afs)
+            pad_stream(out, afs_alignment, static_cast<std::int64_t>(afs_base));
         if (!out) return fail(messages.cannot_write);
     }
     out.close();
@@ -99,7 +101,9 @@ void pad_stream(std::ostream& out, std::uint32_t alignment, std::int64_t base) {
 message_list write_plain_ibis(const std::string& output, std::vector<archive_entry>& entries) {
     const WriterMessages messages{
         {"Error creating Archive file: ", output},
-        [](const std::string& path) { return message_list{"Error reading file: ", path}; },
+        [](const std::string& path) {
+            return message_list{"Error reading file: ", path};
+        },
         {"Error writing Archive file: ", output},
     };
     return write_archive(output, entries, ArchiveKind::plain_ibis, messages);

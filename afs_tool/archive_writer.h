@@ -12,9 +12,9 @@ namespace afs {
 
 // One member of a new archive, in member order.
 struct archive_entry {
-    std::string path;         // the source folder as given, a separator and the file's listed name
-    std::uint64_t size = 0;   // taken when the list is built; a file that shrinks since is padded with zeros
-    std::uint32_t offset = 0; // set by the writer to the offset stored in the table
+    std::string path;          // the source folder as given, a separator and the file's listed name
+    std::uint64_t size = 0;    // taken when the list is built; a file that shrinks since is padded with zeros
+    std::uint32_t offset = 0;  // set by the writer to the offset stored in the table
 };
 
 // Writes zero bytes until the stream's position minus base is a multiple of alignment.

@@ -14,7 +14,8 @@ namespace afs {
 inline std::uint32_t read_u32_le(std::span<const std::uint8_t> bytes, std::size_t index) {
     assert(index <= bytes.size() && bytes.size() - index >= 4);
     return static_cast<std::uint32_t>(bytes[index]) | static_cast<std::uint32_t>(bytes[index + 1]) << 8 |
-           static_cast<std::uint32_t>(bytes[index + 2]) << 16 | static_cast<std::uint32_t>(bytes[index + 3]) << 24;
+           static_cast<std::uint32_t>(bytes[index + 2]) << 16 |
+           static_cast<std::uint32_t>(bytes[index + 3]) << 24;
 }
 
 // Stores value little-endian at index; the caller has checked that index + 4 <= bytes.size().

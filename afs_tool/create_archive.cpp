@@ -13,7 +13,9 @@
 namespace afs {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string folder_name_of(std::string_view source) {
     return platform::from_path(platform::to_path(source).filename());
@@ -25,13 +27,13 @@ bool path_exists(const std::string& path) {
 }
 
 struct ListedMember {
-    std::string upper_name;  // for messages and matching
-    std::string listed_name; // as the file system spells it, for opening
+    std::string upper_name;   // for messages and matching
+    std::string listed_name;  // as the file system spells it, for opening
 };
 
 // Numbers every entry of the folder; the lines of a failure, or an empty list.
-message_list list_members(const std::string& source, const std::string& archive, const AliasCatalogue& catalogue,
-                          std::map<std::int32_t, ListedMember>& members) {
+message_list list_members(const std::string& source, const std::string& archive,
+                          const AliasCatalogue& catalogue, std::map<std::int32_t, ListedMember>& members) {
     const message_list cannot_list{"Unable to read folder:", source};
     std::error_code error;
     std::filesystem::directory_iterator entry(platform::to_path(source), error);
@@ -101,8 +103,8 @@ std::optional<std::int32_t> parse_alias_number(std::string_view text) {
 
 std::optional<std::int32_t> member_number_of(std::string_view upper_name, std::string_view archive,
                                              const AliasCatalogue& catalogue) {
-    if (upper_name.size() >= 4 && upper_name[0] == 'F' && is_digit(upper_name[1]) && is_digit(upper_name[2]) &&
-        is_digit(upper_name[3])) {
+    if (upper_name.size() >= 4 && upper_name[0] == 'F' && is_digit(upper_name[1]) &&
+        is_digit(upper_name[2]) && is_digit(upper_name[3])) {
         return (upper_name[1] - '0') * 100 + (upper_name[2] - '0') * 10 + (upper_name[3] - '0');
     }
     const std::size_t dot = upper_name.find('.');
@@ -113,13 +115,15 @@ std::optional<std::int32_t> member_number_of(std::string_view upper_name, std::s
     return parse_alias_number(alias->second);
 }
 
-message_list create_archive(const std::string& source, const std::string& target, const AliasCatalogue& catalogue) {
+message_list create_archive(const std::string& source, const std::string& target,
+                            const AliasCatalogue& catalogue) {
     const std::string archive = archive_name_of_folder(source);
     if (archive.empty()) return {"Unable to determine source from path:", folder_name_of(source)};
     const bool afs = archive == default_archive_name;
 
     std::map<std::int32_t, ListedMember> members;
-    if (message_list failure = list_members(source, archive, catalogue, members); !failure.empty()) return failure;
+    if (message_list failure = list_members(source, archive, catalogue, members); !failure.empty())
+        return failure;
     if (members.empty()) return {"No Files found!"};
     const auto count = static_cast<std::int64_t>(members.size());
     for (std::int64_t i = 0; i < count; ++i) {

@@ -31,6 +31,7 @@ std::optional<std::int32_t> member_number_of(std::string_view upper_name, std::s
 
 // Builds the folder source into an archive, printing the progress line; the lines of the first
 // failure, or an empty list.
-message_list create_archive(const std::string& source, const std::string& target, const AliasCatalogue& catalogue);
+message_list create_archive(const std::string& source, const std::string& target,
+                            const AliasCatalogue& catalogue);
 
 }  // namespace afs

@@ -35,7 +35,8 @@ ReadStatus read_source(const std::string& source, std::vector<std::uint8_t>& byt
         if (static_cast<std::uint64_t>(length) > SIZE_MAX) return ReadStatus::read_failed;
         bytes.resize(static_cast<std::size_t>(length));
         const std::streamsize rest = length - static_cast<std::streamoff>(head_length);
-        if (!file.read(reinterpret_cast<char*>(bytes.data() + head_length), rest)) return ReadStatus::read_failed;
+        if (!file.read(reinterpret_cast<char*>(bytes.data() + head_length), rest))
+            return ReadStatus::read_failed;
     } catch (const std::bad_alloc&) {
         return ReadStatus::read_failed;
     } catch (const std::length_error&) {
@@ -66,26 +67,33 @@ std::string default_output_folder(std::string_view source) {
 }
 
 bool write_member(std::span<const std::uint8_t> bytes, const std::string& folder, const std::string& name) {
-    std::ofstream file(platform::to_path(folder) / platform::to_path(name), std::ios::binary | std::ios::trunc);
+    std::ofstream file(platform::to_path(folder) / platform::to_path(name),
+                       std::ios::binary | std::ios::trunc);
     if (!file) return false;
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     file.close();
     return !file.fail();
 }
 
-ExtractResult extract_archive(const std::string& source, const std::string& target, const AliasCatalogue& catalogue) {
+ExtractResult extract_archive(const std::string& source, const std::string& target,
+                              const AliasCatalogue& catalogue) {
     std::error_code error;
-    if (!std::filesystem::exists(platform::to_path(source), error)) return {{"Unable to locate file:", source}};
+    if (!std::filesystem::exists(platform::to_path(source), error))
+        return {{"Unable to locate file:", source}};
 
     std::string archive_name = archive_name_of_file(source);
     console_kit::write_line(" ... EXTRACTING FILE: " + source + "-" + archive_name + " ... ");
 
     std::vector<std::uint8_t> file;
     switch (read_source(source, file)) {
-        case ReadStatus::ok: break;
-        case ReadStatus::open_failed: return {{"Unable to open file:", source}};
-        case ReadStatus::seek_failed: return {{"Failed to seek to the specified offset."}};
-        case ReadStatus::read_failed: return {{"Failed to read the specified number of bytes."}};
+        case ReadStatus::ok:
+            break;
+        case ReadStatus::open_failed:
+            return {{"Unable to open file:", source}};
+        case ReadStatus::seek_failed:
+            return {{"Failed to seek to the specified offset."}};
+        case ReadStatus::read_failed:
+            return {{"Failed to read the specified number of bytes."}};
     }
 
     ArchiveContents contents = read_archive(file, archive_name, source);
@@ -99,13 +107,14 @@ ExtractResult extract_archive(const std::string& source, const std::string& targ
     ExtractResult result;
     for (std::size_t i = 0; i < contents.members.size(); ++i) {
         const std::string name = member_file_name(catalogue, archive_name, i);
-        if (!is_safe_member_name(name) || !write_member(member_bytes(contents.data, contents.members[i]), folder, name)) {
+        if (!is_safe_member_name(name) ||
+            !write_member(member_bytes(contents.data, contents.members[i]), folder, name)) {
             return {{"Error creating file: ", name}, result.written};
         }
         ++result.written;
     }
-    console_kit::write_line(" ... EXTRACTED: " + std::to_string(result.written) + " " + archive_name + " FILE(S) TO " +
-                            folder + " ... ");
+    console_kit::write_line(" ... EXTRACTED: " + std::to_string(result.written) + " " + archive_name +
+                            " FILE(S) TO " + folder + " ... ");
     return result;
 }
 

@@ -34,6 +34,7 @@ bool write_member(std::span<const std::uint8_t> bytes, const std::string& folder
 
 // Unpacks source into target (the default output folder when target is empty), printing the
 // progress lines. Stops at the first failure; members written before it stay.
-ExtractResult extract_archive(const std::string& source, const std::string& target, const AliasCatalogue& catalogue);
+ExtractResult extract_archive(const std::string& source, const std::string& target,
+                              const AliasCatalogue& catalogue);
 
 }  // namespace afs

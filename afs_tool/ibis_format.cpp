@@ -32,7 +32,9 @@ void write_table(std::span<std::uint8_t> header, std::size_t at, const std::vect
 
 }  // namespace
 
-bool has_ibis_magic(std::span<const std::uint8_t> file) { return starts_with(file, 0, ibis_magic); }
+bool has_ibis_magic(std::span<const std::uint8_t> file) {
+    return starts_with(file, 0, ibis_magic);
+}
 
 bool has_afs_marker(std::span<const std::uint8_t> file) {
     return starts_with(file, afs_base, std::span(afs_magic).first(3));
@@ -77,7 +79,8 @@ std::uint64_t ArchiveLayout::file_position(std::size_t i) const {
 ArchiveLayout plan_plain_ibis(std::span<const std::uint64_t> sizes) {
     ArchiveLayout layout;
     layout.kind = ArchiveKind::plain_ibis;
-    layout.data_start = std::max<std::uint64_t>(plain_data_start, table_start + sizes.size() * table_entry_size);
+    layout.data_start =
+        std::max<std::uint64_t>(plain_data_start, table_start + sizes.size() * table_entry_size);
     std::uint64_t position = layout.data_start;
     for (std::uint64_t size : sizes) {
         if (size > archive_size_limit || position + size > archive_size_limit) {
@@ -102,7 +105,8 @@ ArchiveLayout plan_ibis_afs(std::span<const std::uint64_t> sizes) {
     layout.data_start = afs_base + afs_data_start;
     std::uint64_t position = afs_data_start;  // AFS offset
     for (std::uint64_t size : sizes) {
-        const std::uint64_t end = size > archive_size_limit ? archive_size_limit + 1 : align_up(position + size, afs_alignment);
+        const std::uint64_t end =
+            size > archive_size_limit ? archive_size_limit + 1 : align_up(position + size, afs_alignment);
         if (afs_base + end > archive_size_limit) {
             layout.status = LayoutStatus::too_large;
             layout.members.clear();
@@ -136,10 +140,12 @@ std::vector<std::uint8_t> archive_header(const ArchiveLayout& layout) {
     return header;
 }
 
-std::vector<std::uint8_t> build_archive(ArchiveKind kind, std::span<const std::vector<std::uint8_t>> members) {
+std::vector<std::uint8_t> build_archive(ArchiveKind kind,
+                                        std::span<const std::vector<std::uint8_t>> members) {
     std::vector<std::uint64_t> sizes;
     for (const auto& member : members) sizes.push_back(member.size());
-    const ArchiveLayout layout = kind == ArchiveKind::ibis_afs ? plan_ibis_afs(sizes) : plan_plain_ibis(sizes);
+    const ArchiveLayout layout =
+        kind == ArchiveKind::ibis_afs ? plan_ibis_afs(sizes) : plan_plain_ibis(sizes);
     if (layout.status != LayoutStatus::ok) return {};
     std::vector<std::uint8_t> archive = archive_header(layout);
     archive.resize(static_cast<std::size_t>(layout.file_size), 0);

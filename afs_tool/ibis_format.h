@@ -21,9 +21,9 @@
 
 namespace afs {
 
-inline constexpr std::size_t afs_base = 64;                  // file offset of the AFS part
-inline constexpr std::size_t plain_data_start = 64;          // first member of a plain IBIS archive
-inline constexpr std::uint32_t afs_data_start = 0x80000;     // AFS offset of the first member
+inline constexpr std::size_t afs_base = 64;                    // file offset of the AFS part
+inline constexpr std::size_t plain_data_start = 64;            // first member of a plain IBIS archive
+inline constexpr std::uint32_t afs_data_start = 0x80000;       // AFS offset of the first member
 inline constexpr std::uint32_t afs_directory_words = 0x7FFF8;  // AFS offset of the name-directory words
 inline constexpr std::uint32_t afs_directory_size = 0xA6E0;
 inline constexpr std::uint32_t afs_alignment = 2048;
@@ -77,7 +77,7 @@ struct ArchiveLayout {
     std::vector<MemberLocation> members;  // the table as stored
     std::uint64_t data_start = 0;         // file offset of the first member: the header's length
     std::uint64_t file_size = 0;
-    std::uint32_t afs_size = 0;           // IBIS+AFS: file_size - 64
+    std::uint32_t afs_size = 0;  // IBIS+AFS: file_size - 64
 
     // File offset of member i's first byte.
     std::uint64_t file_position(std::size_t i) const;

@@ -50,9 +50,9 @@ TEST(AliasFile, LinesAreTakenAsTheyStand) {
         {"007 = Intro", {{"TAVROS2.007 ", " INTRO"}}},
         {"007=Intro.part", {{"007=INTRO.PART", "INTRO.PART"}}},
         {"st01.005=a=b", {{"ST01.005", "A=B"}}},
-        {"st01.005=", {}},        // empty name
-        {"=Intro", {}},           // empty key
-        {"no equals sign", {}},   // not an alias line
+        {"st01.005=", {}},                                    // empty name
+        {"=Intro", {}},                                       // empty key
+        {"no equals sign", {}},                               // not an alias line
         {"st01.005=\xE9t\xE9", {{"ST01.005", "\xE9T\xE9"}}},  // only a to z change case
     };
     for (const Case& c : cases) EXPECT_EQ(read_ok(c.line).number_to_name, c.number_to_name) << c.line;
@@ -60,7 +60,8 @@ TEST(AliasFile, LinesAreTakenAsTheyStand) {
 
 TEST(AliasFile, CountersRunPerTemplateThroughTheWholeFile) {
     std::string text;
-    for (int i = 0; i < 17; ++i) text += "st01." + member_number_text(static_cast<std::size_t>(i)) + "=Track!!\n";
+    for (int i = 0; i < 17; ++i)
+        text += "st01." + member_number_text(static_cast<std::size_t>(i)) + "=Track!!\n";
     text += "st02.000=A!!B!!\n";
     const AliasCatalogue catalogue = read_ok(text);
     EXPECT_EQ(catalogue.number_to_name.at("ST01.000"), "TRACK00");
@@ -88,7 +89,8 @@ TEST(AliasFile, SameNameTwiceInOneArchiveStops) {
     const std::vector<Case> cases{
         {"a.000=Intro\na.001=intro\n", {"ERROR: DUPLICATE FILE NAME FOUND IN ALIAS FILE", "A.INTRO", "000"}},
         {"a.000=Intro\na.000=Intro\n", {"ERROR: DUPLICATE FILE NAME FOUND IN ALIAS FILE", "A.INTRO", "000"}},
-        {"st01.arc=Same\nst01.sngw=Same\n", {"ERROR: DUPLICATE FILE NAME FOUND IN ALIAS FILE", "ST01.SAME", "ARC"}},
+        {"st01.arc=Same\nst01.sngw=Same\n",
+         {"ERROR: DUPLICATE FILE NAME FOUND IN ALIAS FILE", "ST01.SAME", "ARC"}},
     };
     for (const Case& c : cases) {
         AliasCatalogue catalogue;
@@ -109,14 +111,29 @@ TEST(AliasFile, NoAliasesNamesEveryMemberByNumber) {
 
 TEST(AliasFile, MemberNamesThatWouldLeaveTheFolderAreNotSafe) {
     const std::vector<std::pair<std::string_view, bool>> cases{
-        {"INTRO.BIN", true},        {" INTRO.BIN", true},      {"...BIN", true},
-        {"CONSOLE.BIN", true},      {"COM10.BIN", true},       {"A!B.BIN", true},
-        {"..", false},              {".", false},              {"", false},
-        {"..\\..\\X.BIN", false},   {"../../X.BIN", false},    {"/ETC/X.BIN", false},
-        {"\\X.BIN", false},         {"C:X.BIN", false},        {"C:\\X.BIN", false},
-        {"X.BIN:STREAM", false},    {"CON.BIN", false},        {"NUL.BIN", false},
-        {"COM1.BIN", false},        {"LPT9.X.BIN", false},     {"AUX .BIN", false},
-        {std::string_view("A\0B", 3), false},                  {"A\tB", false},
+        {"INTRO.BIN", true},
+        {" INTRO.BIN", true},
+        {"...BIN", true},
+        {"CONSOLE.BIN", true},
+        {"COM10.BIN", true},
+        {"A!B.BIN", true},
+        {"..", false},
+        {".", false},
+        {"", false},
+        {"..\\..\\X.BIN", false},
+        {"../../X.BIN", false},
+        {"/ETC/X.BIN", false},
+        {"\\X.BIN", false},
+        {"C:X.BIN", false},
+        {"C:\\X.BIN", false},
+        {"X.BIN:STREAM", false},
+        {"CON.BIN", false},
+        {"NUL.BIN", false},
+        {"COM1.BIN", false},
+        {"LPT9.X.BIN", false},
+        {"AUX .BIN", false},
+        {std::string_view("A\0B", 3), false},
+        {"A\tB", false},
     };
     for (const auto& [name, safe] : cases) EXPECT_EQ(is_safe_member_name(name), safe) << name;
 }

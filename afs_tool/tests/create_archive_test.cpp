@@ -54,7 +54,8 @@ TEST(CreateArchiveNames, ArchiveNameComesFromTheFolderName) {
 
 TEST(CreateArchiveNames, EntryNamesGiveMemberNumbers) {
     const AliasCatalogue catalogue = aliases(
-        "st01.005=Intro\nst01.f1=Short\nst01.arc=First stage\nst01.010=Big\nst01.011=Minus\nst01.012=Spaced\n");
+        "st01.005=Intro\nst01.f1=Short\nst01.arc=First "
+        "stage\nst01.010=Big\nst01.011=Minus\nst01.012=Spaced\n");
     AliasCatalogue odd = catalogue;
     odd.name_to_number["ST01.BIG"] = "99999999999";
     odd.name_to_number["ST01.MINUS"] = "-3";
@@ -63,7 +64,7 @@ TEST(CreateArchiveNames, EntryNamesGiveMemberNumbers) {
         {"F000.BIN", 0},
         {"F999", 999},
         {"F012X.TXT", 12},
-        {"F1.BIN", std::nullopt},           // fewer than three digits and no alias F1... of ST01
+        {"F1.BIN", std::nullopt},  // fewer than three digits and no alias F1... of ST01
         {"F12", std::nullopt},
         {"F", std::nullopt},
         {"README.TXT", std::nullopt},
@@ -82,15 +83,25 @@ TEST(CreateArchiveNames, EntryNamesGiveMemberNumbers) {
 
 TEST(CreateArchiveNames, AliasNumbersReadLikeTheCRuntime) {
     const std::vector<std::pair<std::string_view, std::optional<std::int32_t>>> cases{
-        {"007", 7},   {" 7", 7},   {"+7", 7},  {"-0", 0},          {"12 34", 12},       {"2147483647", 2147483647},
-        {"-2147483648", INT32_MIN}, {"2147483648", std::nullopt},   {"", std::nullopt},  {"ARC", std::nullopt},
-        {"-", std::nullopt},        {" ", std::nullopt},            {"+-1", std::nullopt},
+        {"007", 7},
+        {" 7", 7},
+        {"+7", 7},
+        {"-0", 0},
+        {"12 34", 12},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"", std::nullopt},
+        {"ARC", std::nullopt},
+        {"-", std::nullopt},
+        {" ", std::nullopt},
+        {"+-1", std::nullopt},
     };
     for (const auto& [text, number] : cases) EXPECT_EQ(parse_alias_number(text), number) << text;
 }
 
 class CreateArchive : public testing::Test {
-protected:
+  protected:
     afs_test::WorkFolder work;
 };
 
@@ -112,15 +123,19 @@ TEST_F(CreateArchive, WritesBothLayoutsByteForByte) {
     EXPECT_EQ(create_archive("tavros2.21D3D8A7.dir", "", {}), message_list{});
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "... CREATING TAVROS2 tavros2.21D3D8A7 FROM tavros2.21D3D8A7.dir (1 FILES) ...\n");
-    EXPECT_EQ(afs_test::read_file("tavros2.21D3D8A7"), build_archive(ArchiveKind::ibis_afs, std::vector<bytes>{{0x5A}}));
+    EXPECT_EQ(afs_test::read_file("tavros2.21D3D8A7"),
+              build_archive(ArchiveKind::ibis_afs, std::vector<bytes>{{0x5A}}));
 
     make_folder("tavros2.x.dir", {{"F000.BIN", bytes(2048, 1)}, {"F001.BIN", {}}});
     EXPECT_EQ(create_quietly("tavros2.x.dir"), message_list{});
-    EXPECT_EQ(afs_test::read_file("tavros2.x"), build_archive(ArchiveKind::ibis_afs, std::vector<bytes>{bytes(2048, 1), {}}));
+    EXPECT_EQ(afs_test::read_file("tavros2.x"),
+              build_archive(ArchiveKind::ibis_afs, std::vector<bytes>{bytes(2048, 1), {}}));
 
     make_folder("st01.abc.dir", {{"f001.bin", text_bytes("12345")}, {"f000.bin", text_bytes("abc")}});
     EXPECT_EQ(create_quietly("st01.abc.dir"), message_list{});
-    EXPECT_EQ(afs_test::read_file("st01.abc"), build_archive(ArchiveKind::plain_ibis, std::vector<bytes>{text_bytes("abc"), text_bytes("12345")}));
+    EXPECT_EQ(
+        afs_test::read_file("st01.abc"),
+        build_archive(ArchiveKind::plain_ibis, std::vector<bytes>{text_bytes("abc"), text_bytes("12345")}));
 }
 
 TEST_F(CreateArchive, ReplacesTheTargetAndLeavesAnExistingDefaultOutputAlone) {
@@ -155,20 +170,30 @@ TEST_F(CreateArchive, FailureMessages) {
     };
     const std::vector<Case> cases{
         {"no dot", "st01", "", {"Unable to determine source from path:", "st01"}},
-        {"ends with a separator", join({"st01.sub.dir", ""}), "", {"Unable to determine source from path:", ""}},
+        {"ends with a separator",
+         join({"st01.sub.dir", ""}),
+         "",
+         {"Unable to determine source from path:", ""}},
         {"cannot be listed", "st01.gone.dir", "", {"Unable to read folder:", "st01.gone.dir"}},
         {"no numbered file", "st01.none.dir", "", {"No Files found!"}},
         {"gap", "st01.gap.dir", "", {"ERROR: Missing file number:1!"}},
         {"negative number", "st01.neg.dir", "", {"ERROR: Missing file number:1!"}},
-        {"plain: a member is a folder", "st01.sub.dir", "",
+        {"plain: a member is a folder",
+         "st01.sub.dir",
+         "",
          {"Error reading file: ", join({"st01.sub.dir", "F001.BIN"})}},
-        {"afs: a member is a folder", "tavros2.sub.dir", "", {"Error reading file: " + join({"tavros2.sub.dir", "F001"})}},
+        {"afs: a member is a folder",
+         "tavros2.sub.dir",
+         "",
+         {"Error reading file: " + join({"tavros2.sub.dir", "F001"})}},
         {"afs: output cannot be created", "tavros2.ok.dir", missing_folder, {"Error creating Archive file."}},
     };
-    for (const Case& c : cases) EXPECT_EQ(create_quietly(c.source, c.target, catalogue), c.expected) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(create_quietly(c.source, c.target, catalogue), c.expected) << c.what;
 
     fs::remove(fs::path("st01.sub.dir") / "F001.BIN");
-    EXPECT_EQ(create_quietly("st01.sub.dir", missing_folder), (message_list{"Error creating Archive file: ", missing_folder}));
+    EXPECT_EQ(create_quietly("st01.sub.dir", missing_folder),
+              (message_list{"Error creating Archive file: ", missing_folder}));
     EXPECT_FALSE(fs::exists("st01.sub"));
 }
 
@@ -190,9 +215,11 @@ TEST_F(CreateArchive, DuplicateNumbersNameTheLaterEntryFirst) {
 TEST_F(CreateArchive, AMemberThatCannotBeReadRemovesTheHalfWrittenArchive) {
     make_folder("parts", {{"a", text_bytes("abc")}});
     std::vector<archive_entry> entries{{join({"parts", "a"}), 3}, {join({"parts", "gone"}), 4}};
-    EXPECT_EQ(write_plain_ibis("out.bin", entries), (message_list{"Error reading file: ", join({"parts", "gone"})}));
+    EXPECT_EQ(write_plain_ibis("out.bin", entries),
+              (message_list{"Error reading file: ", join({"parts", "gone"})}));
     EXPECT_FALSE(fs::exists("out.bin"));
-    EXPECT_EQ(write_ibis_afs("out.afs", entries), (message_list{"Error reading file: " + join({"parts", "gone"})}));
+    EXPECT_EQ(write_ibis_afs("out.afs", entries),
+              (message_list{"Error reading file: " + join({"parts", "gone"})}));
     EXPECT_FALSE(fs::exists("out.afs"));
 }
 
@@ -209,8 +236,9 @@ TEST_F(CreateArchive, MembersAreReadByTheNamesTheFolderListingGave) {
     // Lower-case names on a file system that tells case apart.
     make_folder("st01.case.dir", {{"f000.bin", text_bytes("lower")}, {"intro.Bin", text_bytes("alias")}});
     EXPECT_EQ(create_quietly("st01.case.dir", "", aliases("st01.001=Intro\n")), message_list{});
-    EXPECT_EQ(afs_test::read_file("st01.case"),
-              build_archive(ArchiveKind::plain_ibis, std::vector<bytes>{text_bytes("lower"), text_bytes("alias")}));
+    EXPECT_EQ(
+        afs_test::read_file("st01.case"),
+        build_archive(ArchiveKind::plain_ibis, std::vector<bytes>{text_bytes("lower"), text_bytes("alias")}));
 }
 
 struct RoundTrip {
@@ -222,12 +250,19 @@ struct RoundTrip {
 
 TEST_F(CreateArchive, FolderToArchiveToFolderKeepsNamesAndBytes) {
     std::vector<std::pair<std::string, bytes>> many;
-    for (std::size_t i = 0; i < 12; ++i) many.emplace_back("F" + member_number_text(i) + ".BIN", bytes(i * 7, static_cast<std::uint8_t>(i)));
+    for (std::size_t i = 0; i < 12; ++i)
+        many.emplace_back("F" + member_number_text(i) + ".BIN", bytes(i * 7, static_cast<std::uint8_t>(i)));
     const std::vector<RoundTrip> trips{
-        {"tavros2.21D3D8A7.dir", "tavros2.21D3D8A7",
-         {{"F000.BIN", bytes(3000, 1)}, {"INTRO.BIN", {}}, {"F002.BIN", text_bytes("tail")}, {"STAGE00.BIN", bytes(2048, 4)}},
+        {"tavros2.21D3D8A7.dir",
+         "tavros2.21D3D8A7",
+         {{"F000.BIN", bytes(3000, 1)},
+          {"INTRO.BIN", {}},
+          {"F002.BIN", text_bytes("tail")},
+          {"STAGE00.BIN", bytes(2048, 4)}},
          "007=Other\n001=Intro\n003=Stage!!\n"},
-        {"st01.abc.dir", "st01.abc", {{"STAGE00.BIN", text_bytes("abc")}, {"STAGE01.BIN", text_bytes("12345")}},
+        {"st01.abc.dir",
+         "st01.abc",
+         {{"STAGE00.BIN", text_bytes("abc")}, {"STAGE01.BIN", text_bytes("12345")}},
          "st01.000=Stage!!\nst01.001=Stage!!\n"},
         {"st02.many.dir", "st02.many", many, ""},  // more than 7 plain members
     };
@@ -252,7 +287,8 @@ TEST_F(CreateArchive, FolderToArchiveToFolderKeepsNamesAndBytes) {
         // And back again: the same bytes.
         ASSERT_EQ(create_quietly("back", "again.bin", catalogue).size(), 2u);  // "back" has no archive name
         fs::rename("back", std::string(trip.archive) + ".dir2");
-        ASSERT_EQ(create_quietly(std::string(trip.archive) + ".dir2", "again.bin", catalogue), message_list{});
+        ASSERT_EQ(create_quietly(std::string(trip.archive) + ".dir2", "again.bin", catalogue),
+                  message_list{});
         EXPECT_EQ(afs_test::read_file("again.bin"), afs_test::read_file(trip.archive));
         fs::remove_all(std::string(trip.archive) + ".dir2");
     }

@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 using afs_test::bytes;
 using afs_test::text_bytes;
 
-const bytes plain_two = build_archive(ArchiveKind::plain_ibis, std::vector<bytes>{text_bytes("abc"), text_bytes("12345")});
+const bytes plain_two =
+    build_archive(ArchiveKind::plain_ibis, std::vector<bytes>{text_bytes("abc"), text_bytes("12345")});
 
 ExtractResult extract_quietly(const std::string& source, const std::string& target = {},
                               const AliasCatalogue& catalogue = {}) {
@@ -26,7 +27,7 @@ ExtractResult extract_quietly(const std::string& source, const std::string& targ
 }
 
 class ExtractArchive : public testing::Test {
-protected:
+  protected:
     afs_test::WorkFolder work;
 };
 
@@ -39,8 +40,8 @@ TEST_F(ExtractArchive, UnpacksAPlainArchiveBesideItself) {
     EXPECT_EQ(result.errors, message_list{});
     EXPECT_EQ(result.written, 2u);
     const std::string folder = platform::from_path(work.root() / "st01.bin") + ".dir";
-    EXPECT_EQ(output, " ... EXTRACTING FILE: st01.bin-ST01 ... \n ... EXTRACTED: 2 ST01 FILE(S) TO " + folder +
-                          " ... \n");
+    EXPECT_EQ(output, " ... EXTRACTING FILE: st01.bin-ST01 ... \n ... EXTRACTED: 2 ST01 FILE(S) TO " +
+                          folder + " ... \n");
     EXPECT_EQ(afs_test::folder_names("st01.bin.dir"), (std::vector<std::string>{"F000.BIN", "F001.BIN"}));
     EXPECT_EQ(afs_test::read_file(fs::path("st01.bin.dir") / "F000.BIN"), text_bytes("abc"));
     EXPECT_EQ(afs_test::read_file(fs::path("st01.bin.dir") / "F001.BIN"), text_bytes("12345"));
@@ -56,7 +57,8 @@ TEST_F(ExtractArchive, NamesMembersByTheArchivesAliases) {
 
 TEST_F(ExtractArchive, ArchiveNameAndKindFollowTheFileNameAndTheAfsMarker) {
     const bytes afs_one = build_archive(ArchiveKind::ibis_afs, std::vector<bytes>{text_bytes("x")});
-    const bytes plain_with_marker = build_archive(ArchiveKind::plain_ibis, std::vector<bytes>{text_bytes("AFS!")});
+    const bytes plain_with_marker =
+        build_archive(ArchiveKind::plain_ibis, std::vector<bytes>{text_bytes("AFS!")});
     struct Case {
         const char* file;
         const bytes* data;
@@ -67,9 +69,9 @@ TEST_F(ExtractArchive, ArchiveNameAndKindFollowTheFileNameAndTheAfsMarker) {
         {"tavros2.21D3D8A7", &afs_one, "TAVROS2", "TAVROS2"},
         {"TaVrOs2.bin", &afs_one, "TAVROS2", "TAVROS2"},
         {"noextension", &afs_one, "TAVROS2", "TAVROS2"},
-        {"st01.bin", &afs_one, "ST01", "TAVROS2"},     // "AFS" at 64 wins over the name
+        {"st01.bin", &afs_one, "ST01", "TAVROS2"},  // "AFS" at 64 wins over the name
         {"ab12.BIN", &plain_two, "AB12", "AB12"},
-        {"x.bin", &plain_with_marker, "X", nullptr},   // member data that happens to begin with "AFS"
+        {"x.bin", &plain_with_marker, "X", nullptr},  // member data that happens to begin with "AFS"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -86,8 +88,8 @@ TEST_F(ExtractArchive, ArchiveNameAndKindFollowTheFileNameAndTheAfsMarker) {
         }
         EXPECT_EQ(result.errors, message_list{});
         const std::size_t members = c.data == &plain_two ? 2 : 1;
-        EXPECT_NE(output.find(" ... EXTRACTED: " + std::to_string(members) + " " + c.archive + " FILE(S) TO " + c.file +
-                              ".out ... "),
+        EXPECT_NE(output.find(" ... EXTRACTED: " + std::to_string(members) + " " + c.archive +
+                              " FILE(S) TO " + c.file + ".out ... "),
                   std::string::npos)
             << output;
     }
@@ -96,7 +98,8 @@ TEST_F(ExtractArchive, ArchiveNameAndKindFollowTheFileNameAndTheAfsMarker) {
 TEST_F(ExtractArchive, APlainArchiveWithoutADotInItsNameIsReadFrom64) {
     afs_test::write_file("plain", plain_two);
     const ExtractResult result = extract_quietly("plain");
-    EXPECT_EQ(result.errors, (message_list{"ERROR: DAMAGED ARCHIVE", "plain", "The file table runs past the end of the file."}));
+    EXPECT_EQ(result.errors, (message_list{"ERROR: DAMAGED ARCHIVE", "plain",
+                                           "The file table runs past the end of the file."}));
     EXPECT_FALSE(fs::exists("plain.dir"));
 }
 
@@ -211,18 +214,20 @@ TEST_F(ExtractArchive, DamagedTablesAreReportedBeforeAnythingIsWritten) {
     };
     for (const Case& c : cases) {
         afs_test::write_file(c.file, *c.data);
-        EXPECT_EQ(extract_quietly(c.file).errors, (message_list{"ERROR: DAMAGED ARCHIVE", c.file, c.detail})) << c.file;
+        EXPECT_EQ(extract_quietly(c.file).errors, (message_list{"ERROR: DAMAGED ARCHIVE", c.file, c.detail}))
+            << c.file;
         EXPECT_FALSE(fs::exists(std::string(c.file) + ".dir")) << c.file;
     }
 }
 
 TEST_F(ExtractArchive, ArchivesOfMoreThan1000MembersAreRefused) {
     afs_test::write_file("big.bin", build_archive(ArchiveKind::plain_ibis, std::vector<bytes>(1001)));
-    EXPECT_EQ(extract_quietly("big.bin").errors,
-              (message_list{"ERROR: TOO MANY FILES IN ARCHIVE", "big.bin", "1001 files; only 000 to 999 can be named."}));
+    EXPECT_EQ(extract_quietly("big.bin").errors, (message_list{"ERROR: TOO MANY FILES IN ARCHIVE", "big.bin",
+                                                               "1001 files; only 000 to 999 can be named."}));
     EXPECT_FALSE(fs::exists("big.bin.dir"));
 
-    afs_test::write_file("full.bin", build_archive(ArchiveKind::plain_ibis, std::vector<bytes>(1000, bytes{7})));
+    afs_test::write_file("full.bin",
+                         build_archive(ArchiveKind::plain_ibis, std::vector<bytes>(1000, bytes{7})));
     EXPECT_EQ(extract_quietly("full.bin").written, 1000u);
     EXPECT_TRUE(fs::exists(fs::path("full.bin.dir") / "F999.BIN"));
 }

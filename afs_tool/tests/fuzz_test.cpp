@@ -24,8 +24,9 @@ void check_answer(std::span<const std::uint8_t> file, const std::string& name) {
         EXPECT_TRUE(contents.members.empty());
         return;
     }
-    ASSERT_TRUE(contents.data.empty() || (contents.data.data() >= file.data() &&
-                                          contents.data.data() + contents.data.size() == file.data() + file.size()));
+    ASSERT_TRUE(contents.data.empty() ||
+                (contents.data.data() >= file.data() &&
+                 contents.data.data() + contents.data.size() == file.data() + file.size()));
     ASSERT_LE(contents.members.size(), 1000u);
     for (const MemberLocation& member : contents.members) {
         if (member.size == 0) continue;
@@ -46,7 +47,8 @@ std::vector<bytes> seeds() {
 TEST(MalformedArchives, EveryTruncationIsReadOrReported) {
     for (const bytes& seed : seeds()) {
         // The AFS seed is large; every length near its table and its members, a stride elsewhere.
-        for (std::size_t length = 0; length <= seed.size(); length += (length < 4096 || seed.size() - length < 4096) ? 1 : 509) {
+        for (std::size_t length = 0; length <= seed.size();
+             length += (length < 4096 || seed.size() - length < 4096) ? 1 : 509) {
             const auto cut = std::span(seed).first(length);
             check_answer(cut, "ST01");
             check_answer(cut, "TAVROS2");
@@ -55,7 +57,8 @@ TEST(MalformedArchives, EveryTruncationIsReadOrReported) {
 }
 
 TEST(MalformedArchives, AbsurdCountsOffsetsAndSizes) {
-    const std::vector<std::uint32_t> values{0, 1, 7, 8, 63, 64, 65, 0x7FFFFFFF, 0x80000000, 0xFFFFFFF8, 0xFFFFFFFF};
+    const std::vector<std::uint32_t> values{0,  1,          7,          8,          63,        64,
+                                            65, 0x7FFFFFFF, 0x80000000, 0xFFFFFFF8, 0xFFFFFFFF};
     for (const bytes& seed : seeds()) {
         const std::size_t base = has_afs_marker(seed) ? 64 : 0;
         for (std::size_t field = base + 4; field < base + 8 + 8 * 3 && field + 4 <= seed.size(); field += 4) {

@@ -87,7 +87,8 @@ TEST(PlainIbisLayout, SevenMembersStillStartAt64) {
 
 TEST(PlainIbisLayout, MoreThanSevenMembersPutTheDataAfterTheTable) {
     std::vector<bytes> members;
-    for (std::uint8_t i = 0; i < 9; ++i) members.push_back(bytes(i + 1u, static_cast<std::uint8_t>(0xA0 + i)));
+    for (std::uint8_t i = 0; i < 9; ++i)
+        members.push_back(bytes(i + 1u, static_cast<std::uint8_t>(0xA0 + i)));
     const bytes archive = build_archive(ArchiveKind::plain_ibis, members);
 
     // 8 + 8 x 9 = 80: the table ends where the first member begins, and nothing overlaps.
@@ -104,12 +105,14 @@ TEST(PlainIbisLayout, MoreThanSevenMembersPutTheDataAfterTheTable) {
 
 TEST(ArchiveLayout, RefusesWhatThe32BitFieldsCannotHold) {
     EXPECT_EQ(plan_plain_ibis(std::vector<std::uint64_t>{0x100000000}).status, LayoutStatus::too_large);
-    EXPECT_EQ(plan_plain_ibis(std::vector<std::uint64_t>{0xFFFFFFFF - 64 - 1, 2}).status, LayoutStatus::too_large);
+    EXPECT_EQ(plan_plain_ibis(std::vector<std::uint64_t>{0xFFFFFFFF - 64 - 1, 2}).status,
+              LayoutStatus::too_large);
     EXPECT_EQ(plan_plain_ibis(std::vector<std::uint64_t>{0xFFFFFFFF - 64}).status, LayoutStatus::ok);
     EXPECT_EQ(plan_ibis_afs(std::vector<std::uint64_t>{0xFFFFFFFF}).status, LayoutStatus::too_large);
     // The padded AFS part may end at 0xFFFFF800 at most, so that the file stays below 4 GiB.
     EXPECT_EQ(plan_ibis_afs(std::vector<std::uint64_t>{0xFFFFF800 - 0x80000}).status, LayoutStatus::ok);
-    EXPECT_EQ(plan_ibis_afs(std::vector<std::uint64_t>{0xFFFFF800 - 0x80000 + 1}).status, LayoutStatus::too_large);
+    EXPECT_EQ(plan_ibis_afs(std::vector<std::uint64_t>{0xFFFFF800 - 0x80000 + 1}).status,
+              LayoutStatus::too_large);
 }
 
 TEST(ArchiveLayout, AfsTableEndsBeforeTheNameDirectoryWords) {
@@ -119,7 +122,7 @@ TEST(ArchiveLayout, AfsTableEndsBeforeTheNameDirectoryWords) {
     const ArchiveLayout full = plan_ibis_afs(std::vector<std::uint64_t>(65534, 0));
     const bytes header = archive_header(full);
     const bytes words(header.begin() + 0x80030, header.end());
-    EXPECT_EQ(words, (bytes{0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00,    // last entry: 0x80000, 0
+    EXPECT_EQ(words, (bytes{0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00,     // last entry: 0x80000, 0
                             0x00, 0x00, 0x08, 0x00, 0xE0, 0xA6, 0x00, 0x00}));  // AFS size, 0xA6E0
 }
 
@@ -163,7 +166,8 @@ TEST(MemberTableReader, ChecksEveryCountOffsetAndSizeAgainstTheBytes) {
         {"member ends at the end", table_of(1, {{60, 4}}, 64), TableStatus::ok, 0},
         {"member one byte too long", table_of(2, {{60, 4}, {60, 5}}, 64), TableStatus::member_outside, 1},
         {"offset past the end", table_of(1, {{0xFFFFFFFF, 1}}, 64), TableStatus::member_outside, 0},
-        {"offset and size wrap in 32 bits", table_of(1, {{0xFFFFFFF0, 0x20}}, 64), TableStatus::member_outside, 0},
+        {"offset and size wrap in 32 bits", table_of(1, {{0xFFFFFFF0, 0x20}}, 64),
+         TableStatus::member_outside, 0},
         {"empty member anywhere", table_of(1, {{0xFFFFFFFF, 0}}, 64), TableStatus::ok, 0},
         {"overlapping members", table_of(2, {{0, 64}, {8, 8}}, 64), TableStatus::ok, 0},
     };

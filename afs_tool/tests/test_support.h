@@ -19,7 +19,9 @@ namespace afs_test {
 
 using bytes = std::vector<std::uint8_t>;
 
-inline bytes text_bytes(std::string_view text) { return bytes(text.begin(), text.end()); }
+inline bytes text_bytes(std::string_view text) {
+    return bytes(text.begin(), text.end());
+}
 
 // Stores a little-endian word, growing the buffer when needed (written independently of the
 // tool's own helpers, so a fault there cannot hide in the expectations).
@@ -39,7 +41,9 @@ inline void write_file(const std::filesystem::path& path, const bytes& data) {
     ASSERT_TRUE(file.good()) << path;
 }
 
-inline void write_file(const std::filesystem::path& path, std::string_view text) { write_file(path, text_bytes(text)); }
+inline void write_file(const std::filesystem::path& path, std::string_view text) {
+    write_file(path, text_bytes(text));
+}
 
 inline bytes read_file(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -49,7 +53,7 @@ inline bytes read_file(const std::filesystem::path& path) {
 // A fresh folder that is made the working folder for the test's lifetime, so that relative
 // paths and the alias file lookup behave as they do for a user.
 class WorkFolder {
-public:
+  public:
     WorkFolder() {
         std::random_device seed;
         std::mt19937_64 random(seed());
@@ -68,7 +72,7 @@ public:
 
     const std::filesystem::path& root() const { return root_; }
 
-private:
+  private:
     std::filesystem::path root_;
     std::filesystem::path previous_;
 };

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 using afs_test::bytes;
 
 class RunTool : public testing::Test {
-protected:
+  protected:
     RunOutcome run(const std::vector<std::string>& arguments) {
         testing::internal::CaptureStdout();
         RunOutcome outcome = run_tool(arguments);
@@ -70,14 +70,16 @@ TEST_F(RunTool, AFolderIsBuiltAndAFileUnpacked) {
     afs_test::write_file("st01.bin", archive);
     EXPECT_EQ(run({"st01.bin", "-Q"}).errors, message_list{});
     EXPECT_EQ(run({"st01.bin.dir", "-Q"}).errors, message_list{});
-    EXPECT_NE(output.find("... CREATING ST01 st01.bin.new FROM st01.bin.dir (2 FILES) ..."), std::string::npos);
+    EXPECT_NE(output.find("... CREATING ST01 st01.bin.new FROM st01.bin.dir (2 FILES) ..."),
+              std::string::npos);
     EXPECT_EQ(afs_test::read_file("st01.bin.new"), archive);
 }
 
 TEST_F(RunTool, TheAliasFileIsCheckedBeforeTheSource) {
     afs_test::write_file("tavroc_file_names.cfg", "a.000=Intro\na.001=INTRO\n");
     const RunOutcome outcome = run({"gone.bin", "-Q"});
-    EXPECT_EQ(outcome.errors, (message_list{"ERROR: DUPLICATE FILE NAME FOUND IN ALIAS FILE", "A.INTRO", "000"}));
+    EXPECT_EQ(outcome.errors,
+              (message_list{"ERROR: DUPLICATE FILE NAME FOUND IN ALIAS FILE", "A.INTRO", "000"}));
     EXPECT_FALSE(outcome.pause_at_end);
 }
 
