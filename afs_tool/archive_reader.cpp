@@ -1,7 +1,6 @@
 #include "afs_tool/archive_reader.h"
 
 #include "afs_tool/alias_file.h"
-#include "afs_tool/extract_archive.h"
 
 namespace afs {
 

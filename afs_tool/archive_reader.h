@@ -3,6 +3,7 @@
 // outside the bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -13,6 +14,10 @@
 #include "afs_tool/messages.h"
 
 namespace afs {
+
+// Archives of more members cannot be named with three digits ("F1000" would be read back as
+// member 100), so they are refused before anything is written.
+inline constexpr std::size_t extract_member_limit = 1000;
 
 struct ArchiveContents {
     message_list errors;                  // empty when the archive can be unpacked

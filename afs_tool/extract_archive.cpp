@@ -67,6 +67,7 @@ std::string default_output_folder(std::string_view source) {
 }
 
 bool write_member(std::span<const std::uint8_t> bytes, const std::string& folder, const std::string& name) {
+    if (!is_safe_member_name(name)) return false;
     std::ofstream file(platform::to_path(folder) / platform::to_path(name),
                        std::ios::binary | std::ios::trunc);
     if (!file) return false;
@@ -107,8 +108,7 @@ ExtractResult extract_archive(const std::string& source, const std::string& targ
     ExtractResult result;
     for (std::size_t i = 0; i < contents.members.size(); ++i) {
         const std::string name = member_file_name(catalogue, archive_name, i);
-        if (!is_safe_member_name(name) ||
-            !write_member(member_bytes(contents.data, contents.members[i]), folder, name)) {
+        if (!write_member(member_bytes(contents.data, contents.members[i]), folder, name)) {
             return {{"Error creating file: ", name}, result.written};
         }
         ++result.written;

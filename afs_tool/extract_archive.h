@@ -12,10 +12,6 @@
 
 namespace afs {
 
-// Archives of more members cannot be named with three digits, and so could not be built back
-// under the same numbers; they are refused before anything is written.
-inline constexpr std::size_t extract_member_limit = 1000;
-
 struct ExtractResult {
     message_list errors;  // empty on success
     std::size_t written = 0;
@@ -29,7 +25,8 @@ std::string archive_name_of_file(std::string_view source);
 std::string default_output_folder(std::string_view source);
 
 // Creates folder/name (replacing a file of that name) holding the member's bytes; false when
-// the file cannot be created or written.
+// the file cannot be created or written, or when name is not one plain file name
+// (is_safe_member_name), so that nothing is ever written outside the folder.
 bool write_member(std::span<const std::uint8_t> bytes, const std::string& folder, const std::string& name);
 
 // Unpacks source into target (the default output folder when target is empty), printing the

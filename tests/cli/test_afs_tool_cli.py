@@ -67,7 +67,9 @@ def plain_ibis(*members):
 class ArchiveToolCommandLine(WorkFolderTestCase):
 
     def run_tool(self, *args, stdin=b""):
-        result = run_program(TOOL, list(args), cwd=self.work, stdin=stdin, timeout=60)
+        # A UTF-8 locale, so that wine hands non-ASCII arguments over unchanged.
+        result = run_program(TOOL, list(args), cwd=self.work, stdin=stdin, timeout=60,
+                             env={"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
         self.assertEqual(result.returncode, 1, result.stdout)  # after success and failure alike
         return result.stdout
 
@@ -152,6 +154,14 @@ class ArchiveToolCommandLine(WorkFolderTestCase):
         self.assertEqual(archive[:16], b"IBIS" + struct.pack("<III", 1, 64, 0x80800))
         self.assertEqual(archive[64:80], b"AFS\0" + struct.pack("<III", 1, 0x80000, 1))
         self.assertEqual(archive[0x80038:0x80041], struct.pack("<I", 0x80800) + b"\xe0\xa6\0\0\x5a")
+
+    def test_paths_beyond_ascii(self):
+        self.write_file("st\u00e4ge.bin", plain_ibis(b"abc"))
+        self.run_tool("st\u00e4ge.bin", "-Q")
+        self.assertEqual(self.read_file("st\u00e4ge.bin.dir/F000.BIN"), b"abc")
+        output = self.run_tool("st\u00e4ge.bin.dir", "-Q")
+        self.assertEqual(output, "... CREATING ST\u00e4GE st\u00e4ge.bin.new FROM st\u00e4ge.bin.dir (1 FILES) ...".encode() + NL)
+        self.assertEqual(self.read_file("st\u00e4ge.bin.new"), plain_ibis(b"abc"))
 
     def test_building_failures(self):
         self.write_file("st01/F000.BIN", b"x")
