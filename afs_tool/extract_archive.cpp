@@ -1,0 +1,121 @@
+#include "afs_tool/extract_archive.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <system_error>
+#include <vector>
+
+#include "afs_tool/archive_reader.h"
+#include "console_kit/console_text.h"
+#include "platform/platform.h"
+
+namespace afs {
+namespace {
+
+enum class ReadStatus { ok, open_failed, seek_failed, read_failed };
+
+// The whole file; a file that is not an IBIS archive is recognised from its first bytes
+// without reading the rest.
+ReadStatus read_source(const std::string& source, std::vector<std::uint8_t>& bytes) {
+    std::ifstream file(platform::to_path(source), std::ios::binary);
+    if (!file) return ReadStatus::open_failed;
+    if (!file.seekg(0, std::ios::end)) return ReadStatus::seek_failed;
+    const std::streamoff length = file.tellg();
+    if (length < 0 || !file.seekg(0, std::ios::beg)) return ReadStatus::seek_failed;
+    try {
+        const auto head_length = static_cast<std::size_t>(std::min<std::streamoff>(length, 4));
+        bytes.resize(head_length);
+        if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(head_length))) {
+            return ReadStatus::read_failed;
+        }
+        if (!has_ibis_magic(bytes)) return ReadStatus::ok;
+        if (static_cast<std::uint64_t>(length) > SIZE_MAX) return ReadStatus::read_failed;
+        bytes.resize(static_cast<std::size_t>(length));
+        const std::streamsize rest = length - static_cast<std::streamoff>(head_length);
+        if (!file.read(reinterpret_cast<char*>(bytes.data() + head_length), rest))
+            return ReadStatus::read_failed;
+    } catch (const std::bad_alloc&) {
+        return ReadStatus::read_failed;
+    } catch (const std::length_error&) {
+        return ReadStatus::read_failed;
+    }
+    return ReadStatus::ok;
+}
+
+bool is_folder(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(platform::to_path(path), error);
+}
+
+}  // namespace
+
+std::string archive_name_of_file(std::string_view source) {
+    const std::string file_name = platform::from_path(platform::to_path(source).filename());
+    const std::size_t dot = file_name.find('.');
+    if (dot == std::string::npos) return std::string(default_archive_name);
+    return to_upper_ascii(file_name.substr(0, dot));
+}
+
+std::string default_output_folder(std::string_view source) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(platform::to_path(source), error);
+    if (error) return std::string(source) + ".dir";
+    return platform::from_path(absolute) + ".dir";
+}
+
+bool write_member(std::span<const std::uint8_t> bytes, const std::string& folder, const std::string& name) {
+    if (!is_safe_member_name(name)) return false;
+    std::ofstream file(platform::to_path(folder) / platform::to_path(name),
+                       std::ios::binary | std::ios::trunc);
+    if (!file) return false;
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    return !file.fail();
+}
+
+ExtractResult extract_archive(const std::string& source, const std::string& target,
+                              const AliasCatalogue& catalogue) {
+    std::error_code error;
+    if (!std::filesystem::exists(platform::to_path(source), error))
+        return {{"Unable to locate file:", source}};
+
+    std::string archive_name = archive_name_of_file(source);
+    console_kit::write_line(" ... EXTRACTING FILE: " + source + "-" + archive_name + " ... ");
+
+    std::vector<std::uint8_t> file;
+    switch (read_source(source, file)) {
+        case ReadStatus::ok:
+            break;
+        case ReadStatus::open_failed:
+            return {{"Unable to open file:", source}};
+        case ReadStatus::seek_failed:
+            return {{"Failed to seek to the specified offset."}};
+        case ReadStatus::read_failed:
+            return {{"Failed to read the specified number of bytes."}};
+    }
+
+    ArchiveContents contents = read_archive(file, archive_name, source);
+    if (!contents.errors.empty()) return {contents.errors};
+    archive_name = contents.archive_name;
+
+    const std::string folder = target.empty() ? default_output_folder(source) : target;
+    if (!is_folder(folder)) std::filesystem::create_directory(platform::to_path(folder), error);
+    if (!is_folder(folder)) return {{"ERROR CREATING FOLDER" + folder}};
+
+    ExtractResult result;
+    for (std::size_t i = 0; i < contents.members.size(); ++i) {
+        const std::string name = member_file_name(catalogue, archive_name, i);
+        if (!write_member(member_bytes(contents.data, contents.members[i]), folder, name)) {
+            return {{"Error creating file: ", name}, result.written};
+        }
+        ++result.written;
+    }
+    console_kit::write_line(" ... EXTRACTED: " + std::to_string(result.written) + " " + archive_name +
+                            " FILE(S) TO " + folder + " ... ");
+    return result;
+}
+
+}  // namespace afs
