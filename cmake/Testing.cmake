@@ -21,6 +21,11 @@ function(tavroc_add_gtest name)
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gmock GTest::gtest_main tavroc_options)
   target_compile_definitions(${name} PRIVATE TAVROC_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  # g++ 12 warns falsely about chains of std::string concatenation at -O2 (GCC bug 105329),
+  # which tests build their expected texts with.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${name} PRIVATE -Wno-restrict)
+  endif()
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name})
   else()

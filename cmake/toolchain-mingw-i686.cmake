@@ -1,14 +1,4 @@
-# Cross-build for Windows (i686) with mingw-w64, posix thread model, static runtime.
-# 32-bit programs need a wine that runs them; a 64-bit-only wine cannot.
+# The shipping Windows programs: 32-bit. Running them needs a wine that runs 32-bit programs.
+set(TAVROC_MINGW_ARCH i686)
 set(TAVROC_WINE wine)
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER   i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER  i686-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${TAVROC_WINE})
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-mingw-common.cmake)

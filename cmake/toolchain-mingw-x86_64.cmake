@@ -1,14 +1,5 @@
-# Cross-build for Windows (x86_64) with mingw-w64, posix thread model, static runtime.
-# The 64-bit wine loader, called directly: the wine launcher picks the 32-bit one when it is installed.
+# The Windows test pass: 64-bit, run by wine's 64-bit loader, called directly because the wine
+# launcher picks the 32-bit one whenever it is installed.
+set(TAVROC_MINGW_ARCH x86_64)
 set(TAVROC_WINE /usr/lib/wine/wine64)
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER   x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER  x86_64-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${TAVROC_WINE})
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-mingw-common.cmake)

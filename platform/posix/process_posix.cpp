@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/common/line_filter.h"
 #include "platform/platform.h"
 #include "platform/posix/terminal_mode.h"
 
@@ -39,27 +40,6 @@ struct Pipe {
 };
 
 bool wants_pipe(Output mode) { return mode == Output::capture || mode == Output::filter_lines; }
-
-// Shows the complete lines of pending that hold word; keeps the unfinished rest.
-void show_matching_lines(std::string& pending, const std::string& word, bool flush_rest) {
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t end = pending.find('\n', start);
-        if (end == std::string::npos) break;
-        std::string_view line(pending.data() + start, end + 1 - start);
-        if (line.find(word) != std::string_view::npos) std::fwrite(line.data(), 1, line.size(), stdout);
-        start = end + 1;
-    }
-    pending.erase(0, start);
-    if (flush_rest && !pending.empty()) {
-        if (pending.find(word) != std::string::npos) {
-            std::fwrite(pending.data(), 1, pending.size(), stdout);
-            std::fputc('\n', stdout);
-        }
-        pending.clear();
-    }
-    std::fflush(stdout);
-}
 
 }  // namespace
 
@@ -115,7 +95,8 @@ ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& 
 
     std::string_view to_write = options.input ? std::string_view(*options.input) : std::string_view();
     if (options.input && to_write.empty()) Pipe::close_fd(in.write_end);
-    std::string pending;  // unfinished line of filtered output
+    detail::LineFilter filter(options.filter_word);
+    std::string shown;  // filtered output not yet passed on
     std::string error_text;
     char buffer[65536];
 
@@ -146,14 +127,15 @@ ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& 
             }
         };
         if (options.out == Output::filter_lines) {
-            drain(out_index, out.read_end, pending);
-            show_matching_lines(pending, options.filter_word, false);
+            drain(out_index, out.read_end, shown);
+            filter.feed(shown);
+            shown.clear();
         } else {
             drain(out_index, out.read_end, result.output);
         }
         drain(err_index, err.read_end, options.out == Output::capture ? error_text : result.output);
     }
-    if (options.out == Output::filter_lines) show_matching_lines(pending, options.filter_word, true);
+    if (options.out == Output::filter_lines) filter.finish();
     if (options.out == Output::capture && options.err == Output::capture) result.output += error_text;
 
     int status = 0;

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <thread>
 
+#include "platform/common/line_filter.h"
 #include "platform/platform.h"
 #include "platform/win32/text_conversion.h"
 
@@ -59,24 +60,11 @@ void read_all(HANDLE pipe, std::string& sink) {
 }
 
 void show_lines_with(HANDLE pipe, const std::string& word) {
-    std::string pending;
+    detail::LineFilter filter(word);
     char buffer[4096];
     DWORD got = 0;
-    auto show = [&](std::string_view line) {
-        if (line.find(word) == std::string_view::npos) return;
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fflush(stdout);
-    };
-    while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-        pending.append(buffer, got);
-        std::size_t start = 0, end;
-        while ((end = pending.find('\n', start)) != std::string::npos) {
-            show(std::string_view(pending).substr(start, end + 1 - start));
-            start = end + 1;
-        }
-        pending.erase(0, start);
-    }
-    if (!pending.empty() && pending.find(word) != std::string::npos) show(pending + "\n");
+    while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) filter.feed(std::string_view(buffer, got));
+    filter.finish();
 }
 
 }  // namespace
