@@ -1,45 +1,9 @@
 """The real tavrocModManager driven by keys on standard input."""
 import os
-import shutil
-import stat
 import unittest
 
-from cli_support import EXE_SUFFIX, IS_WINDOWS_BUILD, WorkFolderTestCase, program_path, run_program
-
-SEP = "\\" if IS_WINDOWS_BUILD else "/"
-UP, DOWN, END, ENTER, ESCAPE = b"\xe0\x48", b"\xe0\x50", b"\xe0\x4f", b"\r", b"\x1b"
-GAME_EXE = "BrimselVsArdanexArenaAnthology.exe"
-REQUIRED = ["tavroc_file_names.cfg", "tessary" + EXE_SUFFIX, "tavrocArchiveTool" + EXE_SUFFIX,
-            "7za" + EXE_SUFFIX, "tavroc_files.json"] + (["7za.dll"] if IS_WINDOWS_BUILD else [])
-
-
-class ModManagerTestCase(WorkFolderTestCase):
-    def setUp(self):
-        super().setUp()
-        self.manager = shutil.copy(program_path("tavrocModManager"), self.work)
-
-    def put_tools(self, skip=()):
-        for name in REQUIRED:
-            if name not in skip:
-                self.write_file("tools/" + name, "")
-
-    def make_game(self, with_exe=True):
-        """A game folder stand-in; its executable prints a line that proves it ran."""
-        os.makedirs(self.path("game", "nativeDX11x64"), exist_ok=True)
-        if with_exe:
-            exe = self.path("game", GAME_EXE)
-            if IS_WINDOWS_BUILD:
-                shutil.copy(program_path("tessary"), exe)
-            else:
-                with open(exe, "w") as f:
-                    f.write("#!/bin/sh\necho GAME STAND-IN RAN\n")
-                os.chmod(exe, os.stat(exe).st_mode | stat.S_IXUSR)
-        self.write_file("config.ini", "steam_path=" + self.path("game") + "\n")
-
-    def run_manager(self, keys):
-        result = run_program(self.manager, cwd=self.work, stdin=keys)
-        return result.returncode, result.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
-
+from cli_support import IS_WINDOWS_BUILD
+from manager_support import ENTER, ESCAPE, GAME_EXE, SEP, UP, END, ModManagerTestCase
 
 class StartUp(ModManagerTestCase):
     def test_empty_folder_names_the_first_missing_tool(self):
