@@ -1,25 +1,84 @@
-// Placeholder until the LZX codec is in: every operation reports that it cannot work.
+// Contexts of the XMem codec: parameter checks and one LZX coder per context.
+//
+// The LZX stream carries no record of its window. A stream read with another window than the
+// one it was made with reads its main tree with the wrong number of position slots, which
+// breaks the trees and ends in bad_data; only a stream made entirely of uncompressed blocks
+// (incompressible input) has no trees and decodes the same with any window.
 #include "arc_tool/xmem/xmem_codec.h"
+
+#include <span>
+
+#include "arc_tool/xmem/lzx_decoder.h"
+#include "arc_tool/xmem/lzx_encoder.h"
+#include "arc_tool/xmem/xmem_framing.h"
 
 namespace xmem {
 
-class CompressionContext {};
-class DecompressionContext {};
+class CompressionContext {
+public:
+    explicit CompressionContext(unsigned window_bits) : encoder(window_bits) {}
+    lzx::Encoder encoder;
+};
+
+class DecompressionContext {
+public:
+    explicit DecompressionContext(unsigned window_bits) : decoder(window_bits) {}
+    lzx::Decoder decoder;
+};
 
 void CompressionContextDeleter::operator()(CompressionContext* context) const { delete context; }
 void DecompressionContextDeleter::operator()(DecompressionContext* context) const { delete context; }
 
-Status CreateCompressionContext(int, const CodecParameters*, std::uint32_t, CompressionContextPtr&) {
-    return Status::bad_parameters;
+namespace {
+
+constexpr int codec_lzx = 0;
+
+// The window's bit count, or 0 when the window is no power of two that LZX supports.
+unsigned window_bits_of(std::uint32_t window_size) {
+    for (unsigned bits = lzx::min_window_bits; bits <= lzx::max_window_bits; ++bits) {
+        if (window_size == std::uint32_t{1} << bits) return bits;
+    }
+    return 0;
 }
-Status CreateDecompressionContext(int, const CodecParameters*, std::uint32_t, DecompressionContextPtr&) {
-    return Status::bad_parameters;
+
+// The partition is the span of input the encoder works on at a time; frames never straddle
+// partitions when it is a whole number of frames.
+bool partition_is_valid(std::uint32_t partition_size) {
+    return partition_size >= lzx::frame_size && partition_size % lzx::frame_size == 0;
 }
-Status Compress(CompressionContext&, std::uint8_t*, std::size_t*, const std::uint8_t*, std::size_t) {
-    return Status::bad_parameters;
+
+}  // namespace
+
+Status CreateCompressionContext(int codec_type, const CodecParameters* parameters, std::uint32_t,
+                                CompressionContextPtr& context) {
+    const CodecParameters used = parameters ? *parameters : CodecParameters{};
+    unsigned window_bits = window_bits_of(used.window_size);
+    if (codec_type != codec_lzx || window_bits == 0 || !partition_is_valid(used.partition_size)) {
+        return Status::bad_parameters;
+    }
+    context.reset(new CompressionContext(window_bits));
+    return Status::ok;
 }
-Status Decompress(DecompressionContext&, std::uint8_t*, std::size_t*, const std::uint8_t*, std::size_t) {
-    return Status::bad_parameters;
+
+Status CreateDecompressionContext(int codec_type, const CodecParameters* parameters, std::uint32_t,
+                                  DecompressionContextPtr& context) {
+    const CodecParameters used = parameters ? *parameters : CodecParameters{};
+    unsigned window_bits = window_bits_of(used.window_size);
+    if (codec_type != codec_lzx || window_bits == 0) return Status::bad_parameters;
+    context.reset(new DecompressionContext(window_bits));
+    return Status::ok;
+}
+
+Status Compress(CompressionContext& context, std::uint8_t* destination, std::size_t* destination_size,
+                const std::uint8_t* source, std::size_t source_size) {
+    if (destination_size == nullptr || (source == nullptr && source_size != 0)) return Status::bad_parameters;
+    return encode_frames(context.encoder, {source, source_size}, destination, destination_size);
+}
+
+Status Decompress(DecompressionContext& context, std::uint8_t* destination, std::size_t* destination_size,
+                  const std::uint8_t* source, std::size_t source_size) {
+    if (destination_size == nullptr || (source == nullptr && source_size != 0)) return Status::bad_parameters;
+    return decode_frames(context.decoder, {source, source_size}, destination, destination_size);
 }
 
 }  // namespace xmem
