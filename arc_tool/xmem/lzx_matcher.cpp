@@ -13,9 +13,9 @@ constexpr std::uint32_t no_position = 0xFFFFFFFF;
 constexpr unsigned hash_match = 3;  // bytes hashed; shorter matches come only from repeated offsets
 
 // Search effort, in the manner of a medium deflate level.
-constexpr unsigned max_chain = 96;
+constexpr unsigned max_chain = 192;
 constexpr unsigned nice_length = 128;  // a match this long ends the search
-constexpr unsigned good_length = 16;   // after a match this long, the lazy step searches less
+constexpr unsigned good_length = 8;   // after a match this long, the lazy step searches less
 constexpr unsigned max_lazy = 32;      // a match this long is taken without a lazy step
 
 // Estimated costs in bits, for choosing between matches.

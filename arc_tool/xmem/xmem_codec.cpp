@@ -16,7 +16,7 @@ namespace xmem {
 
 class CompressionContext {
 public:
-    explicit CompressionContext(unsigned window_bits) : encoder(window_bits) {}
+    CompressionContext(unsigned window_bits, std::size_t partition_size) : encoder(window_bits, partition_size) {}
     lzx::Encoder encoder;
 };
 
@@ -41,10 +41,13 @@ unsigned window_bits_of(std::uint32_t window_size) {
     return 0;
 }
 
-// The partition is the span of input the encoder works on at a time; frames never straddle
-// partitions when it is a whole number of frames.
+// The partition is the span of input whose frames the encoder plans its blocks over; blocks
+// never cross a partition. It must hold whole frames; the block size field (24 bits) bounds it.
+constexpr std::uint32_t max_partition_size = 0x800000;
+
 bool partition_is_valid(std::uint32_t partition_size) {
-    return partition_size >= lzx::frame_size && partition_size % lzx::frame_size == 0;
+    return partition_size >= lzx::frame_size && partition_size <= max_partition_size &&
+           partition_size % lzx::frame_size == 0;
 }
 
 }  // namespace
@@ -56,7 +59,7 @@ Status CreateCompressionContext(int codec_type, const CodecParameters* parameter
     if (codec_type != codec_lzx || window_bits == 0 || !partition_is_valid(used.partition_size)) {
         return Status::bad_parameters;
     }
-    context.reset(new CompressionContext(window_bits));
+    context.reset(new CompressionContext(window_bits, used.partition_size));
     return Status::ok;
 }
 

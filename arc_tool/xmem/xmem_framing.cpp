@@ -65,26 +65,31 @@ Status encode_frames(lzx::Encoder& encoder, std::span<const std::uint8_t> source
     if (source.empty()) return Status::ok;
 
     encoder.reset(source);
-    std::vector<std::uint8_t> frame;
+    std::vector<std::vector<std::uint8_t>> frames;
     std::size_t written = 0;
-    for (std::size_t start = 0; start < source.size(); start += lzx::frame_size) {
-        const std::size_t frame_bytes = std::min(lzx::frame_size, source.size() - start);
-        const bool last = start + frame_bytes == source.size();
-        frame.clear();
-        encoder.encode_frame(start, frame_bytes, frame);
+    for (std::size_t partition = 0; partition < source.size(); partition += encoder.partition_size()) {
+        const std::size_t partition_bytes = std::min(encoder.partition_size(), source.size() - partition);
+        encoder.encode_partition(partition, partition_bytes, frames);
+        const std::size_t frame_count = (partition_bytes + lzx::frame_size - 1) / lzx::frame_size;
+        for (std::size_t f = 0; f < frame_count; ++f) {
+            const std::size_t start = partition + f * lzx::frame_size;
+            const std::size_t frame_bytes = std::min(lzx::frame_size, source.size() - start);
+            const bool last = start + frame_bytes == source.size();
+            const std::vector<std::uint8_t>& frame = frames[f];
 
-        const std::size_t head = last ? last_frame_head_size : plain_frame_head_size;
-        if (head + frame.size() > capacity - written) return Status::destination_too_small;
-        std::uint8_t* out = destination + written;
-        if (last) {
-            out[0] = last_frame_marker;
-            store_be16(out + 1, frame_bytes);
-            store_be16(out + 3, frame.size());
-        } else {
-            store_be16(out, frame.size());
+            const std::size_t head = last ? last_frame_head_size : plain_frame_head_size;
+            if (head + frame.size() > capacity - written) return Status::destination_too_small;
+            std::uint8_t* out = destination + written;
+            if (last) {
+                out[0] = last_frame_marker;
+                store_be16(out + 1, frame_bytes);
+                store_be16(out + 3, frame.size());
+            } else {
+                store_be16(out, frame.size());
+            }
+            std::memcpy(out + head, frame.data(), frame.size());
+            written += head + frame.size();
         }
-        std::memcpy(out + head, frame.data(), frame.size());
-        written += head + frame.size();
     }
     if (end_marker_size > capacity - written) return Status::destination_too_small;
     std::memset(destination + written, 0, end_marker_size);
