@@ -14,7 +14,7 @@
 namespace xmem::lzx {
 
 class BitReader {
-public:
+  public:
     BitReader() = default;
     explicit BitReader(std::span<const std::uint8_t> data) : data_(data) {}
 
@@ -81,7 +81,7 @@ public:
         count_ = 0;
     }
 
-private:
+  private:
     std::span<const std::uint8_t> data_;
     std::size_t position_ = 0;  // next byte to load into the buffer (may pass the end)
     std::uint64_t buffer_ = 0;  // left-aligned
@@ -89,7 +89,7 @@ private:
 };
 
 class BitWriter {
-public:
+  public:
     explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
 
     // Appends the low n bits of value (n <= 32), most significant first.
@@ -112,14 +112,16 @@ public:
     // Padding before the bytes of an uncompressed block: 1 to 16 zero bits.
     void align_for_bytes() { write(0, 16 - count_); }
     // Raw bytes; only on a 16-bit boundary.
-    void write_bytes(std::span<const std::uint8_t> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
+    void write_bytes(std::span<const std::uint8_t> bytes) {
+        out_.insert(out_.end(), bytes.begin(), bytes.end());
+    }
     void write_u32_le(std::uint32_t value) {
         for (int i = 0; i < 4; ++i) out_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
     }
 
     std::size_t bit_count() const { return out_.size() * 8 + count_; }
 
-private:
+  private:
     std::vector<std::uint8_t>& out_;
     std::uint64_t buffer_ = 0;
     unsigned count_ = 0;

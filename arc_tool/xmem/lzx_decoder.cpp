@@ -16,7 +16,8 @@ constexpr std::size_t history_spare_frames = 4;
 constexpr std::size_t copy_slack = 16;  // match copies may write a few bytes past their end
 
 std::uint32_t load_le32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
 }
 
 void store_le32(std::uint8_t* p, std::uint32_t value) {
@@ -79,7 +80,8 @@ bool Decoder::decode_frame(std::span<const std::uint8_t> input, std::span<std::u
     if (reader.overrun()) return false;
 
     std::memcpy(output.data(), history_.data() + frame_start, output.size());
-    if (e8_file_size_ != 0 && frames_done_ < e8_max_frames && output.size() > e8_tail_bytes) translate_e8(output);
+    if (e8_file_size_ != 0 && frames_done_ < e8_max_frames && output.size() > e8_tail_bytes)
+        translate_e8(output);
     stream_offset_ += output.size();
     ++frames_done_;
     return true;
@@ -112,19 +114,20 @@ bool Decoder::read_block_header(BitReader& reader) {
         case static_cast<unsigned>(BlockType::verbatim): {
             block_type_ = static_cast<BlockType>(type);
             std::span<std::uint8_t> main(main_lengths_.data(), main_tree_size_);
-            if (!read_lengths(reader, main.first(num_chars)) || !read_lengths(reader, main.subspan(num_chars)) ||
-                !read_lengths(reader, length_lengths_)) {
+            if (!read_lengths(reader, main.first(num_chars)) ||
+                !read_lengths(reader, main.subspan(num_chars)) || !read_lengths(reader, length_lengths_)) {
                 return false;
             }
-            return main_tree_.build(main, main_table_bits) && length_tree_.build(length_lengths_, length_table_bits) &&
-                   !reader.overrun();
+            return main_tree_.build(main, main_table_bits) &&
+                   length_tree_.build(length_lengths_, length_table_bits) && !reader.overrun();
         }
         case static_cast<unsigned>(BlockType::uncompressed): {
             block_type_ = BlockType::uncompressed;
             reader.align_for_bytes();
             auto stored = reader.take_bytes(4 * num_repeated_offsets);
             if (reader.overrun()) return false;
-            for (unsigned i = 0; i < num_repeated_offsets; ++i) repeated_[i] = load_le32(stored.data() + 4 * i);
+            for (unsigned i = 0; i < num_repeated_offsets; ++i)
+                repeated_[i] = load_le32(stored.data() + 4 * i);
             pad_byte_pending_ = (block_remaining_ & 1) != 0;
             return true;
         }

@@ -21,7 +21,7 @@
 namespace xmem::lzx {
 
 class Decoder {
-public:
+  public:
     explicit Decoder(unsigned window_bits);
 
     void reset();
@@ -31,7 +31,7 @@ public:
     // go on after that.
     bool decode_frame(std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
 
-private:
+  private:
     bool read_stream_header(BitReader& reader);
     bool read_block_header(BitReader& reader);
     bool read_lengths(BitReader& reader, std::span<std::uint8_t> lengths);
@@ -46,7 +46,7 @@ private:
     // History: the window is kept in a linear buffer of a few frames beyond its size, slid back
     // when full, so that match copies never wrap.
     std::vector<std::uint8_t> history_;
-    std::size_t position_ = 0;  // next byte to write in history_
+    std::size_t position_ = 0;         // next byte to write in history_
     std::uint64_t stream_offset_ = 0;  // bytes of output before the current frame
     std::uint64_t frames_done_ = 0;
 

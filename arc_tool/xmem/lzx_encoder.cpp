@@ -30,7 +30,8 @@ std::uint8_t length_delta(std::uint8_t previous, std::uint8_t current) {
 
 // Pretree coding of one tree part: changes against the previous lengths, with runs of zeros
 // (symbols 17 and 18) and runs of one length (symbol 19).
-std::vector<PretreeItem> pretree_items(std::span<const std::uint8_t> previous, std::span<const std::uint8_t> current) {
+std::vector<PretreeItem> pretree_items(std::span<const std::uint8_t> previous,
+                                       std::span<const std::uint8_t> current) {
     std::vector<PretreeItem> items;
     for (std::size_t at = 0; at < current.size();) {
         std::size_t run = 1;
@@ -76,7 +77,8 @@ std::uint64_t code_tree(std::span<const std::uint8_t> previous, std::span<const 
 }
 
 template <std::size_t N>
-std::uint64_t symbol_bits(const std::array<std::uint32_t, N>& frequencies, std::span<const std::uint8_t> lengths) {
+std::uint64_t symbol_bits(const std::array<std::uint32_t, N>& frequencies,
+                          std::span<const std::uint8_t> lengths) {
     std::uint64_t bits = 0;
     for (std::size_t i = 0; i < lengths.size(); ++i) bits += std::uint64_t{frequencies[i]} * lengths[i];
     return bits;
@@ -88,7 +90,9 @@ unsigned main_symbol_of(const Token& token, unsigned& slot, unsigned& header) {
     return num_chars + slot * 8 + header;
 }
 
-std::size_t uncompressed_block_bytes(std::size_t size) { return uncompressed_head_bytes + size + (size & 1); }
+std::size_t uncompressed_block_bytes(std::size_t size) {
+    return uncompressed_head_bytes + size + (size & 1);
+}
 
 }  // namespace
 
@@ -132,8 +136,8 @@ struct Encoder::FrameParse {
 struct Encoder::Block {
     std::size_t first_frame;
     std::size_t frame_count;
-    std::size_t size;                  // decoded bytes
-    std::unique_ptr<BlockCode> code;   // none for an uncompressed block
+    std::size_t size;                 // decoded bytes
+    std::unique_ptr<BlockCode> code;  // none for an uncompressed block
 };
 
 Encoder::Encoder(unsigned window_bits, std::size_t partition_size)
@@ -161,10 +165,11 @@ void Encoder::design_block(const Statistics& statistics, std::span<const std::ui
     assign_codes(main, code.main_codes);
     assign_codes(code.length_lengths, code.length_codes);
 
-    code.bits = block_header_bits + code_tree(previous_main.first(num_chars), main.first(num_chars), nullptr) +
+    code.bits = block_header_bits +
+                code_tree(previous_main.first(num_chars), main.first(num_chars), nullptr) +
                 code_tree(previous_main.subspan(num_chars), main.subspan(num_chars), nullptr) +
-                code_tree(previous_length, code.length_lengths, nullptr) + symbol_bits(statistics.main, main) +
-                symbol_bits(statistics.length, code.length_lengths);
+                code_tree(previous_length, code.length_lengths, nullptr) +
+                symbol_bits(statistics.main, main) + symbol_bits(statistics.length, code.length_lengths);
 
     code.type = BlockType::verbatim;
     std::uint64_t footers = statistics.footer_bits;
@@ -181,6 +186,28 @@ void Encoder::design_block(const Statistics& statistics, std::span<const std::ui
     code.bits += footers;
 }
 
+// Bits of one frame's symbols and footers under a block's trees.
+std::uint64_t Encoder::frame_bits(const Statistics& s, const BlockCode& code) const {
+    std::uint64_t bits = symbol_bits(s.main, std::span(code.main_lengths).first(main_tree_size_)) +
+                         symbol_bits(s.length, code.length_lengths);
+    if (code.type == BlockType::aligned) {
+        return bits + s.aligned_footer_bits + symbol_bits(s.aligned, code.aligned_lengths);
+    }
+    return bits + s.footer_bits;
+}
+
+// Whether every frame of a block stays below the size of its bytes stored, so that no frame's
+// stored length can come near the 16-bit limit of the frame head.
+bool Encoder::frames_fit(std::size_t first, std::size_t end, const BlockCode& code) const {
+    std::uint64_t tree_bits = code.bits;
+    for (std::size_t f = first; f < end; ++f) tree_bits -= frame_bits(frames_[f].statistics, code);
+    for (std::size_t f = first; f < end; ++f) {
+        std::uint64_t bits = frame_bits(frames_[f].statistics, code) + (f == first ? tree_bits : 0);
+        if (bits > uncompressed_block_bytes(frames_[f].size) * 8) return false;
+    }
+    return true;
+}
+
 // Greedy: a block grows by the next frame while one set of trees for both costs fewer bits than
 // a block of its own for the frame; a frame that is smaller stored goes into an uncompressed
 // block, together with its neighbours of the same kind.
@@ -188,7 +215,8 @@ std::vector<Encoder::Block> Encoder::plan_blocks(std::size_t frame_count) {
     std::array<std::uint8_t, max_main_tree_size> planned_main = previous_main_;
     std::array<std::uint8_t, length_tree_size> planned_length = previous_length_;
     auto alone = [&](std::size_t f, BlockCode& code) {
-        design_block(frames_[f].statistics, std::span(planned_main).first(main_tree_size_), planned_length, code);
+        design_block(frames_[f].statistics, std::span(planned_main).first(main_tree_size_), planned_length,
+                     code);
         return uncompressed_block_bytes(frames_[f].size) * 8 < code.bits;
     };
 
@@ -212,7 +240,7 @@ std::vector<Encoder::Block> Encoder::plan_blocks(std::size_t frame_count) {
             Statistics joined = merged;
             joined.add(frames_[g].statistics);
             design_block(joined, std::span(planned_main).first(main_tree_size_), planned_length, *candidate);
-            if (candidate->bits > code->bits + single->bits) break;
+            if (candidate->bits > code->bits + single->bits || !frames_fit(f, g + 1, *candidate)) break;
             merged = joined;
             std::swap(code, candidate);
             size += frames_[g].size;
@@ -225,7 +253,8 @@ std::vector<Encoder::Block> Encoder::plan_blocks(std::size_t frame_count) {
     return blocks;
 }
 
-void Encoder::encode_partition(std::size_t start, std::size_t size, std::vector<std::vector<std::uint8_t>>& frames) {
+void Encoder::encode_partition(std::size_t start, std::size_t size,
+                               std::vector<std::vector<std::uint8_t>>& frames) {
     const std::size_t frame_count = (size + frame_size - 1) / frame_size;
     for (std::size_t f = 0; f < frame_count; ++f) {
         FrameParse& frame = frames_[f];
@@ -276,12 +305,14 @@ void Encoder::encode_partition(std::size_t start, std::size_t size, std::vector<
                 writer.write(static_cast<std::uint32_t>(block.size >> 8), 16);
                 writer.write(static_cast<std::uint32_t>(block.size & 0xFF), 8);
                 writer.align_for_bytes();
-                for (std::uint32_t offset : frames_[block.first_frame + block.frame_count - 1].repeated_after) {
+                for (std::uint32_t offset :
+                     frames_[block.first_frame + block.frame_count - 1].repeated_after) {
                     writer.write_u32_le(offset);
                 }
             }
             writer.write_bytes(data_.subspan(frame.start, frame.size));
-            if (k + 1 == block.frame_count && (block.size & 1)) writer.write_bytes(std::array<std::uint8_t, 1>{0});
+            if (k + 1 == block.frame_count && (block.size & 1))
+                writer.write_bytes(std::array<std::uint8_t, 1>{0});
         }
     }
 }

@@ -21,7 +21,7 @@
 namespace xmem::lzx {
 
 class Encoder {
-public:
+  public:
     Encoder(unsigned window_bits, std::size_t partition_size);
     ~Encoder();
     Encoder(const Encoder&) = delete;
@@ -34,9 +34,10 @@ public:
 
     // Encodes data[start, start + size) (at most one partition) and puts the stored bytes of its
     // frames into frames[0], frames[1], ...
-    void encode_partition(std::size_t start, std::size_t size, std::vector<std::vector<std::uint8_t>>& frames);
+    void encode_partition(std::size_t start, std::size_t size,
+                          std::vector<std::vector<std::uint8_t>>& frames);
 
-private:
+  private:
     struct Statistics;
     struct BlockCode;
     struct FrameParse;
@@ -44,6 +45,8 @@ private:
 
     void design_block(const Statistics& statistics, std::span<const std::uint8_t> previous_main,
                       std::span<const std::uint8_t> previous_length, BlockCode& code) const;
+    std::uint64_t frame_bits(const Statistics& statistics, const BlockCode& code) const;
+    bool frames_fit(std::size_t first, std::size_t end, const BlockCode& code) const;
     std::vector<Block> plan_blocks(std::size_t frame_count);
     void write_compressed_frame(BitWriter& writer, const BlockCode& code, const FrameParse& frame,
                                 std::size_t block_size, bool block_start);

@@ -61,7 +61,8 @@ constexpr unsigned main_tree_size_for_window(unsigned window_bits) {
 // Position slot of a formatted offset (slot bases double every two slots up to slot 36).
 constexpr unsigned position_slot_of(std::uint32_t formatted_offset) {
     if (formatted_offset < 4) return formatted_offset;
-    if (formatted_offset >= position_base[36]) return 36 + (formatted_offset - position_base[36]) / (1u << 17);
+    if (formatted_offset >= position_base[36])
+        return 36 + (formatted_offset - position_base[36]) / (1u << 17);
     unsigned high = 31 - static_cast<unsigned>(__builtin_clz(formatted_offset));
     return high * 2 + ((formatted_offset >> (high - 1)) & 1);
 }

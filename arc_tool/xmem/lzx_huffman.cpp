@@ -139,7 +139,8 @@ void build_code_lengths(std::span<const std::uint32_t> frequencies, unsigned max
     // The most frequent symbols (at the end of used) get the shortest codes.
     std::size_t at = used.size();
     for (unsigned length = 1; length <= max_length; ++length) {
-        for (std::uint32_t k = 0; k < count[length]; ++k) lengths[used[--at]] = static_cast<std::uint8_t>(length);
+        for (std::uint32_t k = 0; k < count[length]; ++k)
+            lengths[used[--at]] = static_cast<std::uint8_t>(length);
     }
 }
 

@@ -17,7 +17,7 @@ namespace xmem::lzx {
 // Table-driven decoding: codes up to table_bits long resolve with one look-up, longer ones walk
 // the per-length code ranges.
 class HuffmanDecoder {
-public:
+  public:
     static constexpr std::uint32_t invalid_symbol = 0xFFFF;
 
     // Builds the decoder from code lengths (each at most 16). Returns false for lengths that do
@@ -37,7 +37,7 @@ public:
 
     bool empty() const { return empty_; }
 
-private:
+  private:
     std::uint32_t decode_long(BitReader& reader) const;
 
     unsigned table_bits_ = 1;

@@ -15,7 +15,7 @@ constexpr unsigned hash_match = 3;  // bytes hashed; shorter matches come only f
 // Search effort, in the manner of a medium deflate level.
 constexpr unsigned max_chain = 192;
 constexpr unsigned nice_length = 128;  // a match this long ends the search
-constexpr unsigned good_length = 8;   // after a match this long, the lazy step searches less
+constexpr unsigned good_length = 8;    // after a match this long, the lazy step searches less
 constexpr unsigned max_lazy = 32;      // a match this long is taken without a lazy step
 
 // Estimated costs in bits, for choosing between matches.
@@ -30,8 +30,8 @@ std::uint32_t hash_at(const std::uint8_t* p) {
 }
 
 int gain_of(std::uint32_t length, std::uint32_t distance, bool repeated) {
-    int cost = repeated ? repeated_symbol_bits
-                        : match_symbol_bits + footer_bits[position_slot_of(distance + 2)];
+    int cost =
+        repeated ? repeated_symbol_bits : match_symbol_bits + footer_bits[position_slot_of(distance + 2)];
     if (length >= min_match + num_primary_lengths) cost += length_symbol_bits;
     return static_cast<int>(length) * literal_bits - cost;
 }
@@ -126,7 +126,8 @@ Matcher::Candidate Matcher::find_match(std::size_t position, std::size_t end, co
     return best;
 }
 
-void Matcher::parse(std::size_t start, std::size_t size, RepeatedOffsets& repeated, std::vector<Token>& tokens) {
+void Matcher::parse(std::size_t start, std::size_t size, RepeatedOffsets& repeated,
+                    std::vector<Token>& tokens) {
     const std::size_t end = start + size;
     auto emit_literal = [&](std::size_t position) { tokens.push_back({0, data_[position]}); };
     auto emit_match = [&](const Candidate& match) {

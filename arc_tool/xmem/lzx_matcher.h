@@ -25,7 +25,7 @@ struct Token {
 using RepeatedOffsets = std::array<std::uint32_t, num_repeated_offsets>;
 
 class Matcher {
-public:
+  public:
     explicit Matcher(unsigned window_bits);
 
     void reset(std::span<const std::uint8_t> data);
@@ -34,7 +34,7 @@ public:
     // the repeated offsets as a decoder will.
     void parse(std::size_t start, std::size_t size, RepeatedOffsets& repeated, std::vector<Token>& tokens);
 
-private:
+  private:
     struct Candidate {
         std::uint32_t length = 0;
         std::uint32_t distance = 0;

@@ -15,23 +15,30 @@
 namespace xmem {
 
 class CompressionContext {
-public:
-    CompressionContext(unsigned window_bits, std::size_t partition_size) : encoder(window_bits, partition_size) {}
+  public:
+    CompressionContext(unsigned window_bits, std::size_t partition_size)
+        : encoder(window_bits, partition_size) {}
     lzx::Encoder encoder;
 };
 
 class DecompressionContext {
-public:
+  public:
     explicit DecompressionContext(unsigned window_bits) : decoder(window_bits) {}
     lzx::Decoder decoder;
 };
 
-void CompressionContextDeleter::operator()(CompressionContext* context) const { delete context; }
-void DecompressionContextDeleter::operator()(DecompressionContext* context) const { delete context; }
+void CompressionContextDeleter::operator()(CompressionContext* context) const {
+    delete context;
+}
+void DecompressionContextDeleter::operator()(DecompressionContext* context) const {
+    delete context;
+}
 
 namespace {
 
 constexpr int codec_lzx = 0;
+// The match finder keeps positions in 32 bits.
+constexpr std::size_t max_source_size = 0xFFFFFFF0u;
 
 // The window's bit count, or 0 when the window is no power of two that LZX supports.
 unsigned window_bits_of(std::uint32_t window_size) {
@@ -74,13 +81,19 @@ Status CreateDecompressionContext(int codec_type, const CodecParameters* paramet
 
 Status Compress(CompressionContext& context, std::uint8_t* destination, std::size_t* destination_size,
                 const std::uint8_t* source, std::size_t source_size) {
-    if (destination_size == nullptr || (source == nullptr && source_size != 0)) return Status::bad_parameters;
+    if (destination_size == nullptr || (source == nullptr && source_size != 0) ||
+        (destination == nullptr && *destination_size != 0) || source_size > max_source_size) {
+        return Status::bad_parameters;
+    }
     return encode_frames(context.encoder, {source, source_size}, destination, destination_size);
 }
 
 Status Decompress(DecompressionContext& context, std::uint8_t* destination, std::size_t* destination_size,
                   const std::uint8_t* source, std::size_t source_size) {
-    if (destination_size == nullptr || (source == nullptr && source_size != 0)) return Status::bad_parameters;
+    if (destination_size == nullptr || (source == nullptr && source_size != 0) ||
+        (destination == nullptr && *destination_size != 0)) {
+        return Status::bad_parameters;
+    }
     return decode_frames(context.decoder, {source, source_size}, destination, destination_size);
 }
 

@@ -12,7 +12,9 @@ namespace xmem {
 
 namespace {
 
-std::uint16_t load_be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+std::uint16_t load_be16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+}
 
 void store_be16(std::uint8_t* p, std::size_t value) {
     p[0] = static_cast<std::uint8_t>(value >> 8);
@@ -77,6 +79,10 @@ Status encode_frames(lzx::Encoder& encoder, std::span<const std::uint8_t> source
             const bool last = start + frame_bytes == source.size();
             const std::vector<std::uint8_t>& frame = frames[f];
 
+            // The block planner keeps every frame below its stored size; a frame that could be
+            // mistaken for the last frame's marker, or overflow its length, would be a bug.
+            if (frame.size() >= (last ? 0x10000u : std::size_t{last_frame_marker} << 8))
+                return Status::bad_parameters;
             const std::size_t head = last ? last_frame_head_size : plain_frame_head_size;
             if (head + frame.size() > capacity - written) return Status::destination_too_small;
             std::uint8_t* out = destination + written;

@@ -39,12 +39,14 @@ Result run_zlib(const Bytes& data) {
     uLongf packed_size = 0;
     double c = time_ms([&] {
         packed_size = static_cast<uLongf>(packed.size());
-        if (compress2(packed.data(), &packed_size, data.data(), static_cast<uLong>(data.size()), 6) != Z_OK) std::abort();
+        if (compress2(packed.data(), &packed_size, data.data(), static_cast<uLong>(data.size()), 6) != Z_OK)
+            std::abort();
     });
     Bytes out(data.size());
     double d = time_ms([&] {
         uLongf out_size = static_cast<uLongf>(out.size());
-        if (uncompress(out.data(), &out_size, packed.data(), packed_size) != Z_OK || out_size != data.size()) std::abort();
+        if (uncompress(out.data(), &out_size, packed.data(), packed_size) != Z_OK || out_size != data.size())
+            std::abort();
     });
     if (out != data) std::abort();
     return {packed_size, c, d};
@@ -61,14 +63,16 @@ Result run_xmem(const Bytes& data, const xmem::CodecParameters* parameters) {
     std::size_t packed_size = 0;
     double c = time_ms([&] {
         packed_size = packed.size();
-        if (xmem::Compress(*compressor, packed.data(), &packed_size, data.data(), data.size()) != xmem::Status::ok) {
+        if (xmem::Compress(*compressor, packed.data(), &packed_size, data.data(), data.size()) !=
+            xmem::Status::ok) {
             std::abort();
         }
     });
     Bytes out(data.size());
     double d = time_ms([&] {
         std::size_t out_size = out.size();
-        if (xmem::Decompress(*decompressor, out.data(), &out_size, packed.data(), packed_size) != xmem::Status::ok ||
+        if (xmem::Decompress(*decompressor, out.data(), &out_size, packed.data(), packed_size) !=
+                xmem::Status::ok ||
             out_size != data.size()) {
             std::abort();
         }
@@ -78,9 +82,9 @@ Result run_xmem(const Bytes& data, const xmem::CodecParameters* parameters) {
 }
 
 void report(const char* corpus, const char* codec, const Result& r, const Result& zlib, std::size_t input) {
-    std::printf("%-8s %-16s %11zu %6.1f%% %9.1f %9.1f   size x%.3f  compress x%.2f  decompress x%.2f\n", corpus,
-                codec, r.size, 100.0 * static_cast<double>(r.size) / static_cast<double>(input), r.compress_ms,
-                r.decompress_ms, static_cast<double>(r.size) / static_cast<double>(zlib.size),
+    std::printf("%-8s %-16s %11zu %6.1f%% %9.1f %9.1f   size x%.3f  compress x%.2f  decompress x%.2f\n",
+                corpus, codec, r.size, 100.0 * static_cast<double>(r.size) / static_cast<double>(input),
+                r.compress_ms, r.decompress_ms, static_cast<double>(r.size) / static_cast<double>(zlib.size),
                 r.compress_ms / zlib.compress_ms, r.decompress_ms / zlib.decompress_ms);
 }
 
@@ -94,15 +98,13 @@ int main(int argc, char** argv) {
         Bytes data;
     };
     const Corpus corpora[] = {
-        {"mixed", xmem::test::make_mixed(size)},
-        {"text", xmem::test::make_text(size / 4)},
-        {"records", xmem::test::make_records(size / 4)},
-        {"noise", xmem::test::make_noise(size / 8)},
+        {"mixed", xmem::test::make_mixed(size)},         {"text", xmem::test::make_text(size / 4)},
+        {"records", xmem::test::make_records(size / 4)}, {"noise", xmem::test::make_noise(size / 8)},
         {"repeats", xmem::test::make_repeats(size / 4)},
     };
     const xmem::CodecParameters window_32k{0, 0x8000, 0x80000};
-    std::printf("%-8s %-16s %11s %7s %9s %9s   (times in ms, best of 3; ratios against zlib)\n", "corpus", "codec",
-                "bytes", "ratio", "compress", "decomp.");
+    std::printf("%-8s %-16s %11s %7s %9s %9s   (times in ms, best of 3; ratios against zlib)\n", "corpus",
+                "codec", "bytes", "ratio", "compress", "decomp.");
     for (const Corpus& corpus : corpora) {
         Result zlib = run_zlib(corpus.data);
         std::printf("%-8s %-16s %11zu (input)\n", corpus.name, "-", corpus.data.size());

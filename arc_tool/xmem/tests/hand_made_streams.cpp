@@ -52,10 +52,10 @@ std::vector<Token> varied_tokens(std::size_t window_bits) {
     std::vector<Token> tokens = literals(make_text(3000, 12));
     const std::uint32_t far = window_bits >= 17 ? 2900 : 1500;
     std::vector<Token> more = {
-        match(3, 1 + 2),    literal('x'),      match(257, 100 + 2), match(2, 0),        match(9, 7 + 2),
-        match(10, 1),       match(40, 2),      literal('y'),        match(200, far + 2), match(5, 1),
-        match(8, 0),        match(33, 1000 + 2), match(4, 2),       match(150, 3 + 2),   literal('z'),
-        match(2, 1),        match(100, 2999 + 2), match(7, 0)};
+        match(3, 1 + 2), literal('x'),         match(257, 100 + 2), match(2, 0),         match(9, 7 + 2),
+        match(10, 1),    match(40, 2),         literal('y'),        match(200, far + 2), match(5, 1),
+        match(8, 0),     match(33, 1000 + 2),  match(4, 2),         match(150, 3 + 2),   literal('z'),
+        match(2, 1),     match(100, 2999 + 2), match(7, 0)};
     tokens.insert(tokens.end(), more.begin(), more.end());
     return tokens;
 }
@@ -89,8 +89,10 @@ HandMadeStream blocks_across_frames() {
         if (decoded < frame_size && decoded + n > frame_size) {
             // cut this match in two so that no match crosses the frame end
             std::size_t head = frame_size - decoded;
-            if (head >= 2) split.push_back(match(static_cast<std::uint16_t>(head), t.value));
-            else split.push_back(literal('#'));
+            if (head >= 2)
+                split.push_back(match(static_cast<std::uint16_t>(head), t.value));
+            else
+                split.push_back(literal('#'));
             split.push_back(frame_break);
             std::size_t tail = n - head;
             split.push_back(match(static_cast<std::uint16_t>(tail), 0));
@@ -132,14 +134,16 @@ HandMadeStream e8_translated() {
     std::vector<std::uint8_t> raw = make_records(frame_size + 3000, 17);
     auto put_call = [&](std::size_t at, std::int32_t operand) {
         raw[at] = 0xE8;
-        for (int i = 0; i < 4; ++i) raw[at + 1 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(operand) >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            raw[at + 1 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(operand) >> (8 * i));
     };
-    put_call(0, 5);                      // positive, in range
-    put_call(100, -50);                  // negative, reaches before the start: kept
-    put_call(200, -150);                 // negative within the bytes before it
-    put_call(300, file_size + 1);        // beyond the file size: kept
+    put_call(0, 5);                // positive, in range
+    put_call(100, -50);            // negative, reaches before the start: kept
+    put_call(200, -150);           // negative within the bytes before it
+    put_call(300, file_size + 1);  // beyond the file size: kept
     put_call(400, file_size - 1);
-    raw[500] = 0xE8; raw[501] = 0xE8;   // an E8 inside an operand is not an opcode
+    raw[500] = 0xE8;
+    raw[501] = 0xE8;                    // an E8 inside an operand is not an opcode
     put_call(frame_size - 14, 123456);  // translated
     put_call(frame_size - 8, 123456);   // in the last 10 bytes of a frame: kept
     put_call(frame_size + 40, 777);     // second frame: positions count from the stream start
@@ -176,17 +180,16 @@ void reference_e8_translation(std::vector<std::uint8_t>& frame, std::size_t offs
         std::int64_t here = static_cast<std::int64_t>(offset + i);
         if (value >= -here && value < file_size) {
             std::int64_t relative = value >= 0 ? value - here : value + file_size;
-            for (int k = 0; k < 4; ++k) frame[i + 1 + k] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(relative) >> (8 * k));
+            for (int k = 0; k < 4; ++k)
+                frame[i + 1 + k] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(relative) >> (8 * k));
         }
         i += 4;
     }
 }
 
 std::vector<HandMadeStream> hand_made_streams() {
-    return {uncompressed_only(),
-            compressed_kind("verbatim", BlockType::verbatim, 15),
-            compressed_kind("aligned offset", BlockType::aligned, 17),
-            blocks_across_frames(),
+    return {uncompressed_only(), compressed_kind("verbatim", BlockType::verbatim, 15),
+            compressed_kind("aligned offset", BlockType::aligned, 17), blocks_across_frames(),
             e8_translated()};
 }
 

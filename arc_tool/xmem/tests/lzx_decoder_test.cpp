@@ -14,7 +14,9 @@ namespace {
 
 using lzx::BlockType;
 
-CodecParameters window_of(unsigned bits) { return {0, 1u << bits, 0x80000}; }
+CodecParameters window_of(unsigned bits) {
+    return {0, 1u << bits, 0x80000};
+}
 
 TEST(LzxDecoder, HandMadeStreams) {
     for (const HandMadeStream& s : hand_made_streams()) {
@@ -35,8 +37,9 @@ Bytes one_frame(std::size_t decoded_size, Write write) {
     write(writer);
     writer.write(0, 32);
     writer.align_to_word();
-    Bytes stream = {0xFF, static_cast<std::uint8_t>(decoded_size >> 8), static_cast<std::uint8_t>(decoded_size),
-                    static_cast<std::uint8_t>(bits.size() >> 8), static_cast<std::uint8_t>(bits.size())};
+    Bytes stream = {0xFF, static_cast<std::uint8_t>(decoded_size >> 8),
+                    static_cast<std::uint8_t>(decoded_size), static_cast<std::uint8_t>(bits.size() >> 8),
+                    static_cast<std::uint8_t>(bits.size())};
     stream.insert(stream.end(), bits.begin(), bits.end());
     stream.insert(stream.end(), 5, 0);
     return stream;
@@ -52,7 +55,8 @@ Bytes built(unsigned window_bits, const std::function<void(LzxStreamBuilder&)>& 
 TEST(LzxDecoder, DamagedStreamsGiveBadData) {
     const Bytes good = compress(make_text(70000), &window_32k).bytes;
     const std::size_t first_frame = 2 + (std::size_t{good[0]} << 8 | good[1]);
-    const std::size_t last_head = first_frame + 2 + (std::size_t{good[first_frame]} << 8 | good[first_frame + 1]);
+    const std::size_t last_head =
+        first_frame + 2 + (std::size_t{good[first_frame]} << 8 | good[first_frame + 1]);
 
     struct Case {
         const char* name;
@@ -63,40 +67,55 @@ TEST(LzxDecoder, DamagedStreamsGiveBadData) {
         {"one byte", {0x12}, 100},
         {"frame head only", Bytes(good.begin(), good.begin() + 2), 70000},
         {"cut inside the first frame", Bytes(good.begin(), good.begin() + 700), 70000},
-        {"cut after the first frame", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(first_frame)), 70000},
-        {"cut inside the last frame head", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(last_head + 3)), 70000},
+        {"cut after the first frame",
+         Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(first_frame)), 70000},
+        {"cut inside the last frame head",
+         Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(last_head + 3)), 70000},
         {"cut inside the last frame", Bytes(good.begin(), good.end() - 20), 70000},
     };
     for (unsigned type : {0u, 4u, 5u, 6u, 7u}) {
-        cases.push_back({"unknown block type", one_frame(100, [&](lzx::BitWriter& w) {
-                             w.write(type, 3);
-                             w.write(0, 16);
-                             w.write(100, 8);
-                         }), 100});
+        cases.push_back({"unknown block type",
+                         one_frame(100,
+                                   [&](lzx::BitWriter& w) {
+                                       w.write(type, 3);
+                                       w.write(0, 16);
+                                       w.write(100, 8);
+                                   }),
+                         100});
     }
-    cases.push_back({"pretree is no complete code", one_frame(100, [](lzx::BitWriter& w) {
-                         w.write(1, 3);
-                         w.write(0, 16);
-                         w.write(100, 8);
-                         for (int i = 0; i < 20; ++i) w.write(1, 4);
-                     }), 100});
-    cases.push_back({"match reaches before the stream start",
-                     built(15, [](LzxStreamBuilder& b) {
-                         b.compressed_block(BlockType::verbatim, {literal('a'), literal('b'), match(5, 10 + 2)});
-                     }), 7});
+    cases.push_back({"pretree is no complete code",
+                     one_frame(100,
+                               [](lzx::BitWriter& w) {
+                                   w.write(1, 3);
+                                   w.write(0, 16);
+                                   w.write(100, 8);
+                                   for (int i = 0; i < 20; ++i) w.write(1, 4);
+                               }),
+                     100});
+    cases.push_back(
+        {"match reaches before the stream start",
+         built(15,
+               [](LzxStreamBuilder& b) {
+                   b.compressed_block(BlockType::verbatim, {literal('a'), literal('b'), match(5, 10 + 2)});
+               }),
+         7});
     cases.push_back({"repeated offset of zero from an uncompressed block",
-                     built(15, [](LzxStreamBuilder& b) {
-                         b.uncompressed_block(Bytes{1, 2, 3, 4}, {0, 1, 1});
-                         b.compressed_block(BlockType::verbatim, {match(3, 0), literal('x')});
-                     }), 8});
+                     built(15,
+                           [](LzxStreamBuilder& b) {
+                               b.uncompressed_block(Bytes{1, 2, 3, 4}, {0, 1, 1});
+                               b.compressed_block(BlockType::verbatim, {match(3, 0), literal('x')});
+                           }),
+                     8});
     cases.push_back({"repeated offset beyond the window",
-                     built(15, [](LzxStreamBuilder& b) {
-                         Bytes filler = make_noise(40000);
-                         b.uncompressed_block(std::span(filler).first(32768), {40000, 1, 1});
-                         b.end_frame();
-                         b.uncompressed_block(std::span(filler).subspan(32768), {40000, 1, 1});
-                         b.compressed_block(BlockType::verbatim, {match(3, 0), literal('x')});
-                     }), 0});
+                     built(15,
+                           [](LzxStreamBuilder& b) {
+                               Bytes filler = make_noise(40000);
+                               b.uncompressed_block(std::span(filler).first(32768), {40000, 1, 1});
+                               b.end_frame();
+                               b.uncompressed_block(std::span(filler).subspan(32768), {40000, 1, 1});
+                               b.compressed_block(BlockType::verbatim, {match(3, 0), literal('x')});
+                           }),
+                     0});
     {
         Bytes past_frame = built(15, [](LzxStreamBuilder& b) {
             std::vector<Token> tokens;
@@ -166,11 +185,22 @@ TEST(LzxDecoder, MutatedStreamsFailCleanly) {
         for (unsigned n = 1 + random() % 3; n-- > 0 && !stream.empty();) {
             std::size_t at = random() % stream.size();
             switch (random() % 5) {
-                case 0: stream[at] ^= static_cast<std::uint8_t>(1u << (random() % 8)); break;
-                case 1: stream[at] = static_cast<std::uint8_t>(random()); break;
-                case 2: stream.resize(at); break;
-                case 3: stream.insert(stream.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(random())); break;
-                default: stream.erase(stream.begin() + static_cast<std::ptrdiff_t>(at)); break;
+                case 0:
+                    stream[at] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+                    break;
+                case 1:
+                    stream[at] = static_cast<std::uint8_t>(random());
+                    break;
+                case 2:
+                    stream.resize(at);
+                    break;
+                case 3:
+                    stream.insert(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                                  static_cast<std::uint8_t>(random()));
+                    break;
+                default:
+                    stream.erase(stream.begin() + static_cast<std::ptrdiff_t>(at));
+                    break;
             }
         }
         std::size_t capacity = random() % 8 == 0 ? random() % (sample.size + 1) : sample.size;

@@ -25,7 +25,8 @@ Code make_code(const std::vector<std::uint32_t>& frequencies, unsigned max_lengt
 }
 
 // Pretree coding with zero runs (17, 18), same-length runs (19) and single deltas.
-void write_tree(BitWriter& writer, std::vector<std::uint8_t>& previous, std::span<const std::uint8_t> current) {
+void write_tree(BitWriter& writer, std::vector<std::uint8_t>& previous,
+                std::span<const std::uint8_t> current) {
     struct Item {
         unsigned symbol, extra, extra_bits;
     };
@@ -154,8 +155,8 @@ void LzxStreamBuilder::compressed_block(BlockType type, const std::vector<Token>
     }
 }
 
-void LzxStreamBuilder::uncompressed_block(std::span<const std::uint8_t> bytes, const RepeatedOffsets& repeated,
-                                          std::size_t split) {
+void LzxStreamBuilder::uncompressed_block(std::span<const std::uint8_t> bytes,
+                                          const RepeatedOffsets& repeated, std::size_t split) {
     start_bits();
     writer_.write(static_cast<unsigned>(BlockType::uncompressed), 3);
     writer_.write(static_cast<std::uint32_t>(bytes.size() >> 8), 16);

@@ -16,13 +16,17 @@ namespace xmem::test {
 using lzx::RepeatedOffsets;
 using lzx::Token;
 
-inline Token literal(std::uint8_t byte) { return {0, byte}; }
-inline Token match(std::uint16_t length, std::uint32_t formatted_offset) { return {length, formatted_offset}; }
+inline Token literal(std::uint8_t byte) {
+    return {0, byte};
+}
+inline Token match(std::uint16_t length, std::uint32_t formatted_offset) {
+    return {length, formatted_offset};
+}
 // In a token list: the current frame ends here (the block goes on in the next frame).
 inline constexpr Token frame_break{0xFFFF, 0};
 
 class LzxStreamBuilder {
-public:
+  public:
     explicit LzxStreamBuilder(unsigned window_bits, std::uint32_t e8_file_size = 0);
 
     // A verbatim or aligned-offset block of the tokens, with trees from their statistics.
@@ -38,7 +42,7 @@ public:
     // Decoded bytes so far, as the builder counts them.
     std::size_t decoded_size() const { return decoded_total_; }
 
-private:
+  private:
     struct Frame {
         std::vector<std::uint8_t> stored;
         std::size_t size;

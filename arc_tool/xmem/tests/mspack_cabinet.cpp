@@ -47,7 +47,9 @@ mspack_file* memory_open(mspack_system* self, const char* name, int mode) {
     return reinterpret_cast<mspack_file*>(file);
 }
 
-void memory_close(mspack_file* file) { delete reinterpret_cast<MemoryFile*>(file); }
+void memory_close(mspack_file* file) {
+    delete reinterpret_cast<MemoryFile*>(file);
+}
 
 int memory_read(mspack_file* handle, void* buffer, int bytes) {
     auto* file = reinterpret_cast<MemoryFile*>(handle);
@@ -78,12 +80,20 @@ int memory_seek(mspack_file* handle, off_t offset, int mode) {
     return 0;
 }
 
-off_t memory_tell(mspack_file* handle) { return static_cast<off_t>(reinterpret_cast<MemoryFile*>(handle)->position); }
+off_t memory_tell(mspack_file* handle) {
+    return static_cast<off_t>(reinterpret_cast<MemoryFile*>(handle)->position);
+}
 
 void memory_message(mspack_file*, const char*, ...) {}
-void* memory_alloc(mspack_system*, size_t bytes) { return std::malloc(bytes); }
-void memory_free(void* p) { std::free(p); }
-void memory_copy(void* from, void* to, size_t bytes) { std::memmove(to, from, bytes); }
+void* memory_alloc(mspack_system*, size_t bytes) {
+    return std::malloc(bytes);
+}
+void memory_free(void* p) {
+    std::free(p);
+}
+void memory_copy(void* from, void* to, size_t bytes) {
+    std::memmove(to, from, bytes);
+}
 
 }  // namespace
 
@@ -150,10 +160,11 @@ std::vector<std::uint8_t> make_cabinet(const std::vector<LzxFrame>& frames, unsi
     return cab;
 }
 
-bool extract_with_mspack(std::span<const std::uint8_t> cabinet, std::vector<std::uint8_t>& out, std::string& error) {
+bool extract_with_mspack(std::span<const std::uint8_t> cabinet, std::vector<std::uint8_t>& out,
+                         std::string& error) {
     MemorySystem system{};
-    system.base = {memory_open, memory_close, memory_read,  memory_write, memory_seek, memory_tell,
-                   memory_message, memory_alloc, memory_free, memory_copy, nullptr};
+    system.base = {memory_open,    memory_close, memory_read, memory_write, memory_seek, memory_tell,
+                   memory_message, memory_alloc, memory_free, memory_copy,  nullptr};
     system.cabinet = cabinet;
     system.output = &out;
     out.clear();

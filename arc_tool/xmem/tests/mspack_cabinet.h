@@ -24,6 +24,7 @@ std::vector<std::uint8_t> make_cabinet(const std::vector<LzxFrame>& frames, unsi
 
 // Extracts the single file of an in-memory cabinet with libmspack. False with a message in
 // error when libmspack fails.
-bool extract_with_mspack(std::span<const std::uint8_t> cabinet, std::vector<std::uint8_t>& out, std::string& error);
+bool extract_with_mspack(std::span<const std::uint8_t> cabinet, std::vector<std::uint8_t>& out,
+                         std::string& error);
 
 }  // namespace xmem::test

@@ -16,10 +16,11 @@ using Bytes = std::vector<std::uint8_t>;
 // Words drawn with a skewed frequency, with punctuation and line breaks: compresses like prose.
 inline Bytes make_text(std::size_t size, std::uint32_t seed = 1) {
     static const char* const words[] = {
-        "the",     "archive", "of",     "entry",  "texture", "model",   "and",     "stage",  "player", "to",
-        "a",       "file",    "header", "offset", "size",    "compressed", "frame", "window", "match", "in",
-        "is",      "for",     "with",   "data",   "block",   "table",   "version", "name",   "value",  "list",
-        "quickly", "between", "render", "motion", "effect",  "sound",   "camera",  "light",  "shadow", "mesh"};
+        "the",    "archive", "of",      "entry", "texture", "model",  "and",     "stage",
+        "player", "to",      "a",       "file",  "header",  "offset", "size",    "compressed",
+        "frame",  "window",  "match",   "in",    "is",      "for",    "with",    "data",
+        "block",  "table",   "version", "name",  "value",   "list",   "quickly", "between",
+        "render", "motion",  "effect",  "sound", "camera",  "light",  "shadow",  "mesh"};
     constexpr std::size_t word_count = sizeof(words) / sizeof(words[0]);
     std::mt19937 random(seed);
     std::geometric_distribution<std::size_t> pick(0.12);
@@ -90,7 +91,8 @@ inline Bytes make_repeats(std::size_t size, std::uint32_t seed = 4) {
         if (random() % 2 == 0) {
             out.insert(out.end(), 1 + random() % 600, static_cast<std::uint8_t>(random() % 4));
         } else {
-            for (unsigned n = 1 + random() % 30; n-- > 0;) out.insert(out.end(), pattern.begin(), pattern.end());
+            for (unsigned n = 1 + random() % 30; n-- > 0;)
+                out.insert(out.end(), pattern.begin(), pattern.end());
             out.push_back(static_cast<std::uint8_t>(random()));
         }
     }
@@ -119,11 +121,21 @@ inline Bytes make_mixed(std::size_t size, std::uint32_t seed = 6) {
         std::size_t piece = 256 * 1024 + (round * 77777) % (256 * 1024);
         Bytes part;
         switch (round % 5) {
-            case 0: part = make_text(piece, seed + round); break;
-            case 1: part = make_records(piece, seed + round); break;
-            case 2: part = make_noise(piece / 4, seed + round); break;
-            case 3: part = make_repeats(piece, seed + round); break;
-            default: part = make_far_repeats(piece, 20000 + round % 7 * 1000, seed + round); break;
+            case 0:
+                part = make_text(piece, seed + round);
+                break;
+            case 1:
+                part = make_records(piece, seed + round);
+                break;
+            case 2:
+                part = make_noise(piece / 4, seed + round);
+                break;
+            case 3:
+                part = make_repeats(piece, seed + round);
+                break;
+            default:
+                part = make_far_repeats(piece, 20000 + round % 7 * 1000, seed + round);
+                break;
         }
         out.insert(out.end(), part.begin(), part.end());
     }

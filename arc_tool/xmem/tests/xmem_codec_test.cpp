@@ -10,7 +10,9 @@
 namespace xmem::test {
 namespace {
 
-std::size_t load_be16(const Bytes& b, std::size_t at) { return std::size_t{b[at]} << 8 | b[at + 1]; }
+std::size_t load_be16(const Bytes& b, std::size_t at) {
+    return std::size_t{b[at]} << 8 | b[at + 1];
+}
 
 TEST(XmemRoundTrip, BothWindowsManyInputs) {
     struct Case {
@@ -38,6 +40,21 @@ TEST(XmemRoundTrip, BothWindowsManyInputs) {
             ASSERT_EQ(back.status, Status::ok);
             EXPECT_TRUE(back.bytes == c.data);
         }
+    }
+}
+
+// Blocks are planned over a partition: any partition of whole frames gives a stream that
+// decodes the same.
+TEST(XmemRoundTrip, Partitions) {
+    const Bytes data = make_mixed(1500000);
+    for (std::uint32_t partition : {0x8000u, 0x18000u, 0x80000u, 0x800000u}) {
+        SCOPED_TRACE(partition);
+        const CodecParameters parameters{0, 0x8000, partition};
+        Coded stream = compress(data, &parameters);
+        ASSERT_EQ(stream.status, Status::ok);
+        Coded back = decompress(stream.bytes, &parameters, data.size());
+        ASSERT_EQ(back.status, Status::ok);
+        EXPECT_TRUE(back.bytes == data);
     }
 }
 
@@ -170,9 +187,14 @@ TEST(XmemParameters, Checked) {
         {"other codec", 1, {0, 0x8000, 0x80000}, Status::bad_parameters, Status::bad_parameters},
         {"window below 32 KiB", 0, {0, 0x4000, 0x80000}, Status::bad_parameters, Status::bad_parameters},
         {"window above 2 MiB", 0, {0, 0x400000, 0x80000}, Status::bad_parameters, Status::bad_parameters},
-        {"window not a power of two", 0, {0, 0x9000, 0x80000}, Status::bad_parameters, Status::bad_parameters},
+        {"window not a power of two",
+         0,
+         {0, 0x9000, 0x80000},
+         Status::bad_parameters,
+         Status::bad_parameters},
         {"partition of no whole frames", 0, {0, 0x8000, 0x9000}, Status::bad_parameters, Status::ok},
         {"empty partition", 0, {0, 0x8000, 0}, Status::bad_parameters, Status::ok},
+        {"partition above 8 MiB", 0, {0, 0x8000, 0x1000000}, Status::bad_parameters, Status::ok},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

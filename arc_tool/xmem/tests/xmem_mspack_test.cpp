@@ -63,13 +63,30 @@ INSTANTIATE_TEST_SUITE_P(Windows, MspackDecodes,
                          ::testing::Combine(::testing::Values(15u, 17u),
                                             ::testing::Range(std::size_t{0}, std::size(inputs))),
                          [](const auto& info) {
-                             std::string name = std::string(std::get<0>(info.param) == 15 ? "w32k_" : "w128k_") +
-                                                inputs[std::get<1>(info.param)].name;
+                             std::string name =
+                                 std::string(std::get<0>(info.param) == 15 ? "w32k_" : "w128k_") +
+                                 inputs[std::get<1>(info.param)].name;
                              for (char& c : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              }
                              return name;
                          });
+
+// Blocks that span several frames (a large partition) and one block per frame.
+TEST(MspackPartitions, BlocksAcrossFramesAndSingleFrames) {
+    const Bytes data = make_mixed(3 * 1024 * 1024, 21);
+    for (std::uint32_t partition : {0x8000u, 0x800000u}) {
+        SCOPED_TRACE(partition);
+        const CodecParameters parameters{0, 0x8000, partition};
+        Coded stream = compress(data, &parameters);
+        ASSERT_EQ(stream.status, Status::ok);
+        Bytes extracted;
+        std::string error;
+        ASSERT_TRUE(extract_with_mspack(make_cabinet(split_frames(stream.bytes), 15), extracted, error))
+            << error;
+        EXPECT_TRUE(extracted == data);
+    }
+}
 
 // The hand-made streams are checked here against libmspack, which shows that they (and so the
 // decoder tests built on them) follow the format.
@@ -78,7 +95,8 @@ TEST(MspackHandMade, DecodesToTheExpectedBytes) {
         SCOPED_TRACE(s.name);
         Bytes extracted;
         std::string error;
-        ASSERT_TRUE(extract_with_mspack(make_cabinet(split_frames(s.stream), s.window_bits), extracted, error))
+        ASSERT_TRUE(
+            extract_with_mspack(make_cabinet(split_frames(s.stream), s.window_bits), extracted, error))
             << error;
         EXPECT_TRUE(extracted == s.expected);
     }
