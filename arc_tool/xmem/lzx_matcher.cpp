@@ -111,7 +111,11 @@ Matcher::Candidate Matcher::find_match(std::size_t position, std::size_t end, co
          candidate = previous_[candidate & window_mask_]) {
         std::size_t distance = position - candidate;
         if (distance > max_distance_) break;
-        if (data_[candidate + best_length] != data_[position + best_length]) continue;
+        // A longer match must agree on the two bytes that end the best one so far and go past it.
+        std::uint16_t candidate_end, position_end;
+        std::memcpy(&candidate_end, &data_[candidate + best_length - 1], 2);
+        std::memcpy(&position_end, &data_[position + best_length - 1], 2);
+        if (candidate_end != position_end) continue;
         std::uint32_t length = match_length(position, candidate, limit);
         if (length > best_length) {
             best_length = length;
