@@ -4,6 +4,10 @@
 // one it was made with reads its main tree with the wrong number of position slots, which
 // breaks the trees and ends in bad_data; only a stream made entirely of uncompressed blocks
 // (incompressible input) has no trees and decodes the same with any window.
+//
+// The flags (of the call and of the parameter record) select nothing in this codec and are
+// ignored. Each Compress and Decompress call is one whole stream; a context keeps nothing of
+// one call for the next but its buffers.
 #include "arc_tool/xmem/xmem_codec.h"
 
 #include <span>

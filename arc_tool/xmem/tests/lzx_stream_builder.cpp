@@ -132,7 +132,6 @@ void LzxStreamBuilder::compressed_block(BlockType type, const std::vector<Token>
         if (token.length == 0) {
             writer_.write(main.codes[token.value], main.lengths[token.value]);
             ++decoded_in_frame_;
-            ++decoded_total_;
             continue;
         }
         unsigned symbol = main_symbol(token);
@@ -151,7 +150,6 @@ void LzxStreamBuilder::compressed_block(BlockType type, const std::vector<Token>
             writer_.write(footer, bits);
         }
         decoded_in_frame_ += token.length;
-        decoded_total_ += token.length;
     }
 }
 
@@ -167,14 +165,12 @@ void LzxStreamBuilder::uncompressed_block(std::span<const std::uint8_t> bytes,
     if (split != 0) {
         writer_.write_bytes(bytes.first(split));
         decoded_in_frame_ += split;
-        decoded_total_ += split;
         end_frame();
         bytes = bytes.subspan(split);
     }
     writer_.write_bytes(bytes);
     if ((split + bytes.size()) & 1) writer_.write_bytes(std::vector<std::uint8_t>{0});
     decoded_in_frame_ += bytes.size();
-    decoded_total_ += bytes.size();
 }
 
 void LzxStreamBuilder::end_frame() {

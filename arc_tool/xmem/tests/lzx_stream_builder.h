@@ -39,8 +39,6 @@ class LzxStreamBuilder {
 
     // The frames with their XMem heads and the 5 end bytes; the last frame gets the 0xFF head.
     std::vector<std::uint8_t> framed() const;
-    // Decoded bytes so far, as the builder counts them.
-    std::size_t decoded_size() const { return decoded_total_; }
 
   private:
     struct Frame {
@@ -57,7 +55,6 @@ class LzxStreamBuilder {
     std::vector<std::uint8_t> current_;
     std::vector<Frame> frames_;
     std::size_t decoded_in_frame_ = 0;
-    std::size_t decoded_total_ = 0;
     std::vector<std::uint8_t> previous_main_;
     std::vector<std::uint8_t> previous_length_;
     lzx::BitWriter writer_;
