@@ -136,10 +136,14 @@ bool convert_to_ogg(const std::string& input, const std::string& output, const s
 
 double read_loudness_report(const std::string& report) {
     static const std::regex loudness_pattern(R"(Integrated loudness:\s*I:\s*([-+]?\d+\.\d+)\s*LUFS)");
-    std::smatch match;
-    double loudness = 0.0;
+    // FFmpeg sets a complex filter graph up twice and prints a summary for each: the first one
+    // measured nothing (-70.0 LUFS), the last one measured the file.
     std::string number;
-    if (std::regex_search(report, match, loudness_pattern)) number = match.str(1);
+    for (auto match = std::sregex_iterator(report.begin(), report.end(), loudness_pattern);
+         match != std::sregex_iterator(); ++match) {
+        number = match->str(1);
+    }
+    double loudness = 0.0;
     if (!number.empty() && number.front() == '+') number.erase(0, 1);  // from_chars takes no plus sign
     if (number.empty() || !read_number(number, loudness)) {
         report_error("Error: Could not extract the loudness.");
