@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdlib>
 #include <ctime>
-#include <span>
 #include <string_view>
 
 #include "console_kit/console_text.h"
@@ -61,8 +60,8 @@ constexpr std::array<Song, 5> system_songs = {{
 // The target songs of a choice, in order.
 std::vector<Song> targets_of(const std::string& choice) {
     std::vector<Song> targets;
-    auto add = [&](std::span<const Song> songs) {
-        targets.insert(targets.end(), songs.begin(), songs.end());
+    auto add = [&](const auto& songs) {
+        for (const Song& song : songs) targets.push_back(song);
     };
     if (choice == "all" || choice == "all_tavro2" || choice == "tavro2_stages") add(stage_songs);
     if (choice == "all" || choice == "all_tavro2") add(other_songs);
