@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool is_marker(const fs::path& file) { return to_lower(platform::from_path(file.extension())) == ".info"; }
+bool is_marker(const fs::path& file) {
+    return to_lower(platform::from_path(file.extension())) == ".info";
+}
 
 // Appends the matching regular files that the iterator walks over; a folder that cannot be
 // read ends that part of the walk without a message.
@@ -59,7 +61,8 @@ void copy_one_file(const std::string& source, const std::string& target, bool ov
     }
     if (!error) fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
     if (error) {
-        console_kit::print_ruled_lines({"ERROR: " + error.message(), "SOURCE: " + source, "TARGET: " + target}, '*');
+        console_kit::print_ruled_lines(
+            {"ERROR: " + error.message(), "SOURCE: " + source, "TARGET: " + target}, '*');
         exit_screen({"ERROR"});
     }
 }

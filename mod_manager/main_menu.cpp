@@ -10,8 +10,9 @@ namespace mod_manager {
 std::vector<std::string> main_menu_title() {
     std::vector<std::string> title = {product_line};
     if (!app.steam_path_found) {
-        title.insert(title.end(), {"", "[UNABLE TO DETECT STEAM PATH]", "Many Program options are not displayed",
-                                   "You may update the config.ini to set it manually"});
+        title.insert(title.end(),
+                     {"", "[UNABLE TO DETECT STEAM PATH]", "Many Program options are not displayed",
+                      "You may update the config.ini to set it manually"});
     }
     return title;
 }
@@ -51,24 +52,39 @@ std::vector<console_kit::menu_item> main_menu_rows() {
 }
 
 void main_menu() {
-    const std::string choice = console_kit::show_menu({}, main_menu_rows(), main_menu_title(), app.main_menu_selection, 99);
+    const std::string choice =
+        console_kit::show_menu({}, main_menu_rows(), main_menu_title(), app.main_menu_selection, 99);
     app.main_menu_selection = console_kit::last_menu_selection;
 
     try {
-        if (choice == "extract_steam") extract_arc(game_arc_folder(), "steam");
-        else if (choice == "extract_backup") extract_arc(backup_folder + "arc", "backup");
-        else if (choice == "rebuild") rebuild_arc();
-        else if (choice == "convert_mp3") convert_music(music_folder);
-        else if (choice == "convert_mp3_user") convert_music(app.config_values["music_path"]);
-        else if (choice == "convert_dc_adx") convert_dc_mix(music_folder);
-        else if (choice == "copy_ogg") copy_converted_music(ogg_music_folder);
-        else if (choice == "random_oggs") copy_random_music();
-        else if (choice == "create_mod") create_mod();
-        else if (choice == "manage") manage_mods_arc();
-        else if (choice == "create_backup") create_backup();
-        else if (choice == "restore_backup") restore_backup();
-        else if (choice == "run_game") run_game();
-        else exit_screen({});
+        if (choice == "extract_steam")
+            extract_arc(game_arc_folder(), "steam");
+        else if (choice == "extract_backup")
+            extract_arc(backup_folder + "arc", "backup");
+        else if (choice == "rebuild")
+            rebuild_arc();
+        else if (choice == "convert_mp3")
+            convert_music(music_folder);
+        else if (choice == "convert_mp3_user")
+            convert_music(app.config_values["music_path"]);
+        else if (choice == "convert_dc_adx")
+            convert_dc_mix(music_folder);
+        else if (choice == "copy_ogg")
+            copy_converted_music(ogg_music_folder);
+        else if (choice == "random_oggs")
+            copy_random_music();
+        else if (choice == "create_mod")
+            create_mod();
+        else if (choice == "manage")
+            manage_mods_arc();
+        else if (choice == "create_backup")
+            create_backup();
+        else if (choice == "restore_backup")
+            restore_backup();
+        else if (choice == "run_game")
+            run_game();
+        else
+            exit_screen({});
     } catch (const FeatureEnded&) {
         // the feature is over; the main loop shows the menu again
     }

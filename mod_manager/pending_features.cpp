@@ -11,14 +11,20 @@ namespace {
 
 }  // namespace
 
-void extract_arc(const std::string&, const std::string&) { not_available("EXTRACT ARC FILE"); }
-void rebuild_arc() { not_available("REBUILD ARC FILE"); }
-void convert_music(const std::string&) { not_available("CONVERT MUSIC"); }
-void convert_dc_mix(const std::string&) { not_available("CONVERT DC MIX"); }
-void copy_converted_music(const std::string&) { not_available("COPY CONVERTED MUSIC"); }
-void copy_random_music() { not_available("COPY RANDOM MUSIC"); }
-void create_mod() { not_available("CREATE MOD"); }
-void create_backup() { not_available("CREATE BACKUP"); }
-void restore_backup() { not_available("RESTORE BACKUP"); }
+void extract_arc(const std::string&, const std::string&) {
+    not_available("EXTRACT ARC FILE");
+}
+void rebuild_arc() {
+    not_available("REBUILD ARC FILE");
+}
+void create_mod() {
+    not_available("CREATE MOD");
+}
+void create_backup() {
+    not_available("CREATE BACKUP");
+}
+void restore_backup() {
+    not_available("RESTORE BACKUP");
+}
 
 }  // namespace mod_manager

@@ -12,7 +12,8 @@
 namespace mod_manager {
 
 std::vector<std::string> required_files() {
-    std::vector<std::string> files = {file_names_cfg, arc_tool_exe, archive_tool_exe, sevenzip_exe, files_json};
+    std::vector<std::string> files = {file_names_cfg, arc_tool_exe, archive_tool_exe, sevenzip_exe,
+                                      files_json};
     // Only the Windows 7-Zip keeps its codecs in a library beside the program.
     if constexpr (platform::is_windows) files.push_back(sevenzip_dll);
     return files;
@@ -28,7 +29,8 @@ void ensure_folder(const std::string& folder) {
 void check_setup() {
     for (const std::string& file : required_files()) {
         if (!path_exists(file)) {
-            exit_screen({"Unable to locate the necessary file:", file, "Please reinstall the TAVROC Mod Manager"});
+            exit_screen(
+                {"Unable to locate the necessary file:", file, "Please reinstall the TAVROC Mod Manager"});
         }
     }
     app.ffmpeg_found = path_exists(ffmpeg_exe);

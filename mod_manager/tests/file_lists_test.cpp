@@ -77,7 +77,9 @@ TEST_F(FileListsTest, CopyListKeepsPathsBelowTheSourceRoot) {
     EXPECT_EQ(read_file("game/arc/deep/b.arc"), "B");
 }
 
-TEST(ToLower, ChangesOnlyAsciiCapitals) { EXPECT_EQ(to_lower("AbC-\xC4Z"), "abc-\xC4z"); }
+TEST(ToLower, ChangesOnlyAsciiCapitals) {
+    EXPECT_EQ(to_lower("AbC-\xC4Z"), "abc-\xC4z");
+}
 
 }  // namespace
 }  // namespace mod_manager

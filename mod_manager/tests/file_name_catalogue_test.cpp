@@ -6,7 +6,7 @@ namespace mod_manager {
 namespace {
 
 class CatalogueTest : public test::WorkFolderTest {
-protected:
+  protected:
     void load(const std::string& text) {
         write_file(file_names_cfg, text);
         load_file_names();
@@ -14,14 +14,15 @@ protected:
 };
 
 TEST_F(CatalogueTest, KeysAreLowerCasedAndDefaultToTheTavros2Archive) {
-    load("# heading without an equals sign\n"
-         "Abc.ARC=First Stage\n"
-         "007=Intro\n"
-         "008=Intro.part\n"
-         "=no.key\n"
-         "empty.arc=\n"
-         "dup.arc=first\n"
-         "dup.arc=second\r\n");
+    load(
+        "# heading without an equals sign\n"
+        "Abc.ARC=First Stage\n"
+        "007=Intro\n"
+        "008=Intro.part\n"
+        "=no.key\n"
+        "empty.arc=\n"
+        "dup.arc=first\n"
+        "dup.arc=second\r\n");
     EXPECT_EQ(app.file_name_catalogue, (std::map<std::string, std::string>{{"abc.arc", "First Stage"},
                                                                            {"tavros2.007", "Intro"},
                                                                            {"008", "Intro.part"},

@@ -17,9 +17,10 @@ std::vector<std::string> values(const std::vector<console_kit::menu_item>& rows)
 }
 
 TEST_F(MainMenuTest, RowsFollowGameFfmpegAndBackup) {
-    EXPECT_EQ(values(main_menu_rows()),
-              (std::vector<std::string>{"-ARC FUNCTIONS", "extract_backup", "rebuild", "-MUSIC FUNCTIONS",
-                                        "convert_mp3", "-MOD FUNCTIONS", "create_mod", "manage", "-", "quit"}));
+    EXPECT_EQ(
+        values(main_menu_rows()),
+        (std::vector<std::string>{"-ARC FUNCTIONS", "extract_backup", "rebuild", "-MUSIC FUNCTIONS",
+                                  "convert_mp3", "-MOD FUNCTIONS", "create_mod", "manage", "-", "quit"}));
     EXPECT_EQ(main_menu_rows()[4].label, "Convert Music For Game [FFMPEG MISSING]");
     EXPECT_EQ(main_menu_title().size(), 5u);
 
@@ -27,11 +28,12 @@ TEST_F(MainMenuTest, RowsFollowGameFfmpegAndBackup) {
     app.ffmpeg_found = true;
     std::filesystem::create_directories("user music");
     app.config_values["music_path"] = "user music";
-    EXPECT_EQ(values(main_menu_rows()),
-              (std::vector<std::string>{"-ARC FUNCTIONS", "extract_steam", "extract_backup", "rebuild",
-                                        "-MUSIC FUNCTIONS", "convert_mp3", "convert_mp3_user", "convert_dc_adx",
-                                        "copy_ogg", "random_oggs", "-MOD FUNCTIONS", "create_mod", "manage",
-                                        "-OTHER FUNCTIONS", "create_backup", "run_game", "-", "quit"}));
+    EXPECT_EQ(
+        values(main_menu_rows()),
+        (std::vector<std::string>{"-ARC FUNCTIONS", "extract_steam", "extract_backup", "rebuild",
+                                  "-MUSIC FUNCTIONS", "convert_mp3", "convert_mp3_user", "convert_dc_adx",
+                                  "copy_ogg", "random_oggs", "-MOD FUNCTIONS", "create_mod", "manage",
+                                  "-OTHER FUNCTIONS", "create_backup", "run_game", "-", "quit"}));
     EXPECT_EQ(main_menu_rows()[5].label, "Convert Music For Game [music" + sep + "]");
     EXPECT_EQ(main_menu_rows()[14].label, "Create Backup Files [BACKUP NOT FOUND]");
     EXPECT_EQ(main_menu_title().size(), 1u);
@@ -70,8 +72,9 @@ TEST_F(MainMenuTest, RunGameWithoutTheExecutableNamesThePath) {
     console_kit::test::start_capture();
     EXPECT_THROW(run_game(), FeatureEnded);
     const std::string output = console_kit::test::captured();
-    EXPECT_NE(output.find(" Unable to locate you game exe!\n missing game" + sep + game_exe + "\n\nPress any key"),
-              std::string::npos);
+    EXPECT_NE(
+        output.find(" Unable to locate you game exe!\n missing game" + sep + game_exe + "\n\nPress any key"),
+        std::string::npos);
     EXPECT_NE(output.find("(Timeout in 10 seconds)"), std::string::npos);
 }
 

@@ -24,16 +24,17 @@ TEST_F(SettingsFileTest, FirstStartWritesTheEighteenLines) {
     ConfigValues values = read_config("config.ini", comments);
     EXPECT_EQ(values, (ConfigValues{{"music_path", ""}, {"num_menu_items", ""}, {"steam_path", ""}}));
     write_config("config.ini", values, comments);
-    EXPECT_EQ(read_file("config.ini"),
-              lines({"", "# TAVRO COLLECTION MOD MANAGER v0.6.5.1 CONFIG", "",
-                     "# 'music_path' is the location where your music files are located", "# Example:",
-                     "# music_path=C:\\Music", "music_path=", "",
-                     "# The number maximum number of items that will be displayed per page in the menus",
-                     "# Default: 20 / Minimum Value: 5", "# Example:", "# num_menu_items=40", "num_menu_items=", "",
-                     "# 'steam_path' is the location of your TAVROC", "# Example:",
-                     "# steam_path=C:\\Program Files (x86)\\Steam\\steamapps\\common\\BRIMSEL vs. ARDANEX Arena "
-                     "Anthology",
-                     "steam_path="}));
+    EXPECT_EQ(
+        read_file("config.ini"),
+        lines({"", "# TAVRO COLLECTION MOD MANAGER v0.6.5.1 CONFIG", "",
+               "# 'music_path' is the location where your music files are located",
+               "# Example:", "# music_path=C:\\Music", "music_path=", "",
+               "# The number maximum number of items that will be displayed per page in the menus",
+               "# Default: 20 / Minimum Value: 5", "# Example:", "# num_menu_items=40", "num_menu_items=", "",
+               "# 'steam_path' is the location of your TAVROC", "# Example:",
+               "# steam_path=C:\\Program Files (x86)\\Steam\\steamapps\\common\\BRIMSEL vs. ARDANEX Arena "
+               "Anthology",
+               "steam_path="}));
 }
 
 TEST_F(SettingsFileTest, ReadingTrimsSplitsAndKeepsUnknownKeys) {
@@ -94,7 +95,7 @@ TEST(PageSizeSetting, TakesNumbersAboveNine) {
         const char* value;
         int size;
     };
-    const Case cases[] = {{"", 20},   {"5", 20},  {"9", 20},  {"10", 10},           {"40abc", 40},
+    const Case cases[] = {{"", 20},    {"5", 20},   {"9", 20},   {"10", 10},           {"40abc", 40},
                           {"abc", 20}, {" 30", 30}, {"-40", 20}, {"123456789012", 20}, {"+12", 12}};
     for (const Case& c : cases) EXPECT_EQ(page_size_setting(c.value), c.size) << c.value;
 }

@@ -11,7 +11,7 @@ namespace {
 using test::captured_errors;
 
 class SetupCheckTest : public test::WorkFolderTest {
-protected:
+  protected:
     void put_all_required_files() {
         for (const std::string& file : required_files()) write_file(file, "");
     }
@@ -31,11 +31,11 @@ protected:
 };
 
 TEST_F(SetupCheckTest, RequiredFilesAreCheckedInOrder) {
-    std::vector<std::string> expected = {"tools" + sep + "tavroc_file_names.cfg",
-                                         "tools" + sep + "tessary" + std::string(platform::exe_suffix),
-                                         "tools" + sep + "tavrocArchiveTool" + std::string(platform::exe_suffix),
-                                         "tools" + sep + "7za" + std::string(platform::exe_suffix),
-                                         "tools" + sep + "tavroc_files.json"};
+    std::vector<std::string> expected = {
+        "tools" + sep + "tavroc_file_names.cfg",
+        "tools" + sep + "tessary" + std::string(platform::exe_suffix),
+        "tools" + sep + "tavrocArchiveTool" + std::string(platform::exe_suffix),
+        "tools" + sep + "7za" + std::string(platform::exe_suffix), "tools" + sep + "tavroc_files.json"};
     if (platform::is_windows) expected.push_back("tools" + sep + "7za.dll");
     EXPECT_EQ(required_files(), expected);
 }
