@@ -17,8 +17,5 @@ void convert_music(const std::string&) { not_available("CONVERT MUSIC"); }
 void convert_dc_mix(const std::string&) { not_available("CONVERT DC MIX"); }
 void copy_converted_music(const std::string&) { not_available("COPY CONVERTED MUSIC"); }
 void copy_random_music() { not_available("COPY RANDOM MUSIC"); }
-void create_mod() { not_available("CREATE MOD"); }
-void create_backup() { not_available("CREATE BACKUP"); }
-void restore_backup() { not_available("RESTORE BACKUP"); }
 
 }  // namespace mod_manager
