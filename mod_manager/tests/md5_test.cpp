@@ -98,7 +98,9 @@ TEST_F(Md5FileTest, FilesGiveTheDigestsOfMd5sum) {
         write_file(path, files[i].input);
         const std::string ours = md5_hex_of_file(path);
         EXPECT_EQ(ours, files[i].hex) << path;
-        if (!platform::is_windows) EXPECT_EQ(ours, md5sum_of(path)) << path;
+        if (!platform::is_windows) {
+            EXPECT_EQ(ours, md5sum_of(path)) << path;
+        }
     }
 }
 
