@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 
 #include "console_kit/tests/console_output.h"
 #include "mod_manager/manager_state.h"
 #include "mod_manager/tests/work_folder.h"
+#include "platform/platform.h"
 
 namespace mod_manager {
 namespace {
@@ -24,13 +26,14 @@ std::string entry(const std::string& quoted_name, const char* md5, int size, boo
 TEST_F(FileListTest, TreeIsWrittenSortedByBytesWithBackslashPaths) {
     write_file("game/a.txt", "abc");
     write_file("game/B.txt", "");
-    write_file("game/b.txt", "x");
+    write_file("game/bee.txt", "x");
     write_file("game/s/x.txt", "abc");
-    write_file("game/s/t/deep \xc3\xa9.bin", "x");
+    std::filesystem::create_directories("game/s/t");
+    std::ofstream(platform::to_path("game/s/t/deep \xc3\xa9.bin"), std::ios::binary) << "x";  // a UTF-8 name
     std::filesystem::create_directories("game/empty");
     write_file_list("game", "output.json");
     EXPECT_EQ(read_file("output.json"), "{\r\n" + entry("B.txt", md5_empty, 0, false) + entry("a.txt", md5_abc, 3, false) +
-                                            entry("b.txt", md5_x, 1, false) +
+                                            entry("bee.txt", md5_x, 1, false) +
                                             entry("s\\\\t\\\\deep \xc3\xa9.bin", md5_x, 1, false) +
                                             entry("s\\\\x.txt", md5_abc, 3, true) + "}\r\n");
 }
