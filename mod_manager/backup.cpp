@@ -2,6 +2,7 @@
 // level of the archive folder) and ".sngw" music files (the whole sound tree) in "backup\",
 // and the way back into the game.
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,11 @@
 #include "mod_manager/file_system.h"
 #include "mod_manager/manager_state.h"
 #include "mod_manager/setup_check.h"
+#include "platform/platform.h"
 
 namespace mod_manager {
 namespace {
+namespace fs = std::filesystem;
 
 using console_kit::write_line;
 
@@ -36,8 +39,20 @@ void restore_archives(const std::vector<menu_item>& archives) {
     for (const menu_item& archive : archives) copy_one_file(archive.value, target_folder + sep + archive.label, true);
 }
 
+// Music goes back to its path below the game's sound folder. A file taken for music that is
+// not below the music backup (an archive whose name holds ".sngw") goes directly into the
+// sound folder under its file name, never outside that folder.
 void restore_music(const std::vector<menu_item>& songs) {
-    copy_file_list(songs, game_sound_folder(), music_backup_folder(), true);
+    const fs::path backup_root = platform::to_path(music_backup_folder());
+    for (const menu_item& song : songs) {
+        const fs::path below = platform::to_path(song.value).lexically_relative(backup_root);
+        if (!below.empty() && *below.begin() != "..") {
+            copy_file_list({song}, game_sound_folder(), music_backup_folder(), true);
+        } else {
+            ensure_folder(game_sound_folder());
+            copy_one_file(song.value, game_sound_folder() + sep + song.label, true);
+        }
+    }
 }
 
 const menu_item* find_row(const std::vector<menu_item>& rows, const std::string& value) {

@@ -53,7 +53,9 @@ std::string ask(const char* prompt) {
 
 void stage_files(const std::vector<mod_file>& files) {
     for (const mod_file& file : files) {
-        const std::string target = mod_temp_folder + key_to_local_path(file.target);
+        // A file no key placed keeps its own name at the root, whatever characters it holds.
+        const bool at_root = file.target == file.file_name;
+        const std::string target = mod_temp_folder + (at_root ? file.file_name : key_to_local_path(file.target));
         std::error_code error;
         fs::create_directories(platform::to_path(target).parent_path(), error);
         if (error) staging_failed("Unable to create the folder for:", target, error.message());

@@ -87,6 +87,16 @@ TEST_F(BackupTest, MusicFileWithCapitalExtensionChosenAloneStaysInTheArchiveFold
     EXPECT_EQ(tree("game"), (std::map<std::string, std::string>{{"game/nativeDX11x64/arc/pc/LOUD.SNGW", "S"}}));
 }
 
+TEST_F(BackupTest, ArchiveWhoseNameHoldsSngwChosenAloneStaysInTheSoundFolder) {
+    write_file("backup/arc/odd.sngw.arc", "A");
+    write_file("backup/sound/bgm/one.sngw", "S");
+    platform::testing::use_scripted_input("\xE0\x50\xE0\x50\xE0\x50\xE0\x50\r");  // down 4: the archive row
+    const std::string out = run(restore_backup);
+    EXPECT_NE(out.find(" ... RESTORING MUSIC FILE: " + backup_folder + "arc" + sep + "odd.sngw.arc ... \n"), std::string::npos)
+        << out;
+    EXPECT_EQ(tree("game"), (std::map<std::string, std::string>{{"game/nativeDX11x64/sound/odd.sngw.arc", "A"}}));
+}
+
 TEST_F(BackupTest, RestoringAllMusicKeepsEachSongsPath) {
     write_file("backup/arc/a.arc", "A");
     write_file("backup/sound/bgm/tavro2/wav/one.sngw", "1");

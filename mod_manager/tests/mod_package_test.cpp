@@ -152,5 +152,16 @@ TEST_F(CreateModTest, ArchiverThatCannotRunIsReportedAndStagingRemoved) {
     EXPECT_TRUE(exists("MOD_FOLDER/a.arc"));
 }
 
+TEST_F(CreateModTest, FileNameWithBackslashesStaysInsideTheStagingFolder) {
+    if (platform::is_windows) GTEST_SKIP() << "a backslash cannot stand in a Windows file name";
+    write_file("MOD_FOLDER/..\\escaped.txt", "e");
+    write_file(files_json, "{}");
+    platform::testing::use_scripted_input("\r\n\n\n");
+    const std::string out = run_create_mod();
+    EXPECT_NE(out.find(" ..\\escaped.txt  [NOT FOUND]\n"), std::string::npos) << out;
+    EXPECT_FALSE(exists("escaped.txt"));
+    EXPECT_FALSE(exists("modtmpfolder"));
+}
+
 }  // namespace
 }  // namespace mod_manager
