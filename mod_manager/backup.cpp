@@ -27,8 +27,12 @@ const std::string arc_pattern = ".*\\.arc";
 const std::string music_pattern = ".*\\.sngw";
 const std::string restore_title = "RESTORE BACKUP FILES";
 
-std::string arc_backup_folder() { return backup_folder + "arc"; }
-std::string music_backup_folder() { return backup_folder + "sound"; }
+std::string arc_backup_folder() {
+    return backup_folder + "arc";
+}
+std::string music_backup_folder() {
+    return backup_folder + "sound";
+}
 
 // An archive goes back directly into the game's archive folder under its file name. A file
 // taken for an archive that came from elsewhere in the backup (a music file whose extension
@@ -36,7 +40,8 @@ std::string music_backup_folder() { return backup_folder + "sound"; }
 void restore_archives(const std::vector<menu_item>& archives) {
     const std::string target_folder = game_arc_folder();
     ensure_folder(target_folder);
-    for (const menu_item& archive : archives) copy_one_file(archive.value, target_folder + sep + archive.label, true);
+    for (const menu_item& archive : archives)
+        copy_one_file(archive.value, target_folder + sep + archive.label, true);
 }
 
 // Music goes back to its path below the game's sound folder. A file taken for music that is
@@ -56,7 +61,8 @@ void restore_music(const std::vector<menu_item>& songs) {
 }
 
 const menu_item* find_row(const std::vector<menu_item>& rows, const std::string& value) {
-    auto found = std::find_if(rows.begin(), rows.end(), [&](const menu_item& row) { return row.value == value; });
+    auto found =
+        std::find_if(rows.begin(), rows.end(), [&](const menu_item& row) { return row.value == value; });
     return found == rows.end() ? nullptr : &*found;
 }
 
@@ -64,9 +70,10 @@ const menu_item* find_row(const std::vector<menu_item>& rows, const std::string&
 
 void create_backup() {
     if (folder_exists(backup_folder)) {
-        const std::string choice = console_kit::show_menu(
-            {"THIS WILL OVERWRITE CURRENT FILES AT: " + backup_folder},
-            {{"replace", "Replace Existing Backup Files"}, {"back", "[BACK]"}}, {"CREATE BACKUP FILES"}, 0, 0);
+        const std::string choice =
+            console_kit::show_menu({"THIS WILL OVERWRITE CURRENT FILES AT: " + backup_folder},
+                                   {{"replace", "Replace Existing Backup Files"}, {"back", "[BACK]"}},
+                                   {"CREATE BACKUP FILES"}, 0, 0);
         if (choice == "back") throw FeatureEnded{};
     }
 
@@ -93,7 +100,8 @@ void restore_backup() {
     }
     const std::vector<menu_item> songs = find_files(music_backup_folder(), music_pattern);
     if (songs.empty()) {
-        show_message_screen(restore_title, {"No sound files found in backup folder at:", music_backup_folder()});
+        show_message_screen(restore_title,
+                            {"No sound files found in backup folder at:", music_backup_folder()});
     }
 
     std::vector<menu_item> rows = {{"back", "Do Not Restore Any Files"},
@@ -101,7 +109,8 @@ void restore_backup() {
                                    {"arc", "Restore All ARC Files"},
                                    {"sound", "Restore All Music Files"},
                                    {"", "INDIVIDUAL ARC FILES"}};
-    for (const menu_item& archive : archives) rows.push_back({archive.value, "Restore " + describe_file(archive.value)});
+    for (const menu_item& archive : archives)
+        rows.push_back({archive.value, "Restore " + describe_file(archive.value)});
     rows.push_back({"", "INDIVIDUAL MUSIC FILES"});
     for (const menu_item& song : songs) rows.push_back({song.value, "Restore " + describe_file(song.value)});
     rows.push_back({"back", "[BACK]"});

@@ -113,7 +113,8 @@ path_reasons check_folder_against_list(const std::string& folder, const std::str
         case json_read::not_json:
             std::cerr << "Error: Unable to read JSON file: " << file_list_path << '\n';
             return {};
-        case json_read::ok: break;
+        case json_read::ok:
+            break;
     }
 
     path_reasons found;
@@ -151,9 +152,11 @@ path_reasons find_modified_files(const std::string& folder, const std::string& f
         case json_read::not_json:
             std::cerr << "Error: Could not read JSON file: " << file_list_path << '\n';
             return {};
-        case json_read::ok: break;
+        case json_read::ok:
+            break;
     }
-    std::cout << "Loaded JSON with " << (document.is_object() ? document.size() : 0) << " entries." << std::endl;
+    std::cout << "Loaded JSON with " << (document.is_object() ? document.size() : 0) << " entries."
+              << std::endl;
 
     path_reasons found;
     walk_tree(folder, is_not_folder, [&](const fs::path& path, const std::string&) {

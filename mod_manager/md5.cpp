@@ -1,6 +1,6 @@
 #include "mod_manager/md5.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <vector>
@@ -28,7 +28,8 @@ constexpr unsigned shifts[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 
 constexpr std::array<std::uint32_t, 4> initial_state = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
 
 inline std::uint32_t load_le32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
 }
 
 inline void store_le32(std::uint8_t* p, std::uint32_t value) {
@@ -40,10 +41,18 @@ inline void store_le32(std::uint8_t* p, std::uint32_t value) {
 
 // The four auxiliary functions in the forms that need the fewest operations; each gives the
 // same bits as RFC 1321's F, G, H and I.
-struct F { static std::uint32_t f(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return z ^ (x & (y ^ z)); } };
-struct G { static std::uint32_t f(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return y ^ (z & (x ^ y)); } };
-struct H { static std::uint32_t f(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; } };
-struct I { static std::uint32_t f(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return y ^ (x | ~z); } };
+struct F {
+    static std::uint32_t f(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return z ^ (x & (y ^ z)); }
+};
+struct G {
+    static std::uint32_t f(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return y ^ (z & (x ^ y)); }
+};
+struct H {
+    static std::uint32_t f(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }
+};
+struct I {
+    static std::uint32_t f(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return y ^ (x | ~z); }
+};
 
 // One round of 16 steps: step i uses message word (first + i * stride) mod 16.
 template <typename Fn, int round, unsigned first, unsigned stride>
@@ -121,7 +130,8 @@ void md5_final(md5_context& context) {
     words[14] = static_cast<std::uint32_t>(message_bits);
     words[15] = static_cast<std::uint32_t>(message_bits >> 32);
     transform_words(context.state, words);
-    for (int i = 0; i < 4; ++i) store_le32(context.digest.data() + 4 * i, context.state[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 4; ++i)
+        store_le32(context.digest.data() + 4 * i, context.state[static_cast<std::size_t>(i)]);
 }
 
 md5_digest md5_of_string(std::string_view text) {
@@ -141,7 +151,8 @@ md5_digest md5_of_file_stream(std::istream& in) {
         in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         const std::streamsize got = in.gcount();
         if (got <= 0) break;
-        md5_update(context, std::span(reinterpret_cast<const std::uint8_t*>(buffer.data()), static_cast<std::size_t>(got)));
+        md5_update(context, std::span(reinterpret_cast<const std::uint8_t*>(buffer.data()),
+                                      static_cast<std::size_t>(got)));
     }
     md5_final(context);
     return context.digest;

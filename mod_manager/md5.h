@@ -17,10 +17,10 @@ namespace mod_manager {
 using md5_digest = std::array<std::uint8_t, 16>;
 
 struct md5_context {
-    std::uint64_t byte_count = 0;              // bytes added so far
-    std::array<std::uint32_t, 4> state{};      // A, B, C, D
-    std::array<std::uint8_t, 64> block{};      // the block being filled
-    md5_digest digest{};                       // filled by md5_final
+    std::uint64_t byte_count = 0;          // bytes added so far
+    std::array<std::uint32_t, 4> state{};  // A, B, C, D
+    std::array<std::uint8_t, 64> block{};  // the block being filled
+    md5_digest digest{};                   // filled by md5_final
 };
 
 constexpr std::uint32_t md5_rotl(std::uint32_t word, unsigned shift) {

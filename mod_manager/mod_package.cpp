@@ -39,7 +39,8 @@ bool remove_temp_folder(std::string& problem) {
 
 // Ends the feature with a file-system problem met while filling the staging folder, after
 // taking the folder away again.
-[[noreturn]] void staging_failed(const std::string& what, const std::string& path, const std::string& problem) {
+[[noreturn]] void staging_failed(const std::string& what, const std::string& path,
+                                 const std::string& problem) {
     std::string ignored;
     remove_temp_folder(ignored);
     show_lines_and_return({what, path, problem});
@@ -55,7 +56,8 @@ void stage_files(const std::vector<mod_file>& files) {
     for (const mod_file& file : files) {
         // A file no key placed keeps its own name at the root, whatever characters it holds.
         const bool at_root = file.target == file.file_name;
-        const std::string target = mod_temp_folder + (at_root ? file.file_name : key_to_local_path(file.target));
+        const std::string target =
+            mod_temp_folder + (at_root ? file.file_name : key_to_local_path(file.target));
         std::error_code error;
         fs::create_directories(platform::to_path(target).parent_path(), error);
         if (error) staging_failed("Unable to create the folder for:", target, error.message());
@@ -90,7 +92,8 @@ bool is_package_path(const std::string& key) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = key.find_first_of("\\/", start);
-        const std::string part = key.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string part =
+            key.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (part.empty() || part == "..") return false;
         if (end == std::string::npos) return true;
         start = end + 1;
@@ -135,24 +138,31 @@ std::string safe_file_name(const std::string& text) {
 }
 
 std::vector<std::string> zip_command(const std::string& package_file_name) {
-    return {sevenzip_exe, "a", "-spe", "-tzip", mods_folder + package_file_name, "." + sep + mod_temp_folder + "*"};
+    return {sevenzip_exe,
+            "a",
+            "-spe",
+            "-tzip",
+            mods_folder + package_file_name,
+            "." + sep + mod_temp_folder + "*"};
 }
 
 void create_mod() {
     const std::vector<menu_item> listed = find_files_flat(mod_source_folder, ".*");
     if (listed.empty()) {
-        show_message_screen(title, {"No files found in found in '" + mod_source_folder + "'",
-                                    "Place any files that you want to be in your mod in the folder", "", "NOTE:",
-                                    bin_note});
+        show_message_screen(
+            title, {"No files found in found in '" + mod_source_folder + "'",
+                    "Place any files that you want to be in your mod in the folder", "", "NOTE:", bin_note});
     }
 
     std::string problem;
-    if (!remove_temp_folder(problem)) show_message_screen(title, {"Unable to remove the folder:", mod_temp_folder, problem});
+    if (!remove_temp_folder(problem))
+        show_message_screen(title, {"Unable to remove the folder:", mod_temp_folder, problem});
 
     const auto keys = read_game_file_keys(files_json);
     if (!keys) show_message_screen(title, {"Error loading JSON file: ", files_json});
 
-    std::vector<std::string> info = {"!!! NOTE: " + bin_note + " !!!", "", "CREATE A MOD WITH THE FOLLOWING FILES:"};
+    std::vector<std::string> info = {"!!! NOTE: " + bin_note + " !!!", "",
+                                     "CREATE A MOD WITH THE FOLLOWING FILES:"};
     std::vector<mod_file> selection;
     for (const menu_item& row : listed) {
         bool found = false;

@@ -34,7 +34,8 @@ void write_random_file(const fs::path& path, std::uint64_t size, std::uint32_t s
     std::ofstream out(path, std::ios::binary);
     for (std::uint64_t written = 0; written < size; written += mib) {
         for (auto& word : chunk) word = random();
-        out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(std::min(mib, size - written)));
+        out.write(reinterpret_cast<const char*>(chunk.data()),
+                  static_cast<std::streamsize>(std::min(mib, size - written)));
     }
 }
 
@@ -57,8 +58,9 @@ void report(const char* what, double bytes, double ours, double theirs, const ch
     const double our_rate = bytes / mib / ours;
     const double their_rate = bytes / mib / theirs;
     char line[200];
-    std::snprintf(line, sizeof line, "%-12s %7.0f MiB: ours %7.1f MiB/s, %-6s %7.1f MiB/s, ratio %.2f (aim >= %.1f)\n",
-                  what, bytes / mib, our_rate, other, their_rate, our_rate / their_rate, aim);
+    std::snprintf(line, sizeof line,
+                  "%-12s %7.0f MiB: ours %7.1f MiB/s, %-6s %7.1f MiB/s, ratio %.2f (aim >= %.1f)\n", what,
+                  bytes / mib, our_rate, other, their_rate, our_rate / their_rate, aim);
     results += line;
 }
 
@@ -87,11 +89,12 @@ void bench_backup(std::uint64_t size) {
     const std::uint64_t songs = 64;
     std::uint32_t seed = 2;
     for (std::uint64_t i = 0; i < archives; ++i) {
-        write_random_file("game/nativeDX11x64/arc/pc/archive" + std::to_string(i) + ".arc", archive_size, seed++);
+        write_random_file("game/nativeDX11x64/arc/pc/archive" + std::to_string(i) + ".arc", archive_size,
+                          seed++);
     }
     for (std::uint64_t i = 0; i < songs; ++i) {
-        write_random_file("game/nativeDX11x64/sound/bgm/set" + std::to_string(i % 4) + "/wav/song" + std::to_string(i) +
-                              ".sngw",
+        write_random_file("game/nativeDX11x64/sound/bgm/set" + std::to_string(i % 4) + "/wav/song" +
+                              std::to_string(i) + ".sngw",
                           mib, seed++);
     }
     const double bytes = static_cast<double>(archives * archive_size + songs * mib);
@@ -99,17 +102,21 @@ void bench_backup(std::uint64_t size) {
     app.steam_path = "game";
     app.steam_path_found = true;
     platform::testing::use_scripted_input("");  // the DONE wait ends at once
-    const double our_time = best_of_three([] { fs::remove_all("backup"); }, [] {
-        try {
-            create_backup();  // no backup folder yet, so no question first
-        } catch (const FeatureEnded&) {
-        }
-    });
-    const double their_time = best_of_three([] { fs::remove_all("cp_backup"); }, [] {
-        fs::create_directories("cp_backup");
-        run_tool({"cp", "-r", "game/nativeDX11x64/arc/pc", "cp_backup/arc"});
-        run_tool({"cp", "-r", "game/nativeDX11x64/sound", "cp_backup/sound"});
-    });
+    const double our_time =
+        best_of_three([] { fs::remove_all("backup"); },
+                      [] {
+                          try {
+                              create_backup();  // no backup folder yet, so no question first
+                          } catch (const FeatureEnded&) {
+                          }
+                      });
+    const double their_time =
+        best_of_three([] { fs::remove_all("cp_backup"); },
+                      [] {
+                          fs::create_directories("cp_backup");
+                          run_tool({"cp", "-r", "game/nativeDX11x64/arc/pc", "cp_backup/arc"});
+                          run_tool({"cp", "-r", "game/nativeDX11x64/sound", "cp_backup/sound"});
+                      });
     report("backup copy", bytes, our_time, their_time, "cp", 0.9);
 }
 
@@ -117,7 +124,8 @@ void bench_backup(std::uint64_t size) {
 
 int main(int argc, char** argv) {
     const std::uint64_t size = (argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 256) * mib;
-    const fs::path folder = fs::temp_directory_path() / ("tavroc_bench_" + std::to_string(platform::monotonic_ns()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("tavroc_bench_" + std::to_string(platform::monotonic_ns()));
     fs::create_directories(folder);
     fs::current_path(folder);
 

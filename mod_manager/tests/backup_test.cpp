@@ -12,7 +12,7 @@ const std::string end_key = "\xE0\x4F";
 const std::string up_key = "\xE0\x48";
 
 class BackupTest : public test::WorkFolderTest {
-protected:
+  protected:
     void SetUp() override {
         WorkFolderTest::SetUp();
         app.steam_path = "game";
@@ -30,7 +30,8 @@ protected:
     static std::map<std::string, std::string> tree(const std::string& folder) {
         std::map<std::string, std::string> files;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-            if (entry.is_regular_file()) files[entry.path().generic_string()] = read_file(entry.path().string());
+            if (entry.is_regular_file())
+                files[entry.path().generic_string()] = read_file(entry.path().string());
         }
         return files;
     }
@@ -40,8 +41,10 @@ TEST_F(BackupTest, GameWithoutArchivesIsReportedBelowTheScreen) {
     std::filesystem::create_directories("backup");
     platform::testing::use_scripted_input("\r");
     const std::string out = run(create_backup);
-    EXPECT_NE(out.find(" THIS WILL OVERWRITE CURRENT FILES AT: " + backup_folder + "\n"), std::string::npos) << out;
-    EXPECT_NE(out.find(" No ARC files found in found in:\n " + game_arc_folder() + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" THIS WILL OVERWRITE CURRENT FILES AT: " + backup_folder + "\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find(" No ARC files found in found in:\n " + game_arc_folder() + "\n"), std::string::npos)
+        << out;
     EXPECT_TRUE(std::filesystem::is_directory("game/nativeDX11x64/arc/pc"));
 }
 
@@ -50,7 +53,8 @@ TEST_F(BackupTest, ArchivesStayBackedUpWhenTheGameHasNoMusic) {
     write_file("game/nativeDX11x64/arc/pc/sub/deeper.arc", "D");
     const std::string out = run(create_backup);  // no backup folder: no question
     EXPECT_NE(out.find(" ... BACKING UP 1 ARC FILES ... \n"), std::string::npos) << out;
-    EXPECT_NE(out.find(" No files found in found in:\n " + game_sound_folder() + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" No files found in found in:\n " + game_sound_folder() + "\n"), std::string::npos)
+        << out;
     EXPECT_EQ(tree("backup"), (std::map<std::string, std::string>{{"backup/arc/a.arc", "A"}}));
 }
 
@@ -65,15 +69,19 @@ TEST_F(BackupTest, BackFromTheQuestionCopiesNothing) {
 TEST_F(BackupTest, RestoreNeedsABackupWithArchivesAndMusic) {
     std::string out = run(restore_backup);
     EXPECT_NE(out.find("RESTORE BACKUP FILES"), std::string::npos);
-    EXPECT_NE(out.find(" Backup folder does not exist at: \n " + backup_folder + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" Backup folder does not exist at: \n " + backup_folder + "\n"), std::string::npos)
+        << out;
 
     std::filesystem::create_directories("backup");
     out = run(restore_backup);
-    EXPECT_NE(out.find(" No ARC files found in backup folder at:\n " + backup_folder + "arc\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" No ARC files found in backup folder at:\n " + backup_folder + "arc\n"),
+              std::string::npos)
+        << out;
 
     write_file("backup/arc/a.arc", "A");
     out = run(restore_backup);
-    EXPECT_NE(out.find(" No sound files found in backup folder at:\n " + backup_folder + "sound\n"), std::string::npos)
+    EXPECT_NE(out.find(" No sound files found in backup folder at:\n " + backup_folder + "sound\n"),
+              std::string::npos)
         << out;
 }
 
@@ -82,9 +90,11 @@ TEST_F(BackupTest, MusicFileWithCapitalExtensionChosenAloneStaysInTheArchiveFold
     write_file("backup/sound/bgm/sys/wav/LOUD.SNGW", "S");
     platform::testing::use_scripted_input(end_key + up_key + "\r");
     const std::string out = run(restore_backup);
-    const std::string chosen = backup_folder + "sound" + sep + "bgm" + sep + "sys" + sep + "wav" + sep + "LOUD.SNGW";
+    const std::string chosen =
+        backup_folder + "sound" + sep + "bgm" + sep + "sys" + sep + "wav" + sep + "LOUD.SNGW";
     EXPECT_NE(out.find(" ... RESTORING ARC FILE: " + chosen + " ... \n"), std::string::npos) << out;
-    EXPECT_EQ(tree("game"), (std::map<std::string, std::string>{{"game/nativeDX11x64/arc/pc/LOUD.SNGW", "S"}}));
+    EXPECT_EQ(tree("game"),
+              (std::map<std::string, std::string>{{"game/nativeDX11x64/arc/pc/LOUD.SNGW", "S"}}));
 }
 
 TEST_F(BackupTest, ArchiveWhoseNameHoldsSngwChosenAloneStaysInTheSoundFolder) {
@@ -92,9 +102,11 @@ TEST_F(BackupTest, ArchiveWhoseNameHoldsSngwChosenAloneStaysInTheSoundFolder) {
     write_file("backup/sound/bgm/one.sngw", "S");
     platform::testing::use_scripted_input("\xE0\x50\xE0\x50\xE0\x50\xE0\x50\r");  // down 4: the archive row
     const std::string out = run(restore_backup);
-    EXPECT_NE(out.find(" ... RESTORING MUSIC FILE: " + backup_folder + "arc" + sep + "odd.sngw.arc ... \n"), std::string::npos)
+    EXPECT_NE(out.find(" ... RESTORING MUSIC FILE: " + backup_folder + "arc" + sep + "odd.sngw.arc ... \n"),
+              std::string::npos)
         << out;
-    EXPECT_EQ(tree("game"), (std::map<std::string, std::string>{{"game/nativeDX11x64/sound/odd.sngw.arc", "A"}}));
+    EXPECT_EQ(tree("game"),
+              (std::map<std::string, std::string>{{"game/nativeDX11x64/sound/odd.sngw.arc", "A"}}));
 }
 
 TEST_F(BackupTest, RestoringAllMusicKeepsEachSongsPath) {
@@ -104,8 +116,9 @@ TEST_F(BackupTest, RestoringAllMusicKeepsEachSongsPath) {
     platform::testing::use_scripted_input("\xE0\x50\xE0\x50\xE0\x50\r");  // down 3: "Restore All Music Files"
     const std::string out = run(restore_backup);
     EXPECT_NE(out.find(" ... RESTORING ALL MUSIC FILES ... \n ... DONE ... \n"), std::string::npos) << out;
-    EXPECT_EQ(tree("game"), (std::map<std::string, std::string>{{"game/nativeDX11x64/sound/bgm/sys/wav/two.SNGW", "2"},
-                                                                 {"game/nativeDX11x64/sound/bgm/tavro2/wav/one.sngw", "1"}}));
+    EXPECT_EQ(tree("game"), (std::map<std::string, std::string>{
+                                {"game/nativeDX11x64/sound/bgm/sys/wav/two.SNGW", "2"},
+                                {"game/nativeDX11x64/sound/bgm/tavro2/wav/one.sngw", "1"}}));
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ constexpr const char* md5_abc = "900150983cd24fb0d6963f7d28e17f72";
 constexpr const char* md5_x = "9dd4e461268c8034f5c8564e155c67a6";
 
 std::string entry(const std::string& quoted_name, const char* md5, int size, bool last) {
-    return "   \"" + quoted_name + "\": {\r\n      \"md5\": \"" + md5 + "\",\r\n      \"size\": " + std::to_string(size) +
-           "\r\n   }" + (last ? "" : ",") + "\r\n";
+    return "   \"" + quoted_name + "\": {\r\n      \"md5\": \"" + md5 +
+           "\",\r\n      \"size\": " + std::to_string(size) + "\r\n   }" + (last ? "" : ",") + "\r\n";
 }
 
 TEST_F(FileListTest, TreeIsWrittenSortedByBytesWithBackslashPaths) {
@@ -32,10 +32,10 @@ TEST_F(FileListTest, TreeIsWrittenSortedByBytesWithBackslashPaths) {
     std::ofstream(platform::to_path("game/s/t/deep \xc3\xa9.bin"), std::ios::binary) << "x";  // a UTF-8 name
     std::filesystem::create_directories("game/empty");
     write_file_list("game", "output.json");
-    EXPECT_EQ(read_file("output.json"), "{\r\n" + entry("B.txt", md5_empty, 0, false) + entry("a.txt", md5_abc, 3, false) +
-                                            entry("bee.txt", md5_x, 1, false) +
-                                            entry("s\\\\t\\\\deep \xc3\xa9.bin", md5_x, 1, false) +
-                                            entry("s\\\\x.txt", md5_abc, 3, true) + "}\r\n");
+    EXPECT_EQ(read_file("output.json"),
+              "{\r\n" + entry("B.txt", md5_empty, 0, false) + entry("a.txt", md5_abc, 3, false) +
+                  entry("bee.txt", md5_x, 1, false) + entry("s\\\\t\\\\deep \xc3\xa9.bin", md5_x, 1, false) +
+                  entry("s\\\\x.txt", md5_abc, 3, true) + "}\r\n");
 }
 
 TEST_F(FileListTest, FolderWithoutFilesGivesNull) {
@@ -58,8 +58,8 @@ TEST_F(FileListTest, NamesAreEscapedAsJsonStrings) {
     write_file("game/q\"t\tc\x01.bin", "abc");
     write_file("game/del\x7f.bin", "abc");
     write_file_list("game", "list.json");
-    EXPECT_EQ(read_file("list.json"),
-              "{\r\n" + entry("del\x7f.bin", md5_abc, 3, false) + entry("q\\\"t\\tc\\u0001.bin", md5_abc, 3, true) + "}\r\n");
+    EXPECT_EQ(read_file("list.json"), "{\r\n" + entry("del\x7f.bin", md5_abc, 3, false) +
+                                          entry("q\\\"t\\tc\\u0001.bin", md5_abc, 3, true) + "}\r\n");
 }
 
 TEST_F(FileListTest, CompareFoldersListsDifferencesThenFilesOnlyInB) {
@@ -79,7 +79,7 @@ TEST_F(FileListTest, CompareFoldersListsDifferencesThenFilesOnlyInB) {
 }
 
 class FolderAgainstListTest : public FileListTest {
-protected:
+  protected:
     void SetUp() override {
         FileListTest::SetUp();
         write_file("ref/keep.txt", "abc");
@@ -106,7 +106,8 @@ TEST_F(FolderAgainstListTest, CheckNamesEveryKindOfDifference) {
 TEST_F(FolderAgainstListTest, DigestsAreComparedExactlyAndTrailingTextIsIgnored) {
     std::string list = read_file("list.json");
     const std::string md5_member = "\"md5\": \"";
-    for (std::size_t at = list.find(md5_member); at != std::string::npos; at = list.find(md5_member, at + 1)) {
+    for (std::size_t at = list.find(md5_member); at != std::string::npos;
+         at = list.find(md5_member, at + 1)) {
         for (std::size_t i = at + md5_member.size(); i < at + md5_member.size() + 32; ++i) {
             list[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(list[i])));
         }
@@ -122,7 +123,8 @@ TEST_F(FolderAgainstListTest, DigestsAreComparedExactlyAndTrailingTextIsIgnored)
 }
 
 TEST_F(FolderAgainstListTest, EntriesLackingMembersAndOtherTopLevelsAreDifferences) {
-    write_file("odd.json", "{\"keep.txt\": {\"md5\": \"900150983cd24fb0d6963f7d28e17f72\"}, \"grown.txt\": 7}");
+    write_file("odd.json",
+               "{\"keep.txt\": {\"md5\": \"900150983cd24fb0d6963f7d28e17f72\"}, \"grown.txt\": 7}");
     auto found = check_folder_against_list("target", "odd.json");
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (path_reasons{{"changed.txt", "Extra file"},

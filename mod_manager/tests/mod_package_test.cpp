@@ -10,26 +10,48 @@ namespace {
 
 TEST(SafeFileNameTest, ReservedBytesAndDeviceNames) {
     const std::pair<std::string, std::string> cases[] = {
-        {"CON", "CON_"},           {"PRN", "PRN_"},       {"AUX", "AUX_"},        {"NUL", "NUL_"},
-        {"COM1", "COM1_"},         {"COM9", "COM9_"},     {"LPT1", "LPT1_"},      {"LPT9", "LPT9_"},
-        {"con", "con"},            {"COM0", "COM0"},      {"CON.MOD", "CON.MOD"}, {"CON ", "CON "},
-        {"\"*/:<>?\\|", "_________"}, {"a/b:c", "a_b_c"}, {"tab\there\x1f", "tab_here_"},
-        {"del\x7f", "del\x7f"},    {"\xc3\xa9t\xc3\xa9", "__t__"}, {" - ", " - "}, {"", ""},
+        {"CON", "CON_"},
+        {"PRN", "PRN_"},
+        {"AUX", "AUX_"},
+        {"NUL", "NUL_"},
+        {"COM1", "COM1_"},
+        {"COM9", "COM9_"},
+        {"LPT1", "LPT1_"},
+        {"LPT9", "LPT9_"},
+        {"con", "con"},
+        {"COM0", "COM0"},
+        {"CON.MOD", "CON.MOD"},
+        {"CON ", "CON "},
+        {"\"*/:<>?\\|", "_________"},
+        {"a/b:c", "a_b_c"},
+        {"tab\there\x1f", "tab_here_"},
+        {"del\x7f", "del\x7f"},
+        {"\xc3\xa9t\xc3\xa9", "__t__"},
+        {" - ", " - "},
+        {"", ""},
     };
     for (const auto& [text, safe] : cases) EXPECT_EQ(safe_file_name(text), safe) << text;
 }
 
 TEST(ModPlacementTest, UsableKeys) {
     const std::pair<std::string, bool> cases[] = {
-        {"nativeDX11x64\\arc\\pc\\chr.arc", true}, {"a.arc", true}, {"a/b.arc", true},
-        {"..\\..\\evil.arc", false}, {"nativeDX11x64\\..\\..\\evil.arc", false}, {"C:\\evil.arc", false},
-        {"\\abs.arc", false}, {"/abs.arc", false}, {"folder\\", false}, {"a.arc:stream", false}, {"", false},
+        {"nativeDX11x64\\arc\\pc\\chr.arc", true},
+        {"a.arc", true},
+        {"a/b.arc", true},
+        {"..\\..\\evil.arc", false},
+        {"nativeDX11x64\\..\\..\\evil.arc", false},
+        {"C:\\evil.arc", false},
+        {"\\abs.arc", false},
+        {"/abs.arc", false},
+        {"folder\\", false},
+        {"a.arc:stream", false},
+        {"", false},
     };
     for (const auto& [key, usable] : cases) EXPECT_EQ(is_package_path(key), usable) << key;
 }
 
 TEST(ModPlacementTest, FirstKeyHoldingTheNameInAnyCaseWins) {
-    const std::vector<std::string> keys = {"..\\evil.arc",         "data\\ab.arc",         "data\\b.arc",
+    const std::vector<std::string> keys = {"..\\evil.arc", "data\\ab.arc", "data\\b.arc",
                                            "nativeDX11x64\\arc\\pc\\chr_Main.arc", "ok\\evil.arc"};
     struct Case {
         const char* file;
@@ -53,8 +75,8 @@ TEST(ModPlacementTest, FirstKeyHoldingTheNameInAnyCaseWins) {
 }
 
 TEST(ModDescriptionTest, LayoutIsIndentFourSortedCrLfWithoutFinalBreak) {
-    const std::string text = mod_description_text("A/B", "My \"mod\"", "line\tone",
-                                                  {{"x.arc", "nativeDX11x64\\arc\\pc\\x.arc"}, {"y.txt", "y.txt"}});
+    const std::string text = mod_description_text(
+        "A/B", "My \"mod\"", "line\tone", {{"x.arc", "nativeDX11x64\\arc\\pc\\x.arc"}, {"y.txt", "y.txt"}});
     EXPECT_EQ(text,
               "{\r\n"
               "    \"author\": \"A/B\",\r\n"
@@ -74,12 +96,13 @@ TEST(ModDescriptionTest, TextThatIsNotUtf8IsReplacedNotRefused) {
 }
 
 TEST(ModZipCommandTest, SevenZipAddsTheStagingFolderContents) {
-    EXPECT_EQ(zip_command(" - .MOD"), (std::vector<std::string>{sevenzip_exe, "a", "-spe", "-tzip", mods_folder + " - .MOD",
-                                                                 "." + sep + "modtmpfolder" + sep + "*"}));
+    EXPECT_EQ(zip_command(" - .MOD"),
+              (std::vector<std::string>{sevenzip_exe, "a", "-spe", "-tzip", mods_folder + " - .MOD",
+                                        "." + sep + "modtmpfolder" + sep + "*"}));
 }
 
 class CreateModTest : public test::WorkFolderTest {
-protected:
+  protected:
     std::string run_create_mod() {
         console_kit::test::start_capture();
         EXPECT_THROW(create_mod(), FeatureEnded);
@@ -143,10 +166,12 @@ TEST_F(CreateModTest, ArchiverThatCannotRunIsReportedAndStagingRemoved) {
     std::filesystem::create_directories("mods");
     platform::testing::use_scripted_input("\rMe\nMine\nAll of it\n");
     const std::string out = run_create_mod();
-    EXPECT_NE(out.find("Enter Author Name: Enter Mod Name: Enter Mod Description:  ... CREATING MODFILE: Me - Mine.MOD ... \n"),
+    EXPECT_NE(out.find("Enter Author Name: Enter Mod Name: Enter Mod Description:  ... CREATING MODFILE: Me "
+                       "- Mine.MOD ... \n"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find(" FAILED TO CREATE MOD FILE:\n " + mods_folder + "Me - Mine.MOD\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" FAILED TO CREATE MOD FILE:\n " + mods_folder + "Me - Mine.MOD\n"), std::string::npos)
+        << out;
     EXPECT_EQ(out.find(" ... DONE ... "), std::string::npos);
     EXPECT_FALSE(exists("modtmpfolder"));
     EXPECT_TRUE(exists("MOD_FOLDER/a.arc"));
