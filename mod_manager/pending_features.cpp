@@ -17,14 +17,5 @@ void extract_arc(const std::string&, const std::string&) {
 void rebuild_arc() {
     not_available("REBUILD ARC FILE");
 }
-void create_mod() {
-    not_available("CREATE MOD");
-}
-void create_backup() {
-    not_available("CREATE BACKUP");
-}
-void restore_backup() {
-    not_available("RESTORE BACKUP");
-}
 
 }  // namespace mod_manager

@@ -1,0 +1,190 @@
+"""The real tavrocModManager backing up a game stand-in and restoring all or single files."""
+import os
+import re
+import shutil
+import stat
+import unittest
+
+from cli_support import EXE_SUFFIX, IS_WINDOWS_BUILD, WorkFolderTestCase, program_path, run_program
+
+SEP = "\\" if IS_WINDOWS_BUILD else "/"
+UP, DOWN, END, ENTER, ESCAPE = b"\xe0\x48", b"\xe0\x50", b"\xe0\x4f", b"\r", b"\x1b"
+ANY_KEY = b"x"  # ends the wait after " ... DONE ... "
+GAME_EXE = "BrimselVsArdanexArenaAnthology.exe"
+
+# Main menu with a game folder: the backup rows stand just above "Run Game" and "[QUIT]".
+CREATE_FIRST_BACKUP = END + UP + UP + ENTER
+RESTORE = END + UP + UP + ENTER
+CREATE_BACKUP_AGAIN = END + UP + UP + UP + ENTER
+
+ARCHIVES = {"chr_main.arc": b"characters", "stage01.arc": b"stage one", "UPPER.ARC": b"capital extension"}
+SONGS = {"bgm/tavro2/wav/bgm_01.sngw": b"song one", "bgm/tavro2/wav/bgm_02.sngw": b"song two",
+         "bgm/sys/wav/sys_01.sngw": b"system song"}
+LEFT_ALONE = {"nativeDX11x64/arc/pc/sub/nested.arc": b"nested", "nativeDX11x64/sound/readme.txt": b"not music"}
+
+
+class BackupTestCase(WorkFolderTestCase):
+    def setUp(self):
+        super().setUp()
+        self.manager = shutil.copy(program_path("tavrocModManager"), self.work)
+        for name in ["tavroc_file_names.cfg", "tessary" + EXE_SUFFIX, "tavrocArchiveTool" + EXE_SUFFIX,
+                     "7za" + EXE_SUFFIX, "tavroc_files.json"] + (["7za.dll"] if IS_WINDOWS_BUILD else []):
+            self.write_file("tools/" + name, "")
+        self.write_file("tools/tavroc_file_names.cfg", "chr_main.arc=Main Characters\n")
+        self.make_game()
+
+    def make_game(self):
+        exe = self.path("game", GAME_EXE)
+        os.makedirs(self.path("game", "nativeDX11x64"))
+        if IS_WINDOWS_BUILD:
+            shutil.copy(program_path("tessary"), exe)
+        else:
+            self.write_file("game/" + GAME_EXE, "#!/bin/sh\n")
+            os.chmod(exe, os.stat(exe).st_mode | stat.S_IXUSR)
+        for name, data in ARCHIVES.items():
+            self.write_file("game/nativeDX11x64/arc/pc/" + name, data)
+        for name, data in SONGS.items():
+            self.write_file("game/nativeDX11x64/sound/" + name, data)
+        for name, data in LEFT_ALONE.items():
+            self.write_file("game/" + name, data)
+        self.write_file("config.ini", "steam_path=" + self.path("game") + "\n")
+
+    def run_manager(self, keys):
+        result = run_program(self.manager, cwd=self.work, stdin=keys)
+        out = result.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
+        self.assertEqual(result.returncode, 1, out)
+        self.assertNotIn("[UNABLE TO DETECT STEAM PATH]", out)
+        return out
+
+    def tree(self, folder):
+        """Every file below the folder (relative path with "/") and its bytes."""
+        files = {}
+        root = self.path(*folder.split("/"))
+        for parent, _, names in os.walk(root):
+            for name in names:
+                full = os.path.join(parent, name)
+                with open(full, "rb") as f:
+                    files[os.path.relpath(full, root).replace(os.sep, "/")] = f.read()
+        return files
+
+    def game_files(self):
+        return {name: data for name, data in self.tree("game").items() if name != GAME_EXE}
+
+    def original_game(self):
+        files = {"nativeDX11x64/arc/pc/" + name: data for name, data in ARCHIVES.items()}
+        files.update({"nativeDX11x64/sound/" + name: data for name, data in SONGS.items()})
+        files.update(LEFT_ALONE)
+        return files
+
+    def make_backup(self):
+        out = self.run_manager(CREATE_FIRST_BACKUP + ENTER + ANY_KEY + ESCAPE)
+        self.assertIn(" ... DONE ... ", out)
+
+    def mod_the_game(self):
+        """Overwrites every archive and song of the game; returns the modded files."""
+        modded = {}
+        for name in self.original_game():
+            if name in LEFT_ALONE:
+                continue
+            self.write_file("game/" + name, b"MODDED " + name.encode())
+            modded[name] = b"MODDED " + name.encode()
+        return modded
+
+
+class CreateBackup(BackupTestCase):
+    def test_backup_takes_archives_one_level_and_songs_as_a_tree(self):
+        out = self.run_manager(CREATE_FIRST_BACKUP + ENTER + ANY_KEY + ESCAPE)
+        first_menu, rest = out.split(" ... BACKING UP ", 1)
+        self.assertIn("> Create Backup Files [BACKUP NOT FOUND] < ", first_menu)
+        self.assertNotIn("Restore Backup Files", first_menu)
+        self.assertIn(" THIS WILL OVERWRITE CURRENT FILES AT: backup" + SEP + "\n", first_menu)
+        self.assertIn("3 ARC FILES ... \n ... BACKING UP 3 MUSIC FILES ... \n ... DONE ... \n", rest)
+        # The main menu's next pass, on the same row, offers restoring.
+        self.assertIn("> Create Backup Files < \n  Restore Backup Files\n  Run Game\n", rest)
+
+        self.assertEqual(self.tree("backup/arc"), ARCHIVES)
+        self.assertEqual(self.tree("backup/sound"), SONGS)
+        self.assertEqual(self.game_files(), self.original_game())
+
+    def test_replacing_the_backup_takes_the_games_current_files(self):
+        self.make_backup()
+        modded = self.mod_the_game()
+        out = self.run_manager(CREATE_BACKUP_AGAIN + ENTER + ANY_KEY + ESCAPE)
+        self.assertIn(" ... DONE ... ", out)
+        self.assertEqual(self.tree("backup/arc")["stage01.arc"], modded["nativeDX11x64/arc/pc/stage01.arc"])
+
+    def test_back_from_the_question_backs_up_nothing(self):
+        out = self.run_manager(CREATE_FIRST_BACKUP + ESCAPE + ESCAPE)
+        self.assertNotIn(" ... BACKING UP ", out)
+        self.assertFalse(os.path.exists(self.path("backup", "arc")))
+
+
+class RestoreBackup(BackupTestCase):
+    def setUp(self):
+        super().setUp()
+        self.make_backup()
+        self.modded = self.mod_the_game()
+
+    def restore(self, menu_keys):
+        return self.run_manager(RESTORE + menu_keys + ANY_KEY + ESCAPE)
+
+    def test_menu_lists_everything_with_catalogue_labels(self):
+        out = self.restore(ESCAPE)
+        self.assertIn(" Choose what to restore from backup:\n", out)
+        self.assertIn("> Do Not Restore Any Files < \n  Restore All Files (All ARC Files & Music Folder)\n"
+                      "  Restore All ARC Files\n  Restore All Music Files\n\n INDIVIDUAL ARC FILES\n", out)
+        self.assertIn("  Restore backup" + SEP + "arc" + SEP + "chr_main.arc : Main Characters\n", out)
+        self.assertIn("  Restore backup" + SEP + "sound" + SEP + "bgm" + SEP + "sys" + SEP + "wav" + SEP
+                      + "sys_01.sngw\n", out)
+        self.assertIn("\n INDIVIDUAL MUSIC FILES\n", out)
+        self.assertNotIn(" ... DONE ... ", out)
+
+    def test_restore_all(self):
+        out = self.restore(DOWN + ENTER)
+        self.assertIn(" ... RESTORING ALL FILES ... \n ... RESTORING ARC FILES ... \n"
+                      " ... RESTORING MUSIC FILES ... \n ... DONE ... \n", out)
+        self.assertEqual(self.game_files(), self.original_game())
+
+    def test_restore_archives_only(self):
+        out = self.restore(DOWN + DOWN + ENTER)
+        self.assertIn(" ... RESTORING ALL ARC FILES ... \n ... DONE ... \n", out)
+        expected = self.original_game()
+        expected.update({name: data for name, data in self.modded.items() if "/sound/" in name})
+        self.assertEqual(self.game_files(), expected)
+
+    def test_restore_music_only(self):
+        out = self.restore(DOWN * 3 + ENTER)
+        self.assertIn(" ... RESTORING ALL MUSIC FILES ... \n ... DONE ... \n", out)
+        expected = self.original_game()
+        expected.update({name: data for name, data in self.modded.items() if "/arc/" in name})
+        self.assertEqual(self.game_files(), expected)
+
+    def test_restore_one_archive(self):
+        out = self.restore(DOWN * 4 + ENTER)  # the first archive row
+        chosen = re.search(r" \.\.\. RESTORING ARC FILE: backup[\\/]arc[\\/](.+?) \.\.\. \n", out).group(1)
+        expected = dict(self.modded)
+        expected["nativeDX11x64/arc/pc/" + chosen] = ARCHIVES[chosen]
+        expected.update(LEFT_ALONE)
+        self.assertEqual(self.game_files(), expected)
+
+    def test_restore_one_song(self):
+        out = self.restore(END + UP + ENTER)  # the last song row, just above "[BACK]"
+        chosen = re.search(r" \.\.\. RESTORING MUSIC FILE: backup[\\/]sound[\\/](.+?) \.\.\. \n", out).group(1)
+        chosen = chosen.replace("\\", "/")
+        expected = dict(self.modded)
+        expected["nativeDX11x64/sound/" + chosen] = SONGS[chosen]
+        expected.update(LEFT_ALONE)
+        self.assertEqual(self.game_files(), expected)
+
+    def test_do_not_restore_changes_nothing(self):
+        for keys in (ENTER, END + ENTER, ESCAPE):  # "Do Not Restore Any Files", "[BACK]", Escape
+            out = self.restore(keys)
+            self.assertNotIn(" ... RESTORING", out)
+            self.assertNotIn(" ... DONE ... ", out)
+            expected = dict(self.modded)
+            expected.update(LEFT_ALONE)
+            self.assertEqual(self.game_files(), expected)
+
+
+if __name__ == "__main__":
+    unittest.main()

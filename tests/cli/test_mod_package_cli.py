@@ -1,0 +1,136 @@
+"""The real tavrocModManager packing MOD_FOLDER into a .MOD zip with the real 7-Zip."""
+import json
+import os
+import shutil
+import unittest
+import zipfile
+
+from cli_support import EXE_SUFFIX, IS_WINDOWS_BUILD, WorkFolderTestCase, program_path, run_program
+
+DOWN, ENTER, ESCAPE = b"\xe0\x50", b"\r", b"\x1b"
+# Without a game folder "Create .MOD To Share" is the fourth row after the start row.
+CREATE_MOD = DOWN * 3 + ENTER
+SEVEN_ZIP = shutil.which("7za")
+NEEDS_7ZA = unittest.skipIf(IS_WINDOWS_BUILD or not SEVEN_ZIP,
+                            "needs 7-Zip's console archiver for this build (there is no Windows 7za under wine)")
+
+GAME_FILES = {
+    "BrimselVsArdanexArenaAnthology.exe": "91fba7ca712bda2da51c2f91e85a09fe",
+    "nativeDX11x64\\arc\\pc\\chr_main.arc": "0cc175b9c0f1b6a831c399e269772661",
+    "nativeDX11x64\\arc\\pc\\stage01.arc": "92eb5ffee6ae2fec3ad71c777531578f",
+    "nativeDX11x64\\sound\\bgm\\tavro2\\wav\\bgm_01.sngw": "4a8a08f09d37b73795649038408b5f33",
+}
+
+
+class ModPackageTestCase(WorkFolderTestCase):
+    def setUp(self):
+        super().setUp()
+        self.manager = shutil.copy(program_path("tavrocModManager"), self.work)
+        for name in ["tavroc_file_names.cfg", "tessary" + EXE_SUFFIX, "tavrocArchiveTool" + EXE_SUFFIX]:
+            self.write_file("tools/" + name, "")
+        if IS_WINDOWS_BUILD or not SEVEN_ZIP:
+            self.write_file("tools/7za" + EXE_SUFFIX, "")
+            self.write_file("tools/7za.dll", "")
+        else:
+            os.symlink(SEVEN_ZIP, self.path("tools", "7za"))
+        listing = {key: {"md5": md5, "size": 1} for key, md5 in GAME_FILES.items()}
+        self.write_file("tools/tavroc_files.json", json.dumps(listing, indent=3))
+
+    def run_manager(self, keys):
+        result = run_program(self.manager, cwd=self.work, stdin=keys)
+        self.assertEqual(result.returncode, 1)
+        return result.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
+
+    def package(self, name):
+        path = self.path("mods", name)
+        self.assertTrue(os.path.isfile(path), "no package " + name + " in " + str(os.listdir(self.path("mods"))))
+        with zipfile.ZipFile(path) as package:
+            return {info.filename: package.read(info) for info in package.infolist() if not info.is_dir()}
+
+
+class CreateMod(ModPackageTestCase):
+    @NEEDS_7ZA
+    def test_package_holds_the_description_and_each_file_at_its_game_path(self):
+        mod = {"CHR_MAIN.arc": os.urandom(70000), "bgm_01.sngw": b"\x00song\xff" * 999, "readme.txt": b"read me\r\n"}
+        for name, data in mod.items():
+            self.write_file("MOD_FOLDER/" + name, data)
+        self.write_file("MOD_FOLDER/folder.info", "marker")
+
+        out = self.run_manager(CREATE_MOD + ENTER + "Jane Doe\nBig Mod\nIt changes things\n".encode())
+        self.assertIn(" CHR_MAIN.arc -> nativeDX11x64\\arc\\pc\\chr_main.arc\n", out)
+        self.assertIn(" bgm_01.sngw -> nativeDX11x64\\sound\\bgm\\tavro2\\wav\\bgm_01.sngw\n", out)
+        self.assertIn(" readme.txt  [NOT FOUND]\n", out)
+        self.assertIn("Enter Author Name: Enter Mod Name: Enter Mod Description:  ... CREATING MODFILE: "
+                      "Jane Doe - Big Mod.MOD ... \n ... DONE ... \n", out)
+        self.assertFalse(os.path.exists(self.path("modtmpfolder")))
+
+        files = self.package("Jane Doe - Big Mod.MOD")
+        self.assertEqual(set(files), {"tavrocmm.json", "nativeDX11x64/arc/pc/chr_main.arc",
+                                      "nativeDX11x64/sound/bgm/tavro2/wav/bgm_01.sngw", "readme.txt"})
+        self.assertEqual(files["nativeDX11x64/arc/pc/chr_main.arc"], mod["CHR_MAIN.arc"])
+        self.assertEqual(files["nativeDX11x64/sound/bgm/tavro2/wav/bgm_01.sngw"], mod["bgm_01.sngw"])
+        self.assertEqual(files["readme.txt"], mod["readme.txt"])
+
+        description = files["tavrocmm.json"]
+        targets = json.loads(description)["files"]
+        self.assertEqual(sorted(targets), ["nativeDX11x64\\arc\\pc\\chr_main.arc",
+                                           "nativeDX11x64\\sound\\bgm\\tavro2\\wav\\bgm_01.sngw", "readme.txt"])
+        expected = ("{\r\n"
+                    '    "author": "Jane Doe",\r\n'
+                    '    "date": "Oct 17 2024",\r\n'
+                    '    "description": "It changes things",\r\n'
+                    '    "files": [\r\n'
+                    + ",\r\n".join("        " + json.dumps(target) for target in targets) + "\r\n"
+                    "    ],\r\n"
+                    '    "mod_name": "Big Mod"\r\n'
+                    "}")
+        self.assertEqual(description.decode(), expected)
+        self.assertEqual(sorted(os.listdir(self.path("MOD_FOLDER"))), ["CHR_MAIN.arc", "bgm_01.sngw", "folder.info",
+                                                                        "readme.txt"])
+
+    @NEEDS_7ZA
+    def test_three_empty_answers_and_a_mod_file_named_like_the_description(self):
+        self.write_file("MOD_FOLDER/tavrocmm.json", "the mod's own file")
+        out = self.run_manager(CREATE_MOD + ENTER + b"\n\n\n")
+        self.assertIn(" tavrocmm.json  [NOT FOUND]\n", out)
+        self.assertIn(" ... CREATING MODFILE:  - .MOD ... \n", out)
+        files = self.package(" - .MOD")
+        self.assertEqual(list(files), ["tavrocmm.json"])
+        self.assertEqual(json.loads(files["tavrocmm.json"]),
+                         {"author": "", "date": "Oct 17 2024", "description": "", "files": ["tavrocmm.json"],
+                          "mod_name": ""})
+
+    @NEEDS_7ZA
+    def test_reserved_characters_leave_the_package_name_but_not_the_description(self):
+        self.write_file("MOD_FOLDER/stage01.arc", b"stage")
+        self.run_manager(CREATE_MOD + ENTER + "AC/DC: x\nM*d?\nd\n".encode())
+        files = self.package("AC_DC_ x - M_d_.MOD")
+        self.assertEqual(files["nativeDX11x64/arc/pc/stage01.arc"], b"stage")
+        description = json.loads(files["tavrocmm.json"])
+        self.assertEqual((description["author"], description["mod_name"]), ("AC/DC: x", "M*d?"))
+
+    def test_empty_mod_folder_explains_what_to_do(self):
+        out = self.run_manager(CREATE_MOD)
+        self.assertIn(" No files found in found in 'MOD_FOLDER'\n"
+                      " Place any files that you want to be in your mod in the folder\n", out)
+        self.assertTrue(os.path.isdir(self.path("MOD_FOLDER")))
+
+    def test_unreadable_game_file_list_ends_the_feature(self):
+        self.write_file("MOD_FOLDER/stage01.arc", b"stage")
+        self.write_file("tools/tavroc_files.json", "{ not json")
+        sep = "\\" if IS_WINDOWS_BUILD else "/"
+        out = self.run_manager(CREATE_MOD)
+        self.assertIn(" Error loading JSON file: \n tools" + sep + "tavroc_files.json\n", out)
+        self.assertNotIn("Create Mod", out)
+
+    def test_back_packs_nothing(self):
+        self.write_file("MOD_FOLDER/stage01.arc", b"stage")
+        out = self.run_manager(CREATE_MOD + DOWN + ENTER)
+        self.assertIn(" stage01.arc -> nativeDX11x64\\arc\\pc\\stage01.arc\n", out)
+        self.assertNotIn("Enter Author Name: ", out)
+        self.assertEqual([name for name in os.listdir(self.path("mods")) if name.endswith(".MOD")], [])
+        self.assertFalse(os.path.exists(self.path("modtmpfolder")))
+
+
+if __name__ == "__main__":
+    unittest.main()
