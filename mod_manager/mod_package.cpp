@@ -181,13 +181,24 @@ void create_mod() {
     write_description(mod_description_text(author, mod_name, description, selection));
 
     console_kit::write_line(" ... CREATING MODFILE: " + package + " ... ");
+    // 7-Zip's "a" adds to an existing zip, so the package is built under a name of its own and
+    // then takes the place of an earlier package of the same name, whose files would linger.
+    const std::string building = package + ".part";
+    std::error_code error;
+    std::filesystem::remove(platform::to_path(mods_folder + building), error);
     platform::ChildOptions quiet;
     quiet.out = platform::Output::discard;
-    const platform::ChildResult zipped = platform::run_child(zip_command(package), quiet);
+    const platform::ChildResult zipped = platform::run_child(zip_command(building), quiet);
     remove_temp_folder(problem);
 
     // 7-Zip's exit code 1 is a warning with the archive written; 2 and above are failures.
-    if (!zipped.started || zipped.exit_code >= 2 || !path_exists(mods_folder + package)) {
+    bool made = zipped.started && zipped.exit_code < 2 && path_exists(mods_folder + building);
+    if (made) {
+        std::filesystem::rename(platform::to_path(mods_folder + building), platform::to_path(mods_folder + package), error);
+        made = !error;
+    }
+    if (!made) {
+        std::filesystem::remove(platform::to_path(mods_folder + building), error);
         show_lines_and_return({"FAILED TO CREATE MOD FILE:", mods_folder + package});
     }
     finish_feature();

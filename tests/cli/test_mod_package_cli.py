@@ -101,6 +101,19 @@ class CreateMod(ModPackageTestCase):
                           "mod_name": ""})
 
     @NEEDS_7ZA
+    def test_packing_again_under_the_same_name_replaces_the_earlier_package(self):
+        self.write_file("MOD_FOLDER/stage01.arc", b"first")
+        self.write_file("MOD_FOLDER/old.txt", b"only in the first package")
+        self.run_manager(CREATE_MOD + ENTER + b"me\nmod\n\n")
+        os.remove(self.path("MOD_FOLDER", "old.txt"))
+        self.write_file("MOD_FOLDER/stage01.arc", b"second")
+        self.run_manager(CREATE_MOD + ENTER + b"me\nmod\n\n")
+        files = self.package("me - mod.MOD")
+        self.assertEqual(sorted(files), ["nativeDX11x64/arc/pc/stage01.arc", "tavrocmm.json"])
+        self.assertEqual(files["nativeDX11x64/arc/pc/stage01.arc"], b"second")
+        self.assertEqual(sorted(os.listdir(self.path("mods"))), ["MOD FILES WILL GO HERE.info", "me - mod.MOD"])
+
+    @NEEDS_7ZA
     def test_reserved_characters_leave_the_package_name_but_not_the_description(self):
         self.write_file("MOD_FOLDER/stage01.arc", b"stage")
         self.run_manager(CREATE_MOD + ENTER + "AC/DC: x\nM*d?\nd\n".encode())
