@@ -209,8 +209,9 @@ TEST_F(ToolTest, EntryLimitOf50000) {
     EXPECT_TRUE(Contains(listing, "Path=e49999\r\n"));
     EXPECT_FALSE(Contains(listing, "Path=e50000\r\n"));
 
-    out = Run({"-silent", "-x", "max.arc"});
-    Tool().silent = false;
+#ifdef _WIN32
+    GTEST_SKIP() << "50000 file creations take minutes under wine; the native pass extracts them";
+#endif
     out = Run({"-x", "-txt", "max.arc"});
     EXPECT_FALSE(Contains(out, "Error: Entry limit of"));
     EXPECT_TRUE(Contains(out, "Extracted 50000 files. 0 were compressed and 50000 uncompressed.\n"));
