@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
 
     // Each measurement is the best of a few rounds, since other work on the machine only ever
     // adds time.
-    double create = 1e9, extract = 1e9, deflate_time = 1e9, inflate_time = 1e9;
+    double create = 1e9, extract = 1e9, deflate_time = 1e9, inflate_time = 1e9, write_time = 1e9;
     std::vector<std::uint8_t> packed, unpacked;
     for (int round = 0; round < rounds; ++round) {
         std::filesystem::remove_all("source");
@@ -109,6 +109,18 @@ int main(int argc, char** argv) {
             uncompress(unpacked.data(), &unpacked_size, packed.data(), packed_size);
             inflate_round += Seconds(start);
         }
+        // The file system's share: writing the same files plainly, as extraction must.
+        std::filesystem::remove_all("plain");
+        start = Clock::now();
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const std::filesystem::path path =
+                std::filesystem::path("plain") / ("d" + std::to_string(i % 40)) / ("f" + std::to_string(i));
+            if (i < 40) std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(files[i].data()),
+                       static_cast<std::streamsize>(files[i].size()));
+        }
+        write_time = std::min(write_time, Seconds(start));
         deflate_time = std::min(deflate_time, deflate_round);
         inflate_time = std::min(inflate_time, inflate_round);
     }
@@ -119,6 +131,8 @@ int main(int argc, char** argv) {
                 create / deflate_time);
     std::printf("extraction %7.3f s   zlib inflate %7.3f s   ratio %.2f\n", extract, inflate_time,
                 extract / inflate_time);
+    std::printf("plain write of the files %.3f s: extraction over inflate + write %.2f\n", write_time,
+                extract / (inflate_time + write_time));
     std::printf("both       %7.3f s   zlib both    %7.3f s   ratio %.2f\n", create + extract,
                 deflate_time + inflate_time, (create + extract) / (deflate_time + inflate_time));
     std::filesystem::current_path(work.parent_path());
