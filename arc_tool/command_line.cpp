@@ -283,13 +283,14 @@ int RunTessary(const std::vector<std::string>& arguments) {
                 break;
             }
             ApplyDefaultSettings();
-            if (tool.useFileOrderText)
-                tool.fileOrderPath = names.count > 1 ? names.second : names.first + ".arc.txt";
             tool.folderName = names.first;
-            // "folder\" and "folder/" name the same folder; the archive goes beside it.
+            // "folder\\" and "folder/" name the same folder; the archive goes beside it.
             while (tool.folderName.size() > 1 &&
                    (tool.folderName.back() == '\\' || tool.folderName.back() == '/')) {
                 tool.folderName.pop_back();
+            }
+            if (tool.useFileOrderText) {
+                tool.fileOrderPath = names.count > 1 ? names.second : tool.folderName + ".arc.txt";
             }
             CreateArc();
             break;

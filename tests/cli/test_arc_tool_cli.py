@@ -346,6 +346,10 @@ class CreationListTests(TessaryTestCase):
         self.assertIn("Used file order from text file.\n", out)
         names = [e["name"] for e in parse_archive(self.read_file("f.arc"))["entries"]]
         self.assertEqual(names, ["b", "a"])
+        # A separator after the folder name changes nothing.
+        os.remove(self.path("f.arc"))
+        self.run_tool("-c", "-pc", "-txt", "f/")
+        self.assertEqual([e["name"] for e in parse_archive(self.read_file("f.arc"))["entries"]], ["b", "a"])
         # A second name is the file-order text; a third is ignored.
         self.write_file("other.txt", b"a.00000001\n")
         self.run_tool("-c", "-txt", "f", "other.txt", "third")
@@ -375,11 +379,31 @@ class CreationListTests(TessaryTestCase):
         out = self.run_tool("-c", "-pc", "-txt", "nothing")
         self.assertIn("Error: Couldn't open nothing.arc.txt for reading.\n", out)
 
-    def test_xmem_archives_report_the_codec_failure(self):
-        self.write_file("x/f.00000001", b"data" * 100)
+    def test_xbox_archives_with_xmem(self):
+        """Until this build holds the LZX codec, xmem creation stops with its failure and leaves no
+        archive; with the codec, xbox archives round-trip like the others, in both windows."""
+        files = mixed_files()
+        self.write_tree("x", files)
         out = self.run_tool("-c", "-xbox", "x")
-        self.assertIn("Error: Failed to compress x\\f.00000001.\n", out)
-        self.assertFalse(os.path.exists(self.path("x.arc")))
+        if "Error: Failed to compress" in out:
+            self.assertIn("Error: Failed to compress x\\", out)
+            self.assertFalse(os.path.exists(self.path("x.arc")))
+            return
+        for options in ((), ("-alwayscomp",), ("-noxmemmagic",)):
+            with self.subTest(options=options):
+                self.setUp()
+                self.write_tree("x", files)
+                self.run_tool("-c", "-xbox", *options, "x", code=0)
+                first = self.read_file("x.arc")
+                archive = parse_archive(first, "-xbox")
+                self.assertEqual(archive["magic"], b"\0CRA")
+                for entry in archive["entries"]:
+                    self.assertEqual(entry["packed"], entry["real"] * 8 + 2)
+                os.rename(self.path("x"), self.path("original"))
+                self.run_tool("-x", "-xbox", "-txt", *options, "x.arc", code=0)
+                self.assertEqual(self.tree("x"), files)
+                self.run_tool("-c", "-xbox", "-txt", *options, "x", code=0)
+                self.assertEqual(self.read_file("x.arc"), first)
 
     def test_version_option(self):
         self.write_file("v/f.00000001", b"data")
