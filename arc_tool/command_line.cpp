@@ -284,7 +284,7 @@ int RunTessary(const std::vector<std::string>& arguments) {
             }
             ApplyDefaultSettings();
             tool.folderName = names.first;
-            // "folder\\" and "folder/" name the same folder; the archive goes beside it.
+            // "folder\" and "folder/" name the same folder; the archive goes beside it.
             while (tool.folderName.size() > 1 &&
                    (tool.folderName.back() == '\\' || tool.folderName.back() == '/')) {
                 tool.folderName.pop_back();
