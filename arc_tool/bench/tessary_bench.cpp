@@ -113,8 +113,9 @@ int main(int argc, char** argv) {
         std::filesystem::remove_all("plain");
         start = Clock::now();
         for (std::size_t i = 0; i < files.size(); ++i) {
-            const std::filesystem::path path =
-                std::filesystem::path("plain") / ("d" + std::to_string(i % 40)) / ("f" + std::to_string(i));
+            char name[64];
+            std::snprintf(name, sizeof name, "plain/d%02zu/f%05zu", i % 40, i);
+            const std::filesystem::path path(name);
             if (i < 40) std::filesystem::create_directories(path.parent_path());
             std::ofstream(path, std::ios::binary)
                 .write(reinterpret_cast<const char*>(files[i].data()),
