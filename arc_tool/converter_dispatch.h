@@ -1,0 +1,36 @@
+// Where the resource converters plug into the archive roads. The converters themselves are not
+// part of this build yet: each step below decides nothing and converts nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "arc_tool/arc_format.h"
+
+// Extraction: called for each entry after decompression and before its data are written.
+void RunExtractionConverters(std::span<const std::uint8_t> data, const ArcEntry& entry,
+                             const std::string& folder, const std::string& ext_text);
+
+// Counters of the files that the before-packing step rebuilt.
+enum ConvertedKind : int {
+    kConvertedTex = 0,
+    kConvertedGmd,
+    kConvertedXfs,
+    kConvertedLot,
+    kConvertedMod,
+    kConvertedKinds
+};
+inline constexpr int kConvertedNone = -1;
+
+// Before packing: called for each listed file with its base path (folder, "\" and the listed path
+// up to its last "."), its own path, its extension and its first 4 bytes. Returns the counter of a
+// rebuilt resource, or kConvertedNone.
+int RunBeforePackingConverters(const std::string& base, const std::string& path, const std::string& ext,
+                               const std::array<std::uint8_t, 4>& magic);
+
+// Single-file mode for a name that is neither an archive nor a folder: type is the lower-case
+// text after the file name's last "." (at most 4 characters), base the name before it.
+void RunSingleFileConverter(const std::string& type, const std::string& base,
+                            const std::array<std::uint8_t, 4>& magic);

@@ -1,0 +1,335 @@
+#include "arc_tool/creation.h"
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "arc_tool/archive_key.h"
+#include "arc_tool/blowfish.h"
+#include "arc_tool/converter_dispatch.h"
+#include "arc_tool/extension_tables.h"
+#include "arc_tool/file_io.h"
+#include "arc_tool/file_list.h"
+#include "arc_tool/file_paths.h"
+#include "arc_tool/log.h"
+#include "arc_tool/text_bytes.h"
+#include "arc_tool/tool_settings.h"
+#include "arc_tool/xmem_wrappers.h"
+#include "arc_tool/zlib_codec.h"
+
+namespace {
+
+bool IsSideFileExtension(std::string_view ext) {
+    return EqualsIgnoreCase(ext, "tga") || EqualsIgnoreCase(ext, "txt") || EqualsIgnoreCase(ext, "dds") ||
+           EqualsIgnoreCase(ext, "xml");
+}
+
+// The extension text of a listed file: the game table's hash text for its extension, else the
+// extension itself.
+std::string HashTextOfListed(const std::string& path) {
+    std::string ext = ListedExtension(path);
+    if (Tool().gameTable != kGameTableNone) ext = ExtToHashText(ext);
+    return ext;
+}
+
+std::uint32_t ParseHashText(std::string_view text) {
+    std::uint32_t hash = 0;
+    for (std::size_t i = 0; i < 8; i += 2) hash = (hash << 8) | ParseHexByte(i, text);
+    return hash;
+}
+
+// Leaves out, with a message, every listed file that cannot become an entry.
+void ValidateListedFiles(FileList& list) {
+    const std::string& folder = Tool().folderName;
+    for (int slot_number : list.archiveOrder) {
+        FileListSlot& slot = list.slots[static_cast<std::size_t>(slot_number)];
+        if (!slot.active || slot.isDirectory) continue;
+        const std::string path = folder + "\\" + slot.path;
+        const std::string name = ListedPathWithoutExtension(slot.path);
+        const char* problem = nullptr;
+        if (path.size() > kMaxPathLength) {
+            LogMessage("Error: Path %s is longer than %i characters. Skipping it.\n", path.c_str(),
+                       static_cast<int>(kMaxPathLength));
+        } else if (name.size() > kMaxEntryNameLength) {
+            LogMessage("Error: Entry name %s is longer than %i characters. Skipping it.\n", name.c_str(),
+                       static_cast<int>(kMaxEntryNameLength));
+        } else if (!IsHashText(HashTextOfListed(slot.path))) {
+            LogMessage(
+                "Error: The extension of %s is neither a type hash nor in the extension table. Skipping "
+                "it.\n",
+                path.c_str());
+        } else if (slot.size > kMaxRealSize) {
+            LogMessage("Error: %s is larger than the %i bytes an entry can hold. Skipping it.\n",
+                       path.c_str(), static_cast<int>(kMaxRealSize));
+        } else {
+            continue;
+        }
+        (void)problem;
+        slot.active = false;
+    }
+}
+
+void TryToConvertFiles(const FileList& list, std::array<int, kConvertedKinds>& counts) {
+    counts.fill(0);
+    const std::string& folder = Tool().folderName;
+    for (int slot_number : list.archiveOrder) {
+        const FileListSlot& slot = list.slots[static_cast<std::size_t>(slot_number)];
+        if (!slot.active || slot.isDirectory) continue;
+        const std::string ext = ListedExtension(slot.path);
+        const std::string base = folder + "\\" + ListedPathWithoutExtension(slot.path);
+        const std::string path = folder + "\\" + slot.path;
+        InputFile file;
+        std::array<std::uint8_t, 4> magic{};
+        if (!file.Open(path)) {
+            LogMessage("Warning: Could not open %s for reading during TryToConvertFiles()\n", path.c_str());
+            continue;
+        }
+        if (file.Size() >= 4) file.ReadAt(0, magic);
+        file.Close();
+        const int kind = RunBeforePackingConverters(base, path, ext, magic);
+        if (kind >= 0 && kind < kConvertedKinds) ++counts[static_cast<std::size_t>(kind)];
+    }
+}
+
+void LogConvertedCounts(const std::array<int, kConvertedKinds>& counts) {
+    if (counts[kConvertedTex] != 0) {
+        LogMessage(Tool().platform == kPlatformXbox ? "%i TEX files updated with converted TGA image data.\n"
+                                                    : "%i TEX files updated with DDS image data.\n",
+                   counts[kConvertedTex]);
+    }
+    if (counts[kConvertedGmd] != 0)
+        LogMessage("%i GMD files recreated from text files.\n", counts[kConvertedGmd]);
+    if (counts[kConvertedXfs] != 0) {
+        LogMessage("%i XFS files recreated from text/xml files.\n", counts[kConvertedXfs]);
+    }
+    if (counts[kConvertedLot] != 0)
+        LogMessage("%i LOT files recreated from text files.\n", counts[kConvertedLot]);
+    if (counts[kConvertedMod] != 0) {
+        LogMessage("%i MOD files updated with info from text files.\n", counts[kConvertedMod]);
+    }
+}
+
+// The archive being written; removed again when creation stops half-way, so that no broken
+// archive is left for anyone to take for a finished one.
+class ArchiveOutput {
+  public:
+    explicit ArchiveOutput(std::string path) : path_(std::move(path)) {}
+    ~ArchiveOutput() {
+        if (!finished_ && stream_.is_open()) {
+            stream_.close();
+            std::error_code ignored;
+            std::filesystem::remove(FsPath(path_), ignored);
+        }
+    }
+    bool Open() { return OpenOutputFile(stream_, path_); }
+    std::ofstream& Stream() { return stream_; }
+    bool Finish() {
+        stream_.close();
+        finished_ = !stream_.fail();
+        if (!finished_) {
+            std::error_code ignored;
+            std::filesystem::remove(FsPath(path_), ignored);
+        }
+        return finished_;
+    }
+
+  private:
+    std::string path_;
+    std::ofstream stream_;
+    bool finished_ = false;
+};
+
+struct PackCounts {
+    int compressed = 0;
+    int copied = 0;
+};
+
+// Compresses one file's bytes when that pays (or always) and leaves the bytes to store in
+// stored. False when creation has to stop.
+bool PrepareStoredBytes(std::span<const std::uint8_t> data, const std::string& path, ByteBuffer& zlib_buffer,
+                        std::vector<std::uint8_t>& xmem_buffer, std::vector<std::uint8_t>& stored,
+                        PackCounts& counts) {
+    const ToolSettings& tool = Tool();
+    std::span<const std::uint8_t> compressed;
+    if (tool.compressionOn) {
+        std::span<std::uint8_t> buffer;
+        if (tool.compressionType == kCompressionXmem) {
+            if (xmem_buffer.empty()) xmem_buffer.resize(kXmemBufferSize);
+            buffer = xmem_buffer;
+        } else if (tool.compressionType == kCompressionZlib) {
+            buffer = zlib_buffer.Get(ZlibBufferSize(static_cast<std::uint32_t>(data.size())));
+        } else {
+            LogMessage("Error: No compression type defined!\n");
+            return false;
+        }
+        if (data.size() > buffer.size()) {
+            LogMessage(
+                "Warning: Filesize for %s is larger than buffer of %i. This might cause corrupt data or a "
+                "crash.\n",
+                path.c_str(), static_cast<int>(buffer.size()));
+        }
+        std::int64_t length = -1;
+        if (tool.compressionType == kCompressionXmem) {
+            length = CompressXmem(data, buffer);
+        } else {
+            std::size_t out_size = 0;
+            if (CompressZlib(data, buffer, out_size) == 0) length = static_cast<std::int64_t>(out_size);
+        }
+        if (length < 0) {
+            LogMessage("Error: Failed to compress %s.\n", path.c_str());
+            return false;
+        }
+        compressed = buffer.first(static_cast<std::size_t>(length));
+    }
+
+    if (tool.compressionOn && (tool.alwaysCompress || compressed.size() < data.size())) {
+        stored.assign(compressed.begin(), compressed.end());
+        if (compressed.size() == data.size()) {
+            LogMessage("Warning: Compressed size and real size is the same for %s.\n", path.c_str());
+            stored.insert(stored.end(), 4, 0);
+        }
+        ++counts.compressed;
+        LogMessage("%s (compressed)\n", path.c_str());
+        if (tool.encrypt) {
+            stored.resize((stored.size() + 7) / 8 * 8, 0);
+            BlowfishEncipherBlocks(stored);
+        }
+    } else {
+        stored.assign(data.begin(), data.end());
+        ++counts.copied;
+        LogMessage("%s (copied)\n", path.c_str());
+    }
+    return true;
+}
+
+}  // namespace
+
+void CreateArc() {
+    ToolSettings& tool = Tool();
+    if (tool.encrypt) {
+        if (!PrepareArchiveKey()) return;
+        if (!tool.alwaysCompress || !tool.compressionOn) {
+            LogMessage("Forcing always compression on since encryption is on.\n");
+        }
+        tool.alwaysCompress = true;
+        tool.compressionOn = true;
+    }
+    if (tool.platform < kPlatformPc || tool.platform > kPlatform3ds) {
+        LogMessage("Error: Invalid platform defined.\n");
+        return;
+    }
+
+    FileList list;
+    if (tool.useFileOrderText) {
+        std::ifstream text(FsPath(tool.fileOrderPath), std::ios::binary);
+        if (!text) {
+            LogMessage("Error: Couldn't open %s for reading.\n", tool.fileOrderPath.c_str());
+            return;
+        }
+        ReadFileOrderText(text, list);
+    } else {
+        if (!ScanFolder(list)) return;
+        for (int slot_number : list.archiveOrder) {
+            FileListSlot& slot = list.slots[static_cast<std::size_t>(slot_number)];
+            if (IsSideFileExtension(ListedExtension(slot.path))) slot.active = false;
+        }
+    }
+    ValidateListedFiles(list);
+
+    std::array<int, kConvertedKinds> converted{};
+    TryToConvertFiles(list, converted);
+
+    std::vector<int> order;
+    for (int slot_number : list.archiveOrder) {
+        const FileListSlot& slot = list.slots[static_cast<std::size_t>(slot_number)];
+        if (slot.active && !slot.isDirectory) order.push_back(slot_number);
+    }
+    const auto count = static_cast<std::uint32_t>(order.size());
+    const std::uint32_t header_block_size = HeaderBlockSize(tool.platform, count);
+    const std::size_t table_offset = ArcHeaderSize(tool.platform);
+    const bool big_endian = IsBigEndianPlatform(tool.platform);
+
+    const std::string archive_path = tool.folderName + ".arc";
+    ArchiveOutput archive(archive_path);
+    if (!archive.Open()) {
+        LogMessage("Error: Couldn't open %s for writing.", archive_path.c_str());
+        return;
+    }
+    std::vector<std::uint8_t> block(header_block_size, 0);
+    EncodeArcHeader(tool.platform, tool.encrypt, static_cast<std::uint16_t>(tool.arcVersion),
+                    static_cast<std::uint16_t>(count), block);
+    // The entries' bytes follow the block; the block itself is written once the table is known.
+    archive.Stream().write(reinterpret_cast<const char*>(block.data()),
+                           static_cast<std::streamsize>(block.size()));
+
+    LogMessage("Processing files for archive.\n");
+    PackCounts counts;
+    ByteBuffer zlib_buffer, file_buffer;
+    std::vector<std::uint8_t> xmem_buffer, stored;
+    std::uint64_t offset = header_block_size;
+    for (std::size_t index = 0; index < order.size(); ++index) {
+        const FileListSlot& slot = list.slots[static_cast<std::size_t>(order[index])];
+        const std::string path = tool.folderName + "\\" + slot.path;
+        const std::uint32_t hash = ParseHashText(HashTextOfListed(slot.path));
+
+        InputFile file;
+        if (!file.Open(path) || file.Size() > kMaxRealSize) {
+            LogMessage("Error: Couldn't open %s for reading.", path.c_str());
+            return;
+        }
+        std::span<std::uint8_t> data = file_buffer.Get(static_cast<std::size_t>(file.Size()));
+        if (!file.ReadAt(0, data)) {
+            LogMessage("Error: Couldn't open %s for reading.", path.c_str());
+            return;
+        }
+        file.Close();
+        if (!PrepareStoredBytes(data, path, zlib_buffer, xmem_buffer, stored, counts)) return;
+
+        if (offset + stored.size() > 0xFFFFFFFFu) {
+            LogMessage("Error: The archive would grow past 4 GiB with %s.\n", path.c_str());
+            return;
+        }
+        ArcEntry entry;
+        entry.Path = ListedPathWithoutExtension(slot.path);
+        entry.filenameHash = hash;
+        entry.compressedSize = static_cast<std::uint32_t>(stored.size());
+        entry.realSize = static_cast<std::uint32_t>(data.size());
+        entry.unknownFlag = kWrittenUnknownFlag;
+        entry.flags = PackSizeWord(entry.realSize, kWrittenUnknownFlag, big_endian);
+        entry.offset = static_cast<std::uint32_t>(offset);
+        EncodeArcEntry(entry, big_endian,
+                       std::span<std::uint8_t, kArcEntrySize>(
+                           block.data() + table_offset + kArcEntrySize * index, kArcEntrySize));
+        archive.Stream().write(reinterpret_cast<const char*>(stored.data()),
+                               static_cast<std::streamsize>(stored.size()));
+        offset += stored.size();
+    }
+    xmem_buffer = {};
+
+    if (tool.encrypt) {
+        BlowfishEncipherBlocks(std::span<std::uint8_t>(block.data() + table_offset, kArcEntrySize * count));
+    }
+    LogMessage("Writing files to archive.\n");
+    archive.Stream().seekp(0);
+    archive.Stream().write(reinterpret_cast<const char*>(block.data()),
+                           static_cast<std::streamsize>(block.size()));
+    if (!archive.Finish()) {
+        LogMessage("Error: Couldn't write all data to %s.\n", archive_path.c_str());
+        return;
+    }
+
+    const int total = counts.compressed + counts.copied;
+    if (counts.compressed == 0) {
+        LogMessage("%s created with %i files. No files compressed.\n", archive_path.c_str(), total);
+    } else if (counts.copied == 0) {
+        LogMessage("%s created with %i files. All files compressed.\n", archive_path.c_str(), total);
+    } else {
+        LogMessage("%s created with %i files. %i were compressed, and %i not compressed.\n",
+                   archive_path.c_str(), total, counts.compressed, counts.copied);
+    }
+    if (tool.useFileOrderText) LogMessage("Used file order from text file.\n");
+    LogConvertedCounts(converted);
+}

@@ -1,0 +1,335 @@
+#include "arc_tool/extraction.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "arc_tool/archive_key.h"
+#include "arc_tool/blowfish.h"
+#include "arc_tool/byte_order.h"
+#include "arc_tool/converter_dispatch.h"
+#include "arc_tool/extension_tables.h"
+#include "arc_tool/file_io.h"
+#include "arc_tool/file_paths.h"
+#include "arc_tool/log.h"
+#include "arc_tool/stage_rename.h"
+#include "arc_tool/text_bytes.h"
+#include "arc_tool/tool_settings.h"
+#include "arc_tool/xmem_wrappers.h"
+#include "arc_tool/zlib_codec.h"
+
+namespace {
+
+// deflate cannot expand data by more than 1032 to 1; an xmem frame of at most 32768 bytes takes
+// at least 3 stored bytes. A realSize above these bounds cannot be produced by the stored bytes,
+// so no larger buffer is ever made for them.
+std::uint64_t MaxDecodedSize(std::uint32_t stored_size, int compression_type) {
+    if (compression_type == kCompressionXmem) return (std::uint64_t{stored_size} / 3 + 1) * 32768;
+    return std::uint64_t{stored_size} * 1032 + 1024;
+}
+
+struct ArchiveReading {
+    InputFile archive;
+    bool sfhPrefix = false;
+    std::uint64_t tableOffset = 0;
+    std::uint16_t entryCount = 0;
+    std::uint32_t entryTableSize = 0;
+    std::vector<ArcEntry> entries;
+    std::vector<bool> skipped;  // names that would leave the extraction folder
+    std::ofstream fileOrder;
+    bool fileOrderOpen = false;
+};
+
+bool ReadArcHeader(ArchiveReading& reading) {
+    ToolSettings& tool = Tool();
+    std::uint8_t magic[4];
+    if (!reading.archive.ReadAt(0, magic)) {
+        LogMessage("Error: Couldn't detect this as valid ARC file.\n");
+        return false;
+    }
+    std::uint64_t header = 0;
+    if (IsSfhPrefix(std::span<const std::uint8_t, 4>(magic))) {
+        LogMessage("SFH header detected. These files are not correctly supported.\n");
+        header = kSfhPrefixSize;
+        reading.sfhPrefix = true;
+        if (!reading.archive.ReadAt(header, magic)) {
+            LogMessage("Error: Couldn't detect this as valid ARC file.\n");
+            return false;
+        }
+    }
+    const ArcMagic kind = ClassifyArcMagic(std::span<const std::uint8_t, 4>(magic));
+    if (!kind.recognised) {
+        LogMessage("Error: Couldn't detect this as valid ARC file.\n");
+        return false;
+    }
+    if (kind.order == ArcByteOrder::little) {
+        if (tool.platform == kPlatformPc || tool.platform == kPlatform3ds) {
+            LogMessage("Little endian ARC detected.\n");
+        } else {
+            LogMessage(
+                "Xbox or ps3, but this is a PC or 3DS ARC. Assuming it's PC. Errors will occur if this is a "
+                "3DS ARC.\n");
+            tool.platform = kPlatformPc;
+            tool.compressionType = kCompressionZlib;
+        }
+    } else {
+        if (tool.platform == kPlatformXbox || tool.platform == kPlatformPs3) {
+            LogMessage("Big endian ARC detected.\n");
+        } else {
+            LogMessage(
+                "PC or 3DS platform was defined, but this is a console ARC. Assuming it's xbox. Errors will "
+                "occur if this is a PS3 ARC.\n");
+            tool.platform = kPlatformXbox;
+            tool.compressionType = kCompressionXmem;
+        }
+    }
+    if (kind.enciphered) tool.encrypt = true;
+
+    const std::size_t header_size = ArcHeaderSize(tool.platform);
+    std::uint8_t fields[kArcHeaderSize3ds];
+    if (!reading.archive.ReadAt(header, std::span<std::uint8_t>(fields, header_size))) {
+        LogMessage("Error: The header of %s is cut short.\n", tool.archiveName.c_str());
+        return false;
+    }
+    reading.entryCount = byte_order::Load16(fields + 6, IsBigEndianPlatform(tool.platform));
+    reading.entryTableSize = static_cast<std::uint32_t>(kArcEntrySize) * reading.entryCount;
+    reading.tableOffset = header + header_size;
+    return true;
+}
+
+bool ReadArcEntryTable(ArchiveReading& reading) {
+    ToolSettings& tool = Tool();
+    std::vector<std::uint8_t> table(reading.entryTableSize);
+    if (!reading.archive.ReadAt(reading.tableOffset, table)) return false;
+    if (tool.encrypt) {
+        if (!tool.alwaysCompress || !tool.compressionOn) {
+            LogMessage("Forcing always compression on since encryption is on.\n");
+        }
+        tool.alwaysCompress = true;
+        tool.compressionOn = true;
+        BlowfishDecipherBlocks(table);
+    }
+
+    const bool big_endian = IsBigEndianPlatform(tool.platform);
+    const int to_read = std::min<int>(reading.entryCount, kMaxArcEntries);
+    reading.entries.reserve(static_cast<std::size_t>(to_read));
+    std::string lines;
+    for (int i = 0; i < to_read; ++i) {
+        const auto record = std::span<const std::uint8_t, kArcEntrySize>(
+            table.data() + kArcEntrySize * static_cast<std::size_t>(i), kArcEntrySize);
+        ArcEntry entry = DecodeArcEntry(record, big_endian);
+        if (tool.renameStage && IsStageRenamingExtension(EntryExtText(entry), entry.Path)) {
+            RenameStageInName(entry.Path);
+        }
+        bool skip = false;
+        if (tool.mode != kModeList && !IsSafeEntryName(entry.Path)) {
+            LogMessage("Error: Entry name %s points outside the extraction folder. Skipping it.\n",
+                       entry.Path.c_str());
+            skip = true;
+        }
+        if (!skip && reading.fileOrderOpen) {
+            lines += entry.Path;
+            lines += '.';
+            lines += EntryExtText(entry);
+            lines += "\r\n";
+        }
+        reading.entries.push_back(std::move(entry));
+        reading.skipped.push_back(skip);
+    }
+    if (reading.entryCount > kMaxArcEntries)
+        LogMessage("Error: Entry limit of %i reached!\n", kMaxArcEntries);
+    if (reading.fileOrderOpen)
+        reading.fileOrder.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+    return true;
+}
+
+struct Decoded {
+    std::span<const std::uint8_t> data;
+    bool failed = false;
+};
+
+// Decompresses one entry's stored bytes; on failure logs the message and hands back what was
+// produced.
+Decoded DecodeEntry(const ArcEntry& entry, std::span<const std::uint8_t> stored, ByteBuffer& output,
+                    const std::string& path, std::uint64_t position) {
+    const int type = Tool().compressionType;
+    const std::uint64_t capacity =
+        std::min<std::uint64_t>(entry.realSize, MaxDecodedSize(entry.compressedSize, type));
+    std::span<std::uint8_t> out = output.Get(static_cast<std::size_t>(capacity));
+    const int offset_value = static_cast<int>(position);
+    if (type == kCompressionXmem) {
+        const std::int64_t produced = DecompressXmem(stored, out);
+        if (produced < 0 || produced != entry.realSize) {
+            LogMessage("Error: Failed to uncompress %s. Offset: %i\n", path.c_str(), offset_value);
+            return {out.first(static_cast<std::size_t>(std::max<std::int64_t>(produced, 0))), true};
+        }
+        return {out, false};
+    }
+    std::size_t produced = 0;
+    int result = DecompressZlib(stored, out, produced);
+    // A stream that ends before realSize bytes leaves the file short: damaged data.
+    if (result == 0 && produced != entry.realSize) result = -3;
+    if (result != 0) {
+        if (const char* name = ZlibErrorName(result)) {
+            LogMessage("Error: Failed to uncompress %s. %s. Offset: %i\n", path.c_str(), name, offset_value);
+        } else {
+            LogMessage("Error: Failed to uncompress %s. Offset: %i\n", path.c_str(), offset_value);
+        }
+        return {out.first(produced), true};
+    }
+    return {out, false};
+}
+
+void ExtractArcEntries(ArchiveReading& reading) {
+    ToolSettings& tool = Tool();
+    std::string folder = GetExtractFolder();
+    if (tool.renameStage) RenameStageNumber(folder, 0);
+
+    int extracted = 0, compressed = 0, copied = 0;
+    ByteBuffer stored_buffer, output_buffer;
+    for (std::size_t i = 0; i < reading.entries.size(); ++i) {
+        if (reading.skipped[i]) continue;
+        const ArcEntry& entry = reading.entries[i];
+        const std::uint64_t position = std::uint64_t{entry.offset} + (reading.sfhPrefix ? kSfhPrefixSize : 0);
+        const std::string ext = EntryExtText(entry);
+        std::string path = folder + "\\" + entry.Path;
+        if (!ext.empty()) path += "." + ext;
+        if (path.size() > kMaxPathLength) {
+            LogMessage("Error: Path %s is longer than %i characters. Skipping it.\n", path.c_str(),
+                       static_cast<int>(kMaxPathLength));
+            continue;
+        }
+        std::span<std::uint8_t> stored = stored_buffer.Get(entry.compressedSize);
+        if (!reading.archive.ReadAt(position, stored)) {
+            LogMessage("Error: Data of %s lies outside the archive. Offset: %i\n", path.c_str(),
+                       static_cast<int>(position));
+            continue;
+        }
+
+        CreateFoldersOfPath(path);
+        std::ofstream file;
+        if (!OpenOutputFile(file, path)) {
+            LogMessage("Error: Couldn't open %s for writing.\n", path.c_str());
+            break;
+        }
+        if (tool.encrypt) {
+            if (entry.compressedSize % 8 != 0) {
+                LogMessage("Warning: Compressed size for %s isn't divisible by 8.\n", path.c_str());
+            }
+            BlowfishDecipherBlocks(stored);
+        }
+        Decoded decoded{stored, false};
+        const bool was_compressed = tool.alwaysCompress || entry.compressedSize != entry.realSize;
+        if (was_compressed) {
+            decoded = DecodeEntry(entry, stored, output_buffer, path, position);
+            ++compressed;
+        } else {
+            ++copied;
+        }
+        if (!decoded.failed) RunExtractionConverters(decoded.data, entry, folder, ext);
+        file.write(reinterpret_cast<const char*>(decoded.data.data()),
+                   static_cast<std::streamsize>(decoded.data.size()));
+        file.close();
+        if (!file) {
+            LogMessage("Error: Couldn't write all data to %s.\n", path.c_str());
+        } else if (!decoded.failed) {
+            LogMessage(was_compressed ? "Wrote %s (uncompressed)\n" : "Wrote %s (copied)\n", path.c_str());
+        }
+        ++extracted;
+    }
+    LogMessage("Process complete.\n");
+    LogMessage("Extracted %i files. %i were compressed and %i uncompressed.\n", extracted, compressed,
+               copied);
+    if (reading.entries.size() == static_cast<std::size_t>(kMaxArcEntries)) {
+        LogMessage("Entry limit #%i reached. There's probably unextracted files from the archive.\n",
+                   kMaxArcEntries);
+    }
+}
+
+void WriteVerboseListing(const ArchiveReading& reading) {
+    const std::string path = Tool().archiveName + ".verbose.txt";
+    std::ofstream listing;
+    if (!OpenOutputFile(listing, path)) {
+        LogMessage("Error: Couldn't open %s for writing.", path.c_str());
+        return;
+    }
+    std::string text;
+    char line[400];
+    auto signed_value = [](std::uint32_t value) {
+        return static_cast<int>(static_cast<std::int32_t>(value));
+    };
+    for (const ArcEntry& entry : reading.entries) {
+        const std::string ext = EntryExtText(entry);
+        text += "Path=" + entry.Path + "\r\n";
+        std::snprintf(
+            line, sizeof line,
+            "  filenameHash=%i\r\n  correctExt=%s\r\n  compressedSize=%i\r\n  offset=%i\r\n  flags=%i\r\n"
+            "  realSize=%i\r\n  unknownFlag=%i\r\n",
+            signed_value(entry.filenameHash), ext.c_str(), signed_value(entry.compressedSize),
+            signed_value(entry.offset), signed_value(entry.flags), signed_value(entry.realSize),
+            signed_value(entry.unknownFlag));
+        text += line;
+    }
+    listing.write(text.data(), static_cast<std::streamsize>(text.size()));
+    listing.close();
+    LogMessage("Wrote %s.\n", path.c_str());
+}
+
+}  // namespace
+
+std::string EntryExtText(const ArcEntry& entry) {
+    std::uint8_t bytes[4];
+    byte_order::StoreBe32(bytes, entry.filenameHash);
+    std::string text = U32ToHexText(false, bytes);
+    if (Tool().extCorrection) text = HashTextToExt(text);
+    return text;
+}
+
+std::string GetExtractFolder() {
+    const std::string& name = Tool().archiveName;
+    const std::size_t separator = name.find_last_of("\\/");
+    std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && separator != std::string::npos && dot < separator)
+        dot = std::string::npos;
+    if (Tool().extractToFolder) return dot == std::string::npos ? name : name.substr(0, dot);
+    return separator == std::string::npos ? std::string(".") : name.substr(0, separator);
+}
+
+void ProcessArchive() {
+    ToolSettings& tool = Tool();
+    ArchiveReading reading;
+    if (!reading.archive.Open(tool.archiveName)) {
+        LogMessage("Error: Couldn't open %s for reading.\n", tool.archiveName.c_str());
+        return;
+    }
+    if (!ReadArcHeader(reading)) return;
+    if (reading.archive.Size() - reading.tableOffset < reading.entryTableSize) {
+        LogMessage("Error: The entry table of %s is cut short: %i entries need %i bytes from offset %i.\n",
+                   tool.archiveName.c_str(), reading.entryCount, static_cast<int>(reading.entryTableSize),
+                   static_cast<int>(reading.tableOffset));
+        return;
+    }
+    // Without the key nothing may be written, the file-order text included.
+    if (tool.encrypt && !PrepareArchiveKey()) return;
+
+    const bool write_file_order = tool.useFileOrderText && tool.mode != kModeList;
+    std::string file_order_path = tool.fileOrderPath;
+    if (write_file_order) {
+        if (tool.renameStage) RenameStageNumber(file_order_path, 0);
+        if (!OpenOutputFile(reading.fileOrder, file_order_path)) {
+            LogMessage("Error: Couldn't open %s for writing.\n", file_order_path.c_str());
+            return;
+        }
+        reading.fileOrderOpen = true;
+    }
+    if (!ReadArcEntryTable(reading)) return;
+
+    if (tool.mode == kModeExtract) ExtractArcEntries(reading);
+    if (tool.mode == kModeList) WriteVerboseListing(reading);
+    reading.archive.Close();
+    if (reading.fileOrderOpen) {
+        LogMessage("Wrote file order to %s.\n", file_order_path.c_str());
+        reading.fileOrder.close();
+    }
+}

@@ -1,0 +1,38 @@
+#include "arc_tool/single_file.h"
+
+#include <array>
+#include <string>
+
+#include "arc_tool/converter_dispatch.h"
+#include "arc_tool/file_io.h"
+#include "arc_tool/log.h"
+#include "arc_tool/text_bytes.h"
+#include "arc_tool/tool_settings.h"
+
+bool HandleSingleFile() {
+    ToolSettings& tool = Tool();
+    InputFile file;
+    if (!file.Open(tool.archiveName)) {
+        tool.mode = kModeCreate;
+        return false;
+    }
+    std::array<std::uint8_t, 4> magic{};
+    if (file.Size() >= 4) file.ReadAt(0, magic);
+    file.Close();
+
+    const std::string& name = tool.archiveName;
+    const std::size_t separator = name.find_last_of("\\/");
+    std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && separator != std::string::npos && dot < separator)
+        dot = std::string::npos;
+    const std::string type = dot == std::string::npos ? std::string() : ToLowerAscii(name.substr(dot + 1, 4));
+    const std::string base = dot == std::string::npos ? std::string() : name.substr(0, dot);
+
+    if (type == "arc") {
+        tool.mode = kModeExtract;
+        return false;
+    }
+    LogMessage("Single-file mode.\n");
+    RunSingleFileConverter(type, base, magic);
+    return true;
+}
