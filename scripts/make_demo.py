@@ -4,7 +4,8 @@
     scripts/make_demo.py [--bin BUILD_BIN_DIR] [--out DEMO_DIR]
 
 The demo folder is made anew each time. Its game folder is a stand-in of the real game's
-install folder: an executable that only prints a line, the archive folder and the song folders.
+install folder: an executable that only prints a line, archives made by our own tools, and the
+song folders.
 With FFmpeg installed, the song folders hold short tones named like the game's songs, and the
 demo gets music to convert (a few files and a DC mix of ADX tracks) and a small pool for random
 music. FFmpeg makes every sound from tones, bit-exact, so the same FFmpeg makes the same files.
@@ -15,6 +16,8 @@ import shutil
 import stat
 import subprocess
 import sys
+
+import demo_archives
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 GAME_EXE = "BrimselVsArdanexArenaAnthology.exe"
@@ -95,6 +98,7 @@ def make_demo(bin_dir, demo):
 
     game = os.path.join(demo, "game")
     make_game(game)
+    demo_archives.make_archives(tools, os.path.join(game, "nativeDX11x64", "arc", "pc"))
     ffmpeg = shutil.which("ffmpeg")
     if ffmpeg:
         make_sounds(demo, ffmpeg)

@@ -1,0 +1,121 @@
+#include "mod_manager/arc_work_folder.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "afs_tool/archive_reader.h"
+#include "mod_manager/feature_frame.h"
+#include "mod_manager/file_lists.h"
+#include "mod_manager/manager_state.h"
+#include "mod_manager/setup_check.h"
+#include "platform/platform.h"
+
+namespace mod_manager {
+namespace fs = std::filesystem;
+
+namespace {
+
+template <typename Visit>
+void for_each_entry(const std::string& folder, Visit visit) {
+    std::error_code error;
+    for (fs::directory_iterator it(platform::to_path(folder), error), end; !error && it != end; it.increment(error)) {
+        visit(*it);
+    }
+}
+
+std::string join(const std::string& folder, const fs::path& name) {
+    return platform::from_path(platform::to_path(folder) / name);
+}
+
+std::vector<std::uint8_t> read_whole_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+std::vector<console_kit::menu_item> list_arc_files(const std::string& folder) {
+    ensure_folder(folder);
+    std::vector<console_kit::menu_item> described, plain;
+    for_each_entry(folder, [&](const fs::directory_entry& entry) {
+        std::error_code error;
+        if (!entry.is_regular_file(error) || to_lower(platform::from_path(entry.path().extension())) != ".arc") return;
+        const std::string name = platform::from_path(entry.path().filename());
+        const auto found = app.file_name_catalogue.find(to_lower(name));
+        if (found != app.file_name_catalogue.end()) {
+            described.push_back({join(folder, entry.path().filename()), name + " : " + found->second});
+        } else {
+            plain.push_back({join(folder, entry.path().filename()), name});
+        }
+    });
+    described.insert(described.end(), plain.begin(), plain.end());
+    return described;
+}
+
+std::vector<console_kit::menu_item> list_extracted_folders(const std::string& folder) {
+    ensure_folder(folder);
+    std::vector<console_kit::menu_item> items;
+    for_each_entry(folder, [&](const fs::directory_entry& entry) {
+        std::error_code error;
+        if (!entry.is_directory(error)) return;
+        const std::string name = platform::from_path(entry.path().filename());
+        const auto found = app.file_name_catalogue.find(to_lower(name) + ".arc");
+        const std::string label = found != app.file_name_catalogue.end() ? found->second : "[UNKNOWN FILE]";
+        items.push_back({join(folder, entry.path().filename()), name + " : " + label});
+    });
+    return items;
+}
+
+std::string file_name_of(const std::string& path) {
+    const std::size_t separator = path.find_last_of(platform::is_windows ? "\\/" : "/");
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+std::string stem_of(const std::string& file_name) {
+    const std::size_t dot = file_name.rfind('.');
+    return dot == std::string::npos ? file_name : file_name.substr(0, dot);
+}
+
+bool bin_members_in_folder(const std::string& bin_file, const std::string& folder) {
+    const std::vector<std::uint8_t> archive = read_whole_file(platform::to_path(bin_file));
+    const afs::ArchiveContents contents = afs::read_archive(archive, "CHECK", bin_file);
+    if (!contents.errors.empty()) return false;
+
+    std::vector<std::vector<std::uint8_t>> files;
+    for_each_entry(folder, [&](const fs::directory_entry& entry) {
+        std::error_code error;
+        if (entry.is_regular_file(error)) files.push_back(read_whole_file(entry.path()));
+    });
+    // Each member needs a file of its own with the same bytes.
+    for (const afs::MemberLocation& member : contents.members) {
+        const std::span<const std::uint8_t> bytes = afs::member_bytes(contents.data, member);
+        auto match = std::find_if(files.begin(), files.end(), [&](const std::vector<std::uint8_t>& file) {
+            return std::equal(file.begin(), file.end(), bytes.begin(), bytes.end());
+        });
+        if (match == files.end()) return false;
+        files.erase(match);
+    }
+    return true;
+}
+
+void remove_file_or_end(const std::string& path) {
+    std::error_code error;
+    fs::remove(platform::to_path(path), error);
+    if (error) show_lines_and_return({"ERROR: Unable to remove " + path, "ERROR: " + error.message()});
+}
+
+void remove_folder_or_end(const std::string& path) {
+    std::error_code error;
+    fs::remove_all(platform::to_path(path), error);
+    if (error) show_lines_and_return({"ERROR: Unable to remove " + path, "ERROR: " + error.message()});
+}
+
+void rename_or_end(const std::string& from, const std::string& to) {
+    std::error_code error;
+    fs::rename(platform::to_path(from), platform::to_path(to), error);
+    if (error) show_lines_and_return({"ERROR: Unable to rename " + from + " to " + to, "ERROR: " + error.message()});
+}
+
+}  // namespace mod_manager

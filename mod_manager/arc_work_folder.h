@@ -1,0 +1,35 @@
+// What the ARC extraction and rebuild features share: the lists they offer, the log of the ARC
+// tool, the check of a "bin" file against its member folder, and file operations that end the
+// feature with a message when the file system refuses them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console_kit/menu.h"
+
+namespace mod_manager {
+
+// The ".arc" files of a folder (one level): those the catalogue describes first, then the rest.
+std::vector<console_kit::menu_item> list_arc_files(const std::string& folder);
+
+// The folders of a folder (one level), labelled with the catalogue's text for name + ".arc".
+std::vector<console_kit::menu_item> list_extracted_folders(const std::string& folder);
+
+// The ARC tool's log in the working folder.
+std::string log_file_path();
+
+// The file name after the last separator, and that name up to its last ".".
+std::string file_name_of(const std::string& path);
+std::string stem_of(const std::string& file_name);
+
+// True when the "bin" file is a well-formed IBIS or IBIS+AFS archive each of whose members
+// has a file of the same bytes of its own in the folder.
+bool bin_members_in_folder(const std::string& bin_file, const std::string& folder);
+
+// Removal and renaming that end the running feature, naming the path, when they fail.
+void remove_file_or_end(const std::string& path);
+void remove_folder_or_end(const std::string& path);
+void rename_or_end(const std::string& from, const std::string& to);
+
+}  // namespace mod_manager

@@ -1,0 +1,103 @@
+#include "mod_manager/arc_work_folder.h"
+
+#include <algorithm>
+
+#include "afs_tool/ibis_format.h"
+#include "mod_manager/feature_frame.h"
+#include "mod_manager/tests/work_folder.h"
+
+namespace mod_manager {
+namespace {
+
+class ArcWorkFolderTest : public test::WorkFolderTest {
+protected:
+    static std::vector<std::string> labels(const std::vector<console_kit::menu_item>& items) {
+        std::vector<std::string> result;
+        for (const auto& item : items) result.push_back(item.label);
+        return result;
+    }
+};
+
+TEST_F(ArcWorkFolderTest, DescribedArchivesComeFirstAndAnyCaseOfExtensionCounts) {
+    app.file_name_catalogue = {{"x.arc", "Described"}, {"z.arc", "Also described"}};
+    for (const char* name : {"a.arc", "X.ARC", "b.arc.bak", "notes.txt", "z.arc"}) write_file(std::string("src/") + name, "");
+    std::filesystem::create_directories("src/folder.arc");
+    auto items = list_arc_files("src");
+    std::vector<std::string> shown = labels(items);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown.back(), "a.arc");
+    std::sort(shown.begin(), shown.end() - 1);
+    EXPECT_EQ(shown, (std::vector<std::string>{"X.ARC : Described", "z.arc : Also described", "a.arc"}));
+    EXPECT_EQ(items.back().value, "src" + sep + "a.arc");
+}
+
+TEST_F(ArcWorkFolderTest, MissingSourceFolderIsCreatedAndEmpty) {
+    EXPECT_TRUE(list_arc_files("backup" + sep + "arc").empty());
+    EXPECT_TRUE(std::filesystem::is_directory("backup/arc"));
+}
+
+TEST_F(ArcWorkFolderTest, ExtractedFoldersAreLabelledFromTheCatalogue) {
+    app.file_name_catalogue = {{"stage01.arc", "Harbour"}};
+    std::filesystem::create_directories("extract/Stage01");
+    write_file("extract/Stage01.arc.txt", "");
+    auto items = list_extracted_folders("extract" + sep);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].label, "Stage01 : Harbour");
+    std::filesystem::create_directories("extract/other");
+    EXPECT_EQ(list_extracted_folders("extract" + sep).size(), 2u);
+    for (const auto& item : list_extracted_folders("extract" + sep)) {
+        if (item.label.starts_with("other")) {
+            EXPECT_EQ(item.label, "other : [UNKNOWN FILE]");
+        }
+    }
+}
+
+TEST(ArcNames, StemIsTheNameUpToItsLastDot) {
+    EXPECT_EQ(stem_of("a.b.arc"), "a.b");
+    EXPECT_EQ(stem_of("plain"), "plain");
+    EXPECT_EQ(file_name_of("game" + sep + "arc" + sep + "a.arc"), "a.arc");
+}
+
+class BinCheckTest : public test::WorkFolderTest {
+protected:
+    void write_bin(afs::ArchiveKind kind, const std::vector<std::string>& members) {
+        std::vector<std::vector<std::uint8_t>> bytes;
+        for (const std::string& m : members) bytes.emplace_back(m.begin(), m.end());
+        const auto archive = afs::build_archive(kind, bytes);
+        write_file("temp.bin", std::string(archive.begin(), archive.end()));
+    }
+};
+
+TEST_F(BinCheckTest, EveryMemberNeedsAFileOfItsOwnWithTheSameBytes) {
+    write_file("members/F000.BIN", "first");
+    write_file("members/F001.BIN", "second");
+    write_file("members/notes.txt", "not a member");
+    for (auto kind : {afs::ArchiveKind::plain_ibis, afs::ArchiveKind::ibis_afs}) {
+        write_bin(kind, {"first", "second"});
+        EXPECT_TRUE(bin_members_in_folder("temp.bin", "members"));
+        write_bin(kind, {"first", "first"});  // one file cannot stand for two members
+        EXPECT_FALSE(bin_members_in_folder("temp.bin", "members"));
+        write_bin(kind, {"first", "changed"});
+        EXPECT_FALSE(bin_members_in_folder("temp.bin", "members"));
+    }
+}
+
+TEST_F(BinCheckTest, TruncatedOrMissingArchiveFails) {
+    write_file("members/F000.BIN", "first");
+    write_bin(afs::ArchiveKind::plain_ibis, {"first"});
+    const std::string whole = read_file("temp.bin");
+    write_file("temp.bin", whole.substr(0, whole.size() - 2));
+    EXPECT_FALSE(bin_members_in_folder("temp.bin", "members"));
+    EXPECT_FALSE(bin_members_in_folder("missing.bin", "members"));
+}
+
+TEST_F(BinCheckTest, RefusedRemovalEndsTheFeatureNamingThePath) {
+    std::filesystem::create_directories("full/folder");
+    write_file("full/folder/file", "x");
+    EXPECT_THROW(remove_file_or_end("full"), FeatureEnded);  // a folder with files is no file to remove
+    EXPECT_TRUE(exists("full/folder/file"));
+    EXPECT_THROW(rename_or_end("nothing here", "elsewhere"), FeatureEnded);
+}
+
+}  // namespace
+}  // namespace mod_manager

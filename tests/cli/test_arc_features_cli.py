@@ -1,0 +1,188 @@
+"""The mod manager's "Extract ... ARC File" and "Rebuild ARC File" with the real archive tools."""
+import filecmp
+import os
+import shutil
+import sys
+import unittest
+
+from cli_support import EXE_SUFFIX, RUNNER
+from manager_support import DOWN, ENTER, ESCAPE, ROOT, SEP, ModManagerTestCase, run_tool
+
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+import demo_archives  # noqa: E402
+
+# Main menu with a game folder and without FFmpeg: row 1 extracts from the game, 2 from the
+# backup, 3 rebuilds. A script that ends reads as Escape, which ends every wait and menu.
+EXTRACT_STEAM = ENTER
+EXTRACT_BACKUP = DOWN + ENTER
+REBUILD = DOWN + DOWN + ENTER
+BIN = demo_archives.BIN_HASH
+
+
+class ArcFeatureTestCase(ModManagerTestCase):
+    def setUp(self):
+        super().setUp()
+        self.put_tools(real=("tessary", "tavrocArchiveTool", "aliases"))
+        self.make_game()
+        self.arc_folder = self.game_path("nativeDX11x64", "arc", "pc")
+
+    def add_archives(self, *names):
+        demo_archives.make_archives(self.tools, self.arc_folder, names=names, runner=RUNNER or None,
+                                    suffix=EXE_SUFFIX)
+
+    def extracted(self, *parts):
+        return self.path("extract", *parts)
+
+    def files_below(self, folder):
+        found = []
+        for parent, _, files in os.walk(folder):
+            found += [os.path.relpath(os.path.join(parent, f), folder).replace(os.sep, "/") for f in files]
+        return sorted(found)
+
+
+class ExtractAndRebuild(ArcFeatureTestCase):
+    def test_extract_unpacks_bin_files_into_alias_named_member_folders(self):
+        self.add_archives("stage01")
+        code, out = self.run_manager(EXTRACT_STEAM + ENTER)
+        self.assertIn("stage01.arc : Stage 1 - Harbour at Dusk", out)
+        self.assertIn(" ... EXTRACTING stage01.arc ...", out)
+        self.assertIn("Extracted", out)
+        self.assertIn(" ... EXTRACTING BINARY FILES FROM 'stage01" + SEP + "bin' ...", out)
+        self.assertIn(" ... DONE ... ", out)
+        self.assertEqual(self.files_below(self.extracted("stage01")), [
+            "bin/stage01.%s/BACKDROP.BIN" % BIN, "bin/stage01.%s/FLOOR.BIN" % BIN, "bin/stage01.%s/LIGHTS.BIN" % BIN,
+            "model/harbour/boat.%s" % demo_archives.MODEL,
+            "stage/harbour/floor.%s" % demo_archives.TEXTURE, "stage/harbour/sky.%s" % demo_archives.TEXTURE])
+        self.assertTrue(os.path.isfile(self.extracted("stage01.arc.txt")))
+        self.assertFalse(os.path.exists(self.extracted("stage01.arc")))
+        self.assertFalse(os.path.exists(self.path("log.txt")))
+
+    def test_unchanged_rebuild_gives_the_same_bytes(self):
+        self.add_archives("stage01", "announcer")
+        for name in ("stage01", "announcer"):
+            with self.subTest(archive=name):
+                shutil.rmtree(self.path("extract"), ignore_errors=True)
+                original = os.path.join(self.arc_folder, name + ".arc")
+                keep = shutil.copy(original, self.path(name + ".original"))
+                os.rename(original, original + ".away")  # one archive in the list at a time
+                other = [f for f in os.listdir(self.arc_folder) if f.endswith(".arc")]
+                for f in other:
+                    os.rename(os.path.join(self.arc_folder, f), os.path.join(self.arc_folder, f + ".away"))
+                os.rename(original + ".away", original)
+                self.run_manager(EXTRACT_STEAM + ENTER)
+                code, out = self.run_manager(REBUILD + ENTER + DOWN + ENTER)  # do not copy
+                self.assertIn(" ... BUILDING " + name + ".arc ...", out)
+                self.assertIn("> Copy to Steam < ", out)
+                self.assertTrue(filecmp.cmp(self.extracted(name + ".arc"), keep, shallow=False))
+                self.assertTrue(filecmp.cmp(original, keep, shallow=False))  # not copied
+                for f in other:
+                    os.rename(os.path.join(self.arc_folder, f + ".away"), os.path.join(self.arc_folder, f))
+
+    def test_edits_reach_the_rebuilt_archive_and_the_game_on_request(self):
+        self.add_archives("stage01")
+        self.run_manager(EXTRACT_STEAM + ENTER)
+        floor_member = self.extracted("stage01", "bin", "stage01." + BIN, "FLOOR.BIN")
+        sky = self.extracted("stage01", "stage", "harbour", "sky." + demo_archives.TEXTURE)
+        self.write_file(os.path.relpath(floor_member, self.work).replace(os.sep, "/"), b"edited member")
+        self.write_file(os.path.relpath(sky, self.work).replace(os.sep, "/"), b"edited sky")
+
+        code, out = self.run_manager(REBUILD + ENTER + ENTER)  # copy to the game
+        self.assertTrue(filecmp.cmp(self.extracted("stage01.arc"), os.path.join(self.arc_folder, "stage01.arc"),
+                                    shallow=False))
+        # The bin folder holds a bin file again, and the rebuilt archive carries both edits.
+        self.assertTrue(os.path.isfile(self.extracted("stage01", "bin", "stage01." + BIN)))
+        check = self.path("check")
+        os.makedirs(check)
+        shutil.copy(self.extracted("stage01.arc"), check)
+        run_tool("tessary", ["-x", "-pc", "-txt", "stage01.arc"], check)
+        with open(os.path.join(check, "stage01", "stage", "harbour", "sky." + demo_archives.TEXTURE), "rb") as f:
+            self.assertEqual(f.read(), b"edited sky")
+        bin_dir = os.path.join(check, "stage01", "bin")
+        os.rename(os.path.join(bin_dir, "stage01." + BIN), os.path.join(bin_dir, "stage01.BIN"))
+        run_tool("tavrocArchiveTool", ["stage01.BIN", "members", "-Q"], bin_dir)
+        with open(os.path.join(bin_dir, "members", "F000.BIN"), "rb") as f:
+            self.assertEqual(f.read(), b"edited member")
+
+    def test_names_with_blanks_quotes_and_shell_characters_are_one_name(self):
+        self.add_archives("stage02")
+        hostile = "stage02 $(touch PWNED) & 'x';" + ("" if EXE_SUFFIX else '"q"')
+        os.rename(os.path.join(self.arc_folder, "stage02.arc"), os.path.join(self.arc_folder, hostile + ".arc"))
+        self.run_manager(EXTRACT_STEAM + ENTER)
+        self.assertTrue(os.path.isdir(self.extracted(hostile, "bin", "stage02." + BIN)))
+        self.run_manager(REBUILD + ENTER + DOWN + ENTER)
+        self.assertTrue(os.path.isfile(self.extracted(hostile + ".arc")))
+        self.assertFalse(os.path.exists(self.path("PWNED")))
+        self.assertFalse(os.path.exists(self.extracted("PWNED")))
+
+
+class FailureRoads(ArcFeatureTestCase):
+    def test_no_archives(self):
+        code, out = self.run_manager(EXTRACT_BACKUP)
+        self.assertIn(" No ARC Files found found in:\n backup" + SEP + "arc\n", out)
+        self.assertTrue(os.path.isdir(self.path("backup", "arc")))
+        code, out = self.run_manager(REBUILD)
+        self.assertIn(" No folders found in extract" + SEP + "\n", out)
+
+    def test_existing_folder_can_be_left_or_deleted(self):
+        self.add_archives("chara_brimsel")
+        self.run_manager(EXTRACT_STEAM + ENTER)
+        added = self.write_file("extract/chara_brimsel/my notes.txt", "mine")
+        body = self.extracted("chara_brimsel", "chara", "brimsel", "body." + demo_archives.MODEL)
+        with open(body, "wb") as f:
+            f.write(b"edited")
+        code, out = self.run_manager(EXTRACT_STEAM + ENTER + DOWN + ENTER)  # leave the folder there
+        self.assertIn("extract" + SEP + "chara_brimsel Already exists...", out)
+        self.assertTrue(os.path.isfile(added))
+        with open(body, "rb") as f:
+            self.assertNotEqual(f.read(), b"edited")  # written over by the new extraction
+        self.run_manager(EXTRACT_STEAM + ENTER + ENTER)  # delete it
+        self.assertFalse(os.path.exists(added))
+        self.assertTrue(os.path.isfile(body))
+
+    def test_escape_on_every_screen_changes_nothing(self):
+        self.add_archives("chara_brimsel")
+        self.run_manager(EXTRACT_STEAM + ESCAPE)
+        self.assertEqual(os.listdir(self.path("extract")), ["EXTRACTED ARC FILES WILL GO HERE.info"])
+        self.run_manager(EXTRACT_STEAM + ENTER)
+        before = self.files_below(self.path("extract"))
+        self.run_manager(EXTRACT_STEAM + ENTER + ESCAPE)  # existing folder question
+        self.run_manager(REBUILD + ESCAPE)
+        self.assertEqual(self.files_below(self.path("extract")), before)
+
+    def test_damaged_bin_file_survives_under_its_own_name(self):
+        source = self.path("damaged")
+        self.write_file("damaged/bin/stage01." + BIN, b"IBIS" + (200).to_bytes(4, "little") + b"\0" * 24)
+        self.write_file("damaged.arc.txt", "bin\\stage01.%s\r\n" % BIN)
+        run_tool("tessary", ["-c", "-pc", "-txt", "-v", "7", "damaged"], self.work)
+        shutil.move(self.path("damaged.arc"), os.path.join(self.arc_folder, "stage01.arc"))
+        shutil.rmtree(source)
+        code, out = self.run_manager(EXTRACT_STEAM + ENTER)
+        self.assertIn("ERROR: DAMAGED ARCHIVE", out)
+        bin_file = self.extracted("stage01", "bin", "stage01." + BIN)
+        self.assertTrue(os.path.isfile(bin_file))
+        self.assertIn("ERROR: Unable to extract the binary file " + os.path.join("extract", "stage01", "bin", "stage01." + BIN).replace(os.sep, SEP), out)
+        self.assertEqual(os.listdir(self.extracted("stage01", "bin")), ["stage01." + BIN])
+
+    def test_missing_file_order_text_fails_the_rebuild(self):
+        self.add_archives("chara_brimsel")
+        self.run_manager(EXTRACT_STEAM + ENTER)
+        os.remove(self.extracted("chara_brimsel.arc.txt"))
+        code, out = self.run_manager(REBUILD + ENTER)
+        self.assertIn(" FAILED TO CREATE ARC FILE:\n chara_brimsel.arc\n", out)
+        self.assertFalse(os.path.exists(self.extracted("chara_brimsel.arc")))
+
+    def test_member_folder_that_cannot_be_packed_stays_and_blocks_the_copy(self):
+        self.add_archives("stage01")
+        self.run_manager(EXTRACT_STEAM + ENTER)
+        member_folder = self.extracted("stage01", "bin", "stage01." + BIN)
+        os.remove(os.path.join(member_folder, "BACKDROP.BIN"))  # member 1 missing: the tool refuses
+        before = self.files_below(member_folder)
+        code, out = self.run_manager(REBUILD + ENTER)
+        self.assertIn("UNABLE TO BUILD THESE BINARY FILES:", out)
+        self.assertNotIn("COPY FILE TO STEAM", out)
+        self.assertEqual(self.files_below(member_folder), before)
+        self.assertFalse(os.path.exists(os.path.join(self.extracted("stage01", "bin"), "temp.bin")))
+
+
+if __name__ == "__main__":
+    unittest.main()
