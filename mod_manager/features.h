@@ -17,4 +17,7 @@ void restore_backup();
 void manage_mods_arc();
 void run_game();
 
+// Not offered in a menu: unpacks the whole backup into "extract_all" and lists it in "output.json".
+void extract_all_arc();
+
 }  // namespace mod_manager

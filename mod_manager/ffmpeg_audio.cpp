@@ -1,5 +1,7 @@
 #include "mod_manager/ffmpeg_audio.h"
 
+#include <cstdlib>
+
 #include <charconv>
 #include <iostream>
 #include <regex>
@@ -51,12 +53,23 @@ FfmpegCommand ffmpeg_probe_command(const std::string& path) {
             ffmpeg_exe + " -hide_banner -stats -i \"" + path + "\""};
 }
 
+std::string loudnorm_target(const std::string& loudness) {
+    // FFmpeg's loudness filter takes integrated targets from -70 to -5 LUFS; a louder level is
+    // made as loud as the filter allows, and the level chosen is still written into the tag.
+    char* end = nullptr;
+    const double level = std::strtod(loudness.c_str(), &end);
+    if (end == loudness.c_str()) return loudness;
+    if (level > -5.0) return "-5.0";
+    if (level < -70.0) return "-70.0";
+    return loudness;
+}
+
 FfmpegCommand ffmpeg_convert_command(const std::string& input, const std::string& output,
                                      const std::string& loudness, std::int64_t loop_end) {
     const std::string rate = std::to_string(output_rate);
     const std::string name = file_name_part(input);
     const std::string end = std::to_string(loop_end);
-    const std::string filter = "loudnorm=I=" + loudness + ":LRA=7:TP=-1.5";
+    const std::string filter = "loudnorm=I=" + loudnorm_target(loudness) + ":LRA=7:TP=-1.5";
     FfmpegCommand command;
     // clang-format off
     command.argv = {

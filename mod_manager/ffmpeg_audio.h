@@ -25,6 +25,9 @@ struct FfmpegCommand {
 std::string run_and_capture(const std::vector<std::string>& argv);
 
 FfmpegCommand ffmpeg_probe_command(const std::string& path);
+// The target the loudness filter gets for a level: the level itself, kept to the filter's
+// range of -70.0 to -5.0.
+std::string loudnorm_target(const std::string& loudness);
 FfmpegCommand ffmpeg_convert_command(const std::string& input, const std::string& output,
                                      const std::string& loudness, std::int64_t loop_end);
 FfmpegCommand ffmpeg_loudness_command(const std::string& path);

@@ -82,17 +82,27 @@ TEST(ProbeReport, ReadsTheIntegratedLoudnessOfTheLastEbur128Summary) {
 // ---------------------------------------------------------------------------------------------
 // Command lines
 
+TEST(FfmpegCommands, LevelsAboveTheFiltersRangeAreMadeAsLoudAsItAllows) {
+    struct Case {
+        const char* level;
+        const char* target;
+    };
+    const Case cases[] = {{"-29.0", "-29.0"}, {"-5.0", "-5.0"}, {"-1.0", "-5.0"}, {"+3.0", "-5.0"}, {"-80.0", "-70.0"}};
+    for (const Case& c : cases) EXPECT_EQ(loudnorm_target(c.level), c.target) << c.level;
+}
+
 TEST(FfmpegCommands, ConversionKeepsTheLevelsSignInFilterAndTag) {
     const std::string input = "music" + sep + "Album" + sep + "song.mp3";
     const std::string output = "ogg_music" + sep + "song.ogg";
     for (const std::string level : {"+3.0", "-13.0"}) {
         SCOPED_TRACE(level);
+        const std::string target = level == "+3.0" ? "-5.0" : level;
         const FfmpegCommand command = ffmpeg_convert_command(input, output, level, 4752000);
         EXPECT_EQ(command.text,
                   ffmpeg_exe + " -i \"" + input +
                       "\" -y -vn -c:a libvorbis  -hide_banner -stats -v quiet -ar 48000 -qscale:a 5"
                       " -map_metadata -1 -filter:a loudnorm=I=" +
-                      level +
+                      target +
                       ":LRA=7:TP=-1.5 -metadata Ver=0002 -metadata Time=20231030160041"
                       " -metadata LOUNDNESS=" +
                       level +
@@ -117,7 +127,7 @@ TEST(FfmpegCommands, ConversionKeepsTheLevelsSignInFilterAndTag) {
                                                    "-map_metadata",
                                                    "-1",
                                                    "-filter:a",
-                                                   "loudnorm=I=" + level + ":LRA=7:TP=-1.5",
+                                                   "loudnorm=I=" + target + ":LRA=7:TP=-1.5",
                                                    "-metadata",
                                                    "Ver=0002",
                                                    "-metadata",
@@ -216,22 +226,29 @@ TEST_F(FfmpegTest, IntegratedLoudnessLandsNearTheChosenLevel) {
     }
 }
 
-TEST_F(FfmpegTest, LevelOutsideFfmpegsRangeFailsAndShowsTheCommandLine) {
-    // FFmpeg's loudness filter takes targets from -70 to -5 LUFS only, so the two loudest
-    // levels are refused; the command line shows the level with its sign in both places.
+TEST_F(FfmpegTest, LoudestLevelIsMadeAsLoudAsTheFilterAllowsAndKeepsItsTag) {
+    const std::string input = "music" + sep + "loud.wav";
+    make_clip(input, "5", 48000);
+    const std::string output = "ogg_music" + sep + "loud.ogg";
+    ASSERT_TRUE(convert_to_ogg(input, output, "+3.0"));
+    const auto headers = test::read_vorbis_headers(read_file(output));
+    ASSERT_TRUE(headers.has_value());
+    EXPECT_NE(std::find(headers->comments.begin(), headers->comments.end(), "LOUNDNESS=+3.0"),
+              headers->comments.end());
+    EXPECT_NEAR(probe_loudness(output), -5.0, 1.5);  // the filter's loudest target
+}
+
+TEST_F(FfmpegTest, FailedConversionShowsTheCommandLineAndPauses) {
     const std::string input = "music" + sep + "short.wav";
     make_clip(input, "1", 44100);
+    const std::string output = "no such folder" + sep + "short.ogg";
     ::testing::internal::CaptureStderr();
     console_kit::test::start_capture();
-    EXPECT_FALSE(convert_to_ogg(input, "ogg_music" + sep + "short.ogg", "+3.0"));
-    const std::string output = console_kit::test::captured();
-    const std::string errors = captured_errors();
-    const FfmpegCommand command =
-        ffmpeg_convert_command(input, "ogg_music" + sep + "short.ogg", "+3.0", 47520);
-    EXPECT_EQ(errors, "Error: Failed to convert MP3 to OGG.\n" + command.text + "\n");
-    EXPECT_NE(command.text.find("loudnorm=I=+3.0:"), std::string::npos);
-    EXPECT_NE(command.text.find("LOUNDNESS=+3.0 "), std::string::npos);
-    EXPECT_NE(output.find("Press any key to continue . . . "), std::string::npos);  // the pause
+    EXPECT_FALSE(convert_to_ogg(input, output, "-13.0"));
+    const std::string shown = console_kit::test::captured();
+    const FfmpegCommand command = ffmpeg_convert_command(input, output, "-13.0", 47520);
+    EXPECT_EQ(captured_errors(), "Error: Failed to convert MP3 to OGG.\n" + command.text + "\n");
+    EXPECT_NE(shown.find("Press any key to continue . . . "), std::string::npos);  // the pause
 }
 
 TEST_F(FfmpegTest, FileThatIsNoAudioIsNotConverted) {
