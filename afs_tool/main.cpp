@@ -4,7 +4,6 @@
 //   tavrocArchiveTool source [target | -Q]
 //
 // Every run ends on the end screen and with exit code 1.
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,16 +21,4 @@ int run(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-#ifdef _WIN32
-// The wide entry point hands over every path as given, whatever the code page; the tool works
-// with UTF-8 text throughout.
-int wmain(int argc, wchar_t** argv) {
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) arguments.push_back(platform::from_path(std::filesystem::path(argv[i])));
-    return run(arguments);
-}
-#else
-int main(int argc, char** argv) {
-    return run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-}
-#endif
+int main(int argc, char** argv) { return run(platform::program_arguments(argc, argv)); }

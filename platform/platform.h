@@ -31,6 +31,10 @@ std::string from_path(const std::filesystem::path& path);
 // The running program's own file (for settings kept beside it).
 std::filesystem::path executable_path();
 
+// The program's command-line arguments after its name, as UTF-8 text. On Windows they are
+// taken from the wide command line, so names outside the ANSI code page arrive whole.
+std::vector<std::string> program_arguments(int argc, char** argv);
+
 // ---------------------------------------------------------------------------------------------
 // Keyboard
 //

@@ -18,4 +18,8 @@ std::filesystem::path executable_path() {
     return std::filesystem::path(std::string(buffer, static_cast<std::size_t>(length)));
 }
 
+std::vector<std::string> program_arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
 }  // namespace platform

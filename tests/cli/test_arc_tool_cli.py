@@ -249,6 +249,19 @@ class RoundTripTests(TessaryTestCase):
                 self.assertEqual(parse_archive(archive)["entries"][0]["offset"], block)
 
 
+class NameTests(TessaryTestCase):
+    def test_names_beyond_ascii_and_with_blanks(self):
+        # A UTF-8 locale, so that wine hands non-ASCII arguments over unchanged.
+        env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+        files = {"stäge/flöor.241F5DEB": b"texture", "one.00000011": b"x"}
+        self.write_tree("päck ü", files)
+        self.run_tool("-c", "-pc", "-v", "7", "päck ü", env=env, code=0)
+        self.assertTrue(os.path.isfile(self.path("päck ü.arc")))
+        os.rename(self.path("päck ü"), self.path("original"))
+        self.run_tool("-x", "-pc", "päck ü.arc", env=env, code=0)
+        self.assertEqual(self.tree("päck ü"), files)
+
+
 class HandBuiltArchiveTests(TessaryTestCase):
     def test_extracts_archives_built_here_for_every_platform(self):
         data = b"resource " * 500
