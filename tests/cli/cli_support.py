@@ -51,6 +51,18 @@ class WorkFolderTestCase(unittest.TestCase):
             f.write(data if isinstance(data, bytes) else data.encode())
         return full
 
+    def tree(self, folder):
+        """Every file below a folder of the work folder ("a/b"): its path below the folder,
+        with "/" separators, and its bytes."""
+        files = {}
+        root = self.path(*folder.split("/"))
+        for parent, _, names in os.walk(root):
+            for name in names:
+                full = os.path.join(parent, name)
+                with open(full, "rb") as f:
+                    files[os.path.relpath(full, root).replace(os.sep, "/")] = f.read()
+        return files
+
     def read_file(self, relative):
         with open(self.path(*relative.split("/")), "rb") as f:
             return f.read()

@@ -3,7 +3,7 @@ import os
 import shutil
 import stat
 
-from cli_support import EXE_SUFFIX, IS_WINDOWS_BUILD, RUNNER, WorkFolderTestCase, program_path, run_program
+from cli_support import EXE_SUFFIX, IS_WINDOWS_BUILD, WorkFolderTestCase, program_path, run_program
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SEP = "\\" if IS_WINDOWS_BUILD else "/"

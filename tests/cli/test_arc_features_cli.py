@@ -33,11 +33,6 @@ class ArcFeatureTestCase(ModManagerTestCase):
     def extracted(self, *parts):
         return self.path("extract", *parts)
 
-    def files_below(self, folder):
-        found = []
-        for parent, _, files in os.walk(folder):
-            found += [os.path.relpath(os.path.join(parent, f), folder).replace(os.sep, "/") for f in files]
-        return sorted(found)
 
 
 class ExtractAndRebuild(ArcFeatureTestCase):
@@ -49,7 +44,7 @@ class ExtractAndRebuild(ArcFeatureTestCase):
         self.assertIn("Extracted", out)
         self.assertIn(" ... EXTRACTING BINARY FILES FROM 'stage01" + SEP + "bin' ...", out)
         self.assertIn(" ... DONE ... ", out)
-        self.assertEqual(self.files_below(self.extracted("stage01")), [
+        self.assertEqual(sorted(self.tree("extract/stage01")), [
             "bin/stage01.%s/BACKDROP.BIN" % BIN, "bin/stage01.%s/FLOOR.BIN" % BIN, "bin/stage01.%s/LIGHTS.BIN" % BIN,
             "model/harbour/boat.%s" % demo_archives.MODEL,
             "stage/harbour/floor.%s" % demo_archives.TEXTURE, "stage/harbour/sky.%s" % demo_archives.TEXTURE])
@@ -144,10 +139,10 @@ class FailureRoads(ArcFeatureTestCase):
         self.run_manager(EXTRACT_STEAM + ESCAPE)
         self.assertEqual(os.listdir(self.path("extract")), ["EXTRACTED ARC FILES WILL GO HERE.info"])
         self.run_manager(EXTRACT_STEAM + ENTER)
-        before = self.files_below(self.path("extract"))
+        before = sorted(self.tree("extract"))
         self.run_manager(EXTRACT_STEAM + ENTER + ESCAPE)  # existing folder question
         self.run_manager(REBUILD + ESCAPE)
-        self.assertEqual(self.files_below(self.path("extract")), before)
+        self.assertEqual(sorted(self.tree("extract")), before)
 
     def test_damaged_bin_file_survives_under_its_own_name(self):
         source = self.path("damaged")
@@ -176,11 +171,11 @@ class FailureRoads(ArcFeatureTestCase):
         self.run_manager(EXTRACT_STEAM + ENTER)
         member_folder = self.extracted("stage01", "bin", "stage01." + BIN)
         os.remove(os.path.join(member_folder, "BACKDROP.BIN"))  # member 1 missing: the tool refuses
-        before = self.files_below(member_folder)
+        before = self.tree("extract/stage01/bin/stage01." + BIN)
         code, out = self.run_manager(REBUILD + ENTER)
         self.assertIn("UNABLE TO BUILD THESE BINARY FILES:", out)
         self.assertNotIn("COPY FILE TO STEAM", out)
-        self.assertEqual(self.files_below(member_folder), before)
+        self.assertEqual(self.tree("extract/stage01/bin/stage01." + BIN), before)
         self.assertFalse(os.path.exists(os.path.join(self.extracted("stage01", "bin"), "temp.bin")))
 
 

@@ -116,15 +116,6 @@ class TessaryTestCase(WorkFolderTestCase):
         for relative, data in files.items():
             self.write_file(folder + "/" + relative, data)
 
-    def tree(self, folder):
-        found = {}
-        root = self.path(folder)
-        for base, _, names in os.walk(root):
-            for name in names:
-                full = os.path.join(base, name)
-                with open(full, "rb") as f:
-                    found[os.path.relpath(full, root).replace(os.sep, "/")] = f.read()
-        return found
 
 
 class UsageTests(TessaryTestCase):

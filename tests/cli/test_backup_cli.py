@@ -1,16 +1,11 @@
 """The real tavrocModManager backing up a game stand-in and restoring all or single files."""
 import os
 import re
-import shutil
-import stat
 import unittest
 
-from cli_support import EXE_SUFFIX, IS_WINDOWS_BUILD, WorkFolderTestCase, program_path, run_program
+from manager_support import DOWN, END, ENTER, ESCAPE, GAME_EXE, SEP, UP, ModManagerTestCase
 
-SEP = "\\" if IS_WINDOWS_BUILD else "/"
-UP, DOWN, END, ENTER, ESCAPE = b"\xe0\x48", b"\xe0\x50", b"\xe0\x4f", b"\r", b"\x1b"
 ANY_KEY = b"x"  # ends the wait after " ... DONE ... "
-GAME_EXE = "BrimselVsArdanexArenaAnthology.exe"
 
 # Main menu with a game folder: the backup rows stand just above "Run Game" and "[QUIT]".
 CREATE_FIRST_BACKUP = END + UP + UP + ENTER
@@ -23,49 +18,24 @@ SONGS = {"bgm/tavro2/wav/bgm_01.sngw": b"song one", "bgm/tavro2/wav/bgm_02.sngw"
 LEFT_ALONE = {"nativeDX11x64/arc/pc/sub/nested.arc": b"nested", "nativeDX11x64/sound/readme.txt": b"not music"}
 
 
-class BackupTestCase(WorkFolderTestCase):
+class BackupTestCase(ModManagerTestCase):
     def setUp(self):
         super().setUp()
-        self.manager = shutil.copy(program_path("tavrocModManager"), self.work)
-        for name in ["tavroc_file_names.cfg", "tessary" + EXE_SUFFIX, "tavrocArchiveTool" + EXE_SUFFIX,
-                     "7za" + EXE_SUFFIX, "tavroc_files.json"] + (["7za.dll"] if IS_WINDOWS_BUILD else []):
-            self.write_file("tools/" + name, "")
+        self.put_tools()
         self.write_file("tools/tavroc_file_names.cfg", "chr_main.arc=Main Characters\n")
         self.make_game()
-
-    def make_game(self):
-        exe = self.path("game", GAME_EXE)
-        os.makedirs(self.path("game", "nativeDX11x64"))
-        if IS_WINDOWS_BUILD:
-            shutil.copy(program_path("tessary"), exe)
-        else:
-            self.write_file("game/" + GAME_EXE, "#!/bin/sh\n")
-            os.chmod(exe, os.stat(exe).st_mode | stat.S_IXUSR)
         for name, data in ARCHIVES.items():
             self.write_file("game/nativeDX11x64/arc/pc/" + name, data)
         for name, data in SONGS.items():
             self.write_file("game/nativeDX11x64/sound/" + name, data)
         for name, data in LEFT_ALONE.items():
             self.write_file("game/" + name, data)
-        self.write_file("config.ini", "steam_path=" + self.path("game") + "\n")
 
     def run_manager(self, keys):
-        result = run_program(self.manager, cwd=self.work, stdin=keys)
-        out = result.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
-        self.assertEqual(result.returncode, 1, out)
+        code, out = super().run_manager(keys)
+        self.assertEqual(code, 1, out)
         self.assertNotIn("[UNABLE TO DETECT STEAM PATH]", out)
         return out
-
-    def tree(self, folder):
-        """Every file below the folder (relative path with "/") and its bytes."""
-        files = {}
-        root = self.path(*folder.split("/"))
-        for parent, _, names in os.walk(root):
-            for name in names:
-                full = os.path.join(parent, name)
-                with open(full, "rb") as f:
-                    files[os.path.relpath(full, root).replace(os.sep, "/")] = f.read()
-        return files
 
     def game_files(self):
         return {name: data for name, data in self.tree("game").items() if name != GAME_EXE}

@@ -29,11 +29,7 @@ class DemoInstall(WorkFolderTestCase):
     def test_game_file_list_names_the_demo_game_files(self):
         with open(os.path.join(ROOT, "data", "tavroc_files.json"), "rb") as f:
             listed = set(json.loads(f.read().decode()))
-        game = os.path.join(self.demo, "game")
-        present = set()
-        for folder, _, files in os.walk(game):
-            for name in files:
-                present.add(os.path.relpath(os.path.join(folder, name), game).replace("/", "\\"))
+        present = {name.replace("/", "\\") for name in self.tree("demo/game")}
         self.assertEqual(listed, present)
 
 

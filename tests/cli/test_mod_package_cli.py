@@ -5,9 +5,9 @@ import shutil
 import unittest
 import zipfile
 
-from cli_support import EXE_SUFFIX, IS_WINDOWS_BUILD, WorkFolderTestCase, program_path, run_program
+from cli_support import IS_WINDOWS_BUILD
+from manager_support import DOWN, ENTER, ESCAPE, ModManagerTestCase
 
-DOWN, ENTER, ESCAPE = b"\xe0\x50", b"\r", b"\x1b"
 # Without a game folder "Create .MOD To Share" is the fourth row after the start row.
 CREATE_MOD = DOWN * 3 + ENTER
 SEVEN_ZIP = shutil.which("7za")
@@ -22,24 +22,20 @@ GAME_FILES = {
 }
 
 
-class ModPackageTestCase(WorkFolderTestCase):
+class ModPackageTestCase(ModManagerTestCase):
     def setUp(self):
         super().setUp()
-        self.manager = shutil.copy(program_path("tavrocModManager"), self.work)
-        for name in ["tavroc_file_names.cfg", "tessary" + EXE_SUFFIX, "tavrocArchiveTool" + EXE_SUFFIX]:
-            self.write_file("tools/" + name, "")
-        if IS_WINDOWS_BUILD or not SEVEN_ZIP:
-            self.write_file("tools/7za" + EXE_SUFFIX, "")
-            self.write_file("tools/7za.dll", "")
-        else:
+        real_7za = not IS_WINDOWS_BUILD and SEVEN_ZIP
+        self.put_tools(skip=("7za", "tavroc_files.json") if real_7za else ("tavroc_files.json",))
+        if real_7za:
             os.symlink(SEVEN_ZIP, self.path("tools", "7za"))
         listing = {key: {"md5": md5, "size": 1} for key, md5 in GAME_FILES.items()}
         self.write_file("tools/tavroc_files.json", json.dumps(listing, indent=3))
 
     def run_manager(self, keys):
-        result = run_program(self.manager, cwd=self.work, stdin=keys)
-        self.assertEqual(result.returncode, 1)
-        return result.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
+        code, out = super().run_manager(keys)
+        self.assertEqual(code, 1)
+        return out
 
     def package(self, name):
         path = self.path("mods", name)

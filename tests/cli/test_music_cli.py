@@ -8,14 +8,8 @@ import shutil
 import subprocess
 import unittest
 
-from cli_support import EXE_SUFFIX, IS_WINDOWS_BUILD, WorkFolderTestCase, program_path, run_program
-
-SEP = "\\" if IS_WINDOWS_BUILD else "/"
-UP, DOWN, END, ENTER, ESCAPE = b"\xe0\x48", b"\xe0\x50", b"\xe0\x4f", b"\r", b"\x1b"
-GAME_EXE = "BrimselVsArdanexArenaAnthology.exe"
-REQUIRED = ["tessary" + EXE_SUFFIX, "tavrocArchiveTool" + EXE_SUFFIX, "7za" + EXE_SUFFIX,
-            "tavroc_files.json"] + (["7za.dll"] if IS_WINDOWS_BUILD else [])
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+from cli_support import EXE_SUFFIX, IS_WINDOWS_BUILD, run_program
+from manager_support import DOWN, END, ENTER, ESCAPE, GAME_EXE, SEP, ModManagerTestCase
 SYSTEM_FFMPEG = shutil.which("ffmpeg")
 NEEDS_FFMPEG = unittest.skipIf(IS_WINDOWS_BUILD or not SYSTEM_FFMPEG,
                                "needs a runnable FFmpeg (none for the Windows build under wine)")
@@ -37,13 +31,10 @@ def pages_with(out, text):
     return [page for page in out.split("\f") if text in page]
 
 
-class MusicTestCase(WorkFolderTestCase):
+class MusicTestCase(ModManagerTestCase):
     def setUp(self):
         super().setUp()
-        self.manager = shutil.copy(program_path("tavrocModManager"), self.work)
-        for name in REQUIRED:
-            self.write_file("tools/" + name, "")
-        shutil.copy(os.path.join(ROOT, "data", "tavroc_file_names.cfg"), self.path("tools"))
+        self.put_tools(real=("aliases",))
 
     def put_ffmpeg(self, real):
         target = self.path("tools", "ffmpeg" + EXE_SUFFIX)
