@@ -384,15 +384,8 @@ class CreationListTests(TessaryTestCase):
         self.assertIn("Error: Couldn't open nothing.arc.txt for reading.\n", out)
 
     def test_xbox_archives_with_xmem(self):
-        """Until this build holds the LZX codec, xmem creation stops with its failure and leaves no
-        archive; with the codec, xbox archives round-trip like the others, in both windows."""
+        """xbox archives round-trip like the others, in both windows."""
         files = mixed_files()
-        self.write_tree("x", files)
-        out = self.run_tool("-c", "-xbox", "x")
-        if "Error: Failed to compress" in out:
-            self.assertIn("Error: Failed to compress x\\", out)
-            self.assertFalse(os.path.exists(self.path("x.arc")))
-            return
         for options in ((), ("-alwayscomp",), ("-noxmemmagic",)):
             with self.subTest(options=options):
                 self.setUp()
@@ -408,6 +401,13 @@ class CreationListTests(TessaryTestCase):
                 self.assertEqual(self.tree("x"), files)
                 self.run_tool("-c", "-xbox", "-txt", *options, "x", code=0)
                 self.assertEqual(self.read_file("x.arc"), first)
+
+    def test_xmem_window_must_match(self):
+        self.write_tree("x", {"text.00000010": b"the same words again and again " * 500})
+        self.run_tool("-c", "-xbox", "x", code=0)
+        os.rename(self.path("x"), self.path("original"))
+        out = self.run_tool("-x", "-xbox", "-noxmemmagic", "x.arc", code=0)
+        self.assertIn("Error: Failed to uncompress x\\text", out)
 
     def test_version_option(self):
         self.write_file("v/f.00000001", b"data")
