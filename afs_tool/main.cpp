@@ -21,4 +21,6 @@ int run(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return run(platform::program_arguments(argc, argv)); }
+int main(int argc, char** argv) {
+    return run(platform::program_arguments(argc, argv));
+}

@@ -2,4 +2,6 @@
 #include "arc_tool/command_line.h"
 #include "platform/platform.h"
 
-int main(int argc, char** argv) { return RunTessary(platform::program_arguments(argc, argv)); }
+int main(int argc, char** argv) {
+    return RunTessary(platform::program_arguments(argc, argv));
+}

@@ -26,8 +26,8 @@ BoxLayout layout_of(int style) {
 // systems whose console speaks UTF-8 each character counts once, whatever its byte count.
 std::size_t columns(std::string_view text) {
     if constexpr (platform::is_windows) return text.size();
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // The first count columns of a text, never splitting a character.
@@ -83,9 +83,12 @@ void print_box(const std::vector<std::string>& lines, int style, bool top, bool 
         if (used < box.width) text.append(box.width - used, ' ');
         write_line(indent + std::string(frame.vertical) + text + std::string(frame.vertical));
     }
-    if (bottom) write_line(indent + std::string(frame.bottom_left) + border + std::string(frame.bottom_right));
+    if (bottom)
+        write_line(indent + std::string(frame.bottom_left) + border + std::string(frame.bottom_right));
 }
 
-void set_blank_line_before_box(bool on) { blank_line_before_box = on; }
+void set_blank_line_before_box(bool on) {
+    blank_line_before_box = on;
+}
 
 }  // namespace console_kit

@@ -42,7 +42,9 @@ const std::vector<std::string>& help_lines() {
     return lines;
 }
 
-bool is_heading(const menu_item& row) { return row.value.empty(); }
+bool is_heading(const menu_item& row) {
+    return row.value.empty();
+}
 
 // The state of one show_menu call.
 struct Menu {
@@ -108,10 +110,12 @@ std::string show_menu(const std::vector<std::string>& info_lines, const std::vec
     Menu menu{info_lines, rows, title_lines, page_size == 0 ? num_menu_items : page_size,
               static_cast<int>(rows.size()) - 1};
     if (menu.page_size <= 0) menu.page_size = 20;
-    const bool has_back = std::any_of(rows.begin(), rows.end(), [](const menu_item& r) { return r.value == "back"; });
+    const bool has_back =
+        std::any_of(rows.begin(), rows.end(), [](const menu_item& r) { return r.value == "back"; });
 
     menu.selection = start_index;
-    if (start_index >= 0 && start_index <= menu.last && is_heading(rows[static_cast<std::size_t>(start_index)])) {
+    if (start_index >= 0 && start_index <= menu.last &&
+        is_heading(rows[static_cast<std::size_t>(start_index)])) {
         ++menu.selection;
     }
     menu.selection = std::clamp(menu.selection, 0, menu.last);
@@ -125,13 +129,18 @@ std::string show_menu(const std::vector<std::string>& info_lines, const std::vec
             case platform::key_extended:
                 continue;
             case key_up:
-                if (sel == 0) sel = menu.last;
-                else if (sel == 1 && menu.heading_first()) sel = menu.last;
-                else --sel;
+                if (sel == 0)
+                    sel = menu.last;
+                else if (sel == 1 && menu.heading_first())
+                    sel = menu.last;
+                else
+                    --sel;
                 break;
             case key_down:
-                if (sel == menu.last) sel = menu.heading_first() ? 1 : 0;
-                else ++sel;
+                if (sel == menu.last)
+                    sel = menu.heading_first() ? 1 : 0;
+                else
+                    ++sel;
                 break;
             case key_page_up:
             case key_left:

@@ -27,7 +27,8 @@ std::string mode_title(const std::string& mode) {
 std::vector<fs::directory_entry> entries_of(const std::string& folder) {
     std::vector<fs::directory_entry> entries;
     std::error_code error;
-    for (fs::directory_iterator it(platform::to_path(folder), error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(platform::to_path(folder), error), end; !error && it != end;
+         it.increment(error)) {
         entries.push_back(*it);
     }
     return entries;
@@ -46,7 +47,8 @@ void extract_bin_files(const std::string& bin_folder, const std::string& stem) {
         const bool needs_move = bin_file != moved;
         if (needs_move) {
             if (path_exists(moved)) {
-                show_lines_and_return({"ERROR: Unable to extract " + bin_file, "The file " + moved + " is in the way."});
+                show_lines_and_return(
+                    {"ERROR: Unable to extract " + bin_file, "The file " + moved + " is in the way."});
             }
             rename_or_end(bin_file, moved);
         }
@@ -64,7 +66,9 @@ void extract_bin_files(const std::string& bin_folder, const std::string& stem) {
 
 }  // namespace
 
-std::string log_file_path() { return "log.txt"; }
+std::string log_file_path() {
+    return "log.txt";
+}
 
 void extract_arc(const std::string& source_folder, const std::string& mode) {
     const std::string title = mode_title(mode);

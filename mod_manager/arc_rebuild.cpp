@@ -57,7 +57,8 @@ void rebuild_arc() {
     std::vector<console_kit::menu_item> items = list_extracted_folders(extract_folder);
     if (items.empty()) show_message_screen(title, {"No folders found in " + extract_folder});
     items.push_back({"back", "[BACK]"});
-    const std::string chosen = console_kit::show_menu({"SELECT FOLDER TO TURN INTO ARC"}, items, {title}, 0, 0);
+    const std::string chosen =
+        console_kit::show_menu({"SELECT FOLDER TO TURN INTO ARC"}, items, {title}, 0, 0);
     if (chosen == "back") throw FeatureEnded{};
 
     const std::string folder = file_name_of(chosen);

@@ -20,7 +20,8 @@ namespace {
 template <typename Visit>
 void for_each_entry(const std::string& folder, Visit visit) {
     std::error_code error;
-    for (fs::directory_iterator it(platform::to_path(folder), error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(platform::to_path(folder), error), end; !error && it != end;
+         it.increment(error)) {
         visit(*it);
     }
 }
@@ -41,7 +42,9 @@ std::vector<console_kit::menu_item> list_arc_files(const std::string& folder) {
     std::vector<console_kit::menu_item> described, plain;
     for_each_entry(folder, [&](const fs::directory_entry& entry) {
         std::error_code error;
-        if (!entry.is_regular_file(error) || to_lower(platform::from_path(entry.path().extension())) != ".arc") return;
+        if (!entry.is_regular_file(error) ||
+            to_lower(platform::from_path(entry.path().extension())) != ".arc")
+            return;
         const std::string name = platform::from_path(entry.path().filename());
         const auto found = app.file_name_catalogue.find(to_lower(name));
         if (found != app.file_name_catalogue.end()) {
@@ -115,7 +118,8 @@ void remove_folder_or_end(const std::string& path) {
 void rename_or_end(const std::string& from, const std::string& to) {
     std::error_code error;
     fs::rename(platform::to_path(from), platform::to_path(to), error);
-    if (error) show_lines_and_return({"ERROR: Unable to rename " + from + " to " + to, "ERROR: " + error.message()});
+    if (error)
+        show_lines_and_return({"ERROR: Unable to rename " + from + " to " + to, "ERROR: " + error.message()});
 }
 
 }  // namespace mod_manager

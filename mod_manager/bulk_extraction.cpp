@@ -33,7 +33,8 @@ std::string quoted_path(const std::string& path) {
 std::vector<std::string> entry_names(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code error;
-    for (fs::directory_iterator it(platform::to_path(folder), error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(platform::to_path(folder), error), end; !error && it != end;
+         it.increment(error)) {
         names.push_back(platform::from_path(it->path().filename()));
     }
     return names;
@@ -62,7 +63,8 @@ void extract_all_arc() {
     const std::string backup_arc = backup_folder + "arc";
     if (path_exists(backup_arc)) {
         for (const std::string& archive : entry_names(backup_arc)) {
-            const std::string source = platform::from_path(platform::to_path(backup_arc) / platform::to_path(archive));
+            const std::string source =
+                platform::from_path(platform::to_path(backup_arc) / platform::to_path(archive));
             const std::string stem = stem_of(archive);
             console_kit::write_line(quoted_path(source));
             copy_one_file(source, arc_out + archive, true);

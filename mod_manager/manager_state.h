@@ -16,7 +16,8 @@ inline const std::string product_line = "TAVRO COLLECTION MOD MANAGER v0.6.5.1";
 inline const std::string tools_folder = "tools" + sep;
 inline const std::string file_names_cfg = tools_folder + "tavroc_file_names.cfg";
 inline const std::string arc_tool_exe = tools_folder + "tessary" + std::string(platform::exe_suffix);
-inline const std::string archive_tool_exe = tools_folder + "tavrocArchiveTool" + std::string(platform::exe_suffix);
+inline const std::string archive_tool_exe =
+    tools_folder + "tavrocArchiveTool" + std::string(platform::exe_suffix);
 inline const std::string ffmpeg_exe = tools_folder + "ffmpeg" + std::string(platform::exe_suffix);
 inline const std::string sevenzip_exe = tools_folder + "7za" + std::string(platform::exe_suffix);
 inline const std::string sevenzip_dll = tools_folder + "7za.dll";
@@ -32,7 +33,7 @@ inline const std::string config_ini = "config.ini";
 
 // Values filled at start-up and only read afterwards.
 struct ManagerState {
-    std::string steam_path;    // the game's install folder, "" until found
+    std::string steam_path;  // the game's install folder, "" until found
     bool steam_path_found = false;
     bool ffmpeg_found = false;
     int main_menu_selection = 0;

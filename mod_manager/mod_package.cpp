@@ -194,7 +194,8 @@ void create_mod() {
     // 7-Zip's exit code 1 is a warning with the archive written; 2 and above are failures.
     bool made = zipped.started && zipped.exit_code < 2 && path_exists(mods_folder + building);
     if (made) {
-        std::filesystem::rename(platform::to_path(mods_folder + building), platform::to_path(mods_folder + package), error);
+        std::filesystem::rename(platform::to_path(mods_folder + building),
+                                platform::to_path(mods_folder + package), error);
         made = !error;
     }
     if (!made) {

@@ -9,7 +9,9 @@
 
 namespace console_kit::test {
 
-inline void start_capture() { ::testing::internal::CaptureStdout(); }
+inline void start_capture() {
+    ::testing::internal::CaptureStdout();
+}
 
 inline std::string captured() {
     std::string text = ::testing::internal::GetCapturedStdout();
@@ -35,7 +37,8 @@ inline std::string box_row(std::size_t indent, const std::string& inner) {
 
 inline std::string box_top(std::size_t indent, std::size_t width) {
     const auto& f = platform::box_chars;
-    return std::string(indent, ' ') + std::string(f.top_left) + repeat(f.horizontal, width) + std::string(f.top_right) + "\n";
+    return std::string(indent, ' ') + std::string(f.top_left) + repeat(f.horizontal, width) +
+           std::string(f.top_right) + "\n";
 }
 
 inline std::string box_bottom(std::size_t indent, std::size_t width) {

@@ -25,7 +25,9 @@ std::string box(const std::vector<std::string>& lines, int style, bool top, bool
     return captured();
 }
 
-TEST(PrintRuledLines, EmptyListPrintsNothing) { EXPECT_EQ(ruled({}, '*'), ""); }
+TEST(PrintRuledLines, EmptyListPrintsNothing) {
+    EXPECT_EQ(ruled({}, '*'), "");
+}
 
 TEST(PrintRuledLines, RuleIsTwoLongerThanTheLongestLine) {
     EXPECT_EQ(ruled({"ab", "abcd"}, '*'), "\n ab\n abcd\n******\n");

@@ -15,7 +15,8 @@ TEST(ToHexUpper, PadsToWidthAndUsesCapitals) {
         const char* text;
     };
     const Case cases[] = {
-        {0, 2, "00"}, {10, 2, "0A"}, {255, 2, "FF"}, {256, 2, "100"}, {4095, 2, "FFF"}, {-1, 2, "FFFFFFFF"}, {5, 0, "5"},
+        {0, 2, "00"},     {10, 2, "0A"},       {255, 2, "FF"}, {256, 2, "100"},
+        {4095, 2, "FFF"}, {-1, 2, "FFFFFFFF"}, {5, 0, "5"},
     };
     for (const Case& c : cases) EXPECT_EQ(to_hex_upper(c.value, c.width), c.text) << c.value;
 }

@@ -22,8 +22,9 @@ struct MenuRun {
     std::vector<std::string> pages;  // what each drawing printed, in order
 };
 
-MenuRun run_menu(const std::string& keys, const std::vector<menu_item>& rows, int start = 0, int page_size = 99,
-                 const std::vector<std::string>& title = {}, const std::vector<std::string>& info = {}) {
+MenuRun run_menu(const std::string& keys, const std::vector<menu_item>& rows, int start = 0,
+                 int page_size = 99, const std::vector<std::string>& title = {},
+                 const std::vector<std::string>& info = {}) {
     platform::testing::use_scripted_input(keys);
     start_capture();
     MenuRun run;
@@ -32,7 +33,8 @@ MenuRun run_menu(const std::string& keys, const std::vector<menu_item>& rows, in
     std::size_t pos = 0;
     while ((pos = output.find('\f', pos)) != std::string::npos) {
         std::size_t next = output.find('\f', pos + 1);
-        run.pages.push_back(output.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1));
+        run.pages.push_back(
+            output.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1));
         pos = pos + 1;
     }
     return run;
@@ -41,8 +43,10 @@ MenuRun run_menu(const std::string& keys, const std::vector<menu_item>& rows, in
 std::vector<menu_item> numbered_rows(int count, bool heading_first) {
     std::vector<menu_item> rows;
     for (int i = 0; i < count; ++i) {
-        if (i == 0 && heading_first) rows.push_back({"", "HEADING"});
-        else rows.push_back({"v" + std::to_string(i), "row " + std::to_string(i)});
+        if (i == 0 && heading_first)
+            rows.push_back({"", "HEADING"});
+        else
+            rows.push_back({"v" + std::to_string(i), "row " + std::to_string(i)});
     }
     return rows;
 }
@@ -119,8 +123,8 @@ TEST(ShowMenu, DrawsTitleInfoAndHeadings) {
     std::vector<menu_item> rows = {{"", "SECTION"}, {"a", "A"}, {"", ""}, {"quit", "[QUIT]"}};
     MenuRun run = run_menu(escape, rows, 0, 0, {"TITLE"}, {"INFO"});
     ASSERT_EQ(run.pages.size(), 1u);
-    const std::string title = test::box_top(1, 66) + test::box_row(1, std::string(31, ' ') + "TITLE" +
-                                                                         std::string(30, ' ')) +
+    const std::string title = test::box_top(1, 66) +
+                              test::box_row(1, std::string(31, ' ') + "TITLE" + std::string(30, ' ')) +
                               test::box_bottom(1, 66);
     EXPECT_EQ(run.pages[0], title + "\n INFO\n------\n\n SECTION\n> A < \n\n  [QUIT]\n\n");
 }

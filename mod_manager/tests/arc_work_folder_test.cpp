@@ -10,7 +10,7 @@ namespace mod_manager {
 namespace {
 
 class ArcWorkFolderTest : public test::WorkFolderTest {
-protected:
+  protected:
     static std::vector<std::string> labels(const std::vector<console_kit::menu_item>& items) {
         std::vector<std::string> result;
         for (const auto& item : items) result.push_back(item.label);
@@ -20,7 +20,8 @@ protected:
 
 TEST_F(ArcWorkFolderTest, DescribedArchivesComeFirstAndAnyCaseOfExtensionCounts) {
     app.file_name_catalogue = {{"x.arc", "Described"}, {"z.arc", "Also described"}};
-    for (const char* name : {"a.arc", "X.ARC", "b.arc.bak", "notes.txt", "z.arc"}) write_file(std::string("src/") + name, "");
+    for (const char* name : {"a.arc", "X.ARC", "b.arc.bak", "notes.txt", "z.arc"})
+        write_file(std::string("src/") + name, "");
     std::filesystem::create_directories("src/folder.arc");
     auto items = list_arc_files("src");
     std::vector<std::string> shown = labels(items);
@@ -59,7 +60,7 @@ TEST(ArcNames, StemIsTheNameUpToItsLastDot) {
 }
 
 class BinCheckTest : public test::WorkFolderTest {
-protected:
+  protected:
     void write_bin(afs::ArchiveKind kind, const std::vector<std::string>& members) {
         std::vector<std::vector<std::uint8_t>> bytes;
         for (const std::string& m : members) bytes.emplace_back(m.begin(), m.end());

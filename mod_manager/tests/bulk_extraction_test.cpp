@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 // Runs with the real archive tools in tools/ and a backup holding one archive with a plain
 // IBIS bin file and a music file in a sub-folder.
 class BulkExtractionTest : public test::WorkFolderTest {
-protected:
+  protected:
     void SetUp() override {
         WorkFolderTest::SetUp();
         fs::create_directories("tools");
@@ -48,10 +48,12 @@ protected:
 TEST_F(BulkExtractionTest, UnpacksEverythingBesideTheCopiesAndListsIt) {
     write_file("extract_all/arc/st01.arc", "an earlier copy, replaced without a question");
     const std::string out = run();
-    const std::string quoted = platform::is_windows ? "\"backup\\\\arc\\\\st01.arc\"\n" : "\"backup/arc/st01.arc\"\n";
-    EXPECT_NE(out.find(quoted + " ... EXTRACTING st01.arc ...\n ... EXTRACTING BINARY FILES FROM 'st01" + sep + "bin' ...\n" +
-                       archive_tool_exe + " \"extract_all" + sep + "arc" + sep + "st01" + sep + "bin" + sep +
-                       "st01.19DDF06A\" \"extract_all" + sep + "arc" + sep + "st01" + sep + "bin" + sep + "st01\" -Q\n"),
+    const std::string quoted =
+        platform::is_windows ? "\"backup\\\\arc\\\\st01.arc\"\n" : "\"backup/arc/st01.arc\"\n";
+    EXPECT_NE(out.find(quoted + " ... EXTRACTING st01.arc ...\n ... EXTRACTING BINARY FILES FROM 'st01" +
+                       sep + "bin' ...\n" + archive_tool_exe + " \"extract_all" + sep + "arc" + sep + "st01" +
+                       sep + "bin" + sep + "st01.19DDF06A\" \"extract_all" + sep + "arc" + sep + "st01" +
+                       sep + "bin" + sep + "st01\" -Q\n"),
               std::string::npos)
         << out;
     EXPECT_NE(out.find(" ... BACKING UP 1 MUSIC FILES ... \n ... DONE ... \n"), std::string::npos);

@@ -87,7 +87,8 @@ TEST(FfmpegCommands, LevelsAboveTheFiltersRangeAreMadeAsLoudAsItAllows) {
         const char* level;
         const char* target;
     };
-    const Case cases[] = {{"-29.0", "-29.0"}, {"-5.0", "-5.0"}, {"-1.0", "-5.0"}, {"+3.0", "-5.0"}, {"-80.0", "-70.0"}};
+    const Case cases[] = {
+        {"-29.0", "-29.0"}, {"-5.0", "-5.0"}, {"-1.0", "-5.0"}, {"+3.0", "-5.0"}, {"-80.0", "-70.0"}};
     for (const Case& c : cases) EXPECT_EQ(loudnorm_target(c.level), c.target) << c.level;
 }
 

@@ -14,7 +14,6 @@
 
 namespace mod_manager::test {
 
-
 // What was written to the error stream since CaptureStderr, with line ends as "\n".
 inline std::string captured_errors() {
     std::string text = ::testing::internal::GetCapturedStderr();
@@ -23,7 +22,7 @@ inline std::string captured_errors() {
 }
 
 class WorkFolderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         previous_ = std::filesystem::current_path();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -58,7 +57,7 @@ protected:
 
     std::filesystem::path folder_;
 
-private:
+  private:
     std::filesystem::path previous_;
 };
 

@@ -12,13 +12,20 @@ constexpr int key_unknown = 0x00;
 // Final bytes of "ESC [ x" and "ESC O x" sequences and the codes they stand for.
 int code_for_final(int final_byte) {
     switch (final_byte) {
-        case 'A': return 0x48;  // up
-        case 'B': return 0x50;  // down
-        case 'C': return 0x4D;  // right
-        case 'D': return 0x4B;  // left
-        case 'H': return 0x47;  // Home
-        case 'F': return 0x4F;  // End
-        default: return -1;
+        case 'A':
+            return 0x48;  // up
+        case 'B':
+            return 0x50;  // down
+        case 'C':
+            return 0x4D;  // right
+        case 'D':
+            return 0x4B;  // left
+        case 'H':
+            return 0x47;  // Home
+        case 'F':
+            return 0x4F;  // End
+        default:
+            return -1;
     }
 }
 

@@ -11,7 +11,7 @@ namespace platform::detail {
 
 // Where raw input bytes come from.
 class ByteSource {
-public:
+  public:
     static constexpr int timed_out = -1;
     static constexpr int ended = -2;
 
@@ -22,7 +22,7 @@ public:
 };
 
 class KeyReader {
-public:
+  public:
     // Bytes of one escape sequence arrive within escape_gap_ns of each other; a lone Escape
     // is one that nothing follows within that time.
     KeyReader(ByteSource& source, std::int64_t escape_gap_ns) : source_(source), gap_ns_(escape_gap_ns) {}
@@ -31,7 +31,7 @@ public:
     int read_key();
     std::optional<std::string> read_line();
 
-private:
+  private:
     int next_raw(std::int64_t timeout_ns);
     void decode(int first);
     void decode_sequence(int introducer);

@@ -8,14 +8,14 @@
 namespace platform::detail {
 
 class LineFilter {
-public:
+  public:
     explicit LineFilter(std::string word) : word_(std::move(word)) {}
     // Takes the next bytes; shows every line they complete that holds the word.
     void feed(std::string_view bytes);
     // Shows the unfinished last line, with a line end, when it holds the word.
     void finish();
 
-private:
+  private:
     std::string word_;
     std::string pending_;
 };

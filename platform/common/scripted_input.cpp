@@ -8,7 +8,7 @@ namespace {
 
 // Every wait times out; reading a key blocks for good, which a test must not do.
 class SilentSource final : public ByteSource {
-public:
+  public:
     int next_byte(std::int64_t) override { return timed_out; }
 };
 
@@ -22,7 +22,9 @@ int ScriptSource::next_byte(std::int64_t) {
     return static_cast<unsigned char>(bytes_[pos_++]);
 }
 
-KeyReader* scripted_reader() { return script_reader.get(); }
+KeyReader* scripted_reader() {
+    return script_reader.get();
+}
 
 }  // namespace detail
 

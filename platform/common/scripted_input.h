@@ -10,11 +10,11 @@ namespace platform::detail {
 
 // Bytes given in advance, then the end of input.
 class ScriptSource final : public ByteSource {
-public:
+  public:
     explicit ScriptSource(std::string bytes) : bytes_(std::move(bytes)) {}
     int next_byte(std::int64_t timeout_ns) override;
 
-private:
+  private:
     std::string bytes_;
     std::size_t pos_ = 0;
 };

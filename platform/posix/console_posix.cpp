@@ -9,7 +9,9 @@
 namespace platform {
 namespace {
 
-bool output_is_terminal() { return ::isatty(STDOUT_FILENO) != 0; }
+bool output_is_terminal() {
+    return ::isatty(STDOUT_FILENO) != 0;
+}
 
 void write_raw(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -40,9 +42,12 @@ void set_colour(std::string_view code) {
         reset_registered = true;
         std::atexit([] { write_raw("\x1b[0m"); });
     }
-    if (code == "1f") write_raw("\x1b[97;44m");
-    else if (code == "2f") write_raw("\x1b[97;42m");
-    else if (code == "4f") write_raw("\x1b[97;41m");
+    if (code == "1f")
+        write_raw("\x1b[97;44m");
+    else if (code == "2f")
+        write_raw("\x1b[97;42m");
+    else if (code == "4f")
+        write_raw("\x1b[97;41m");
 }
 
 void pause() {

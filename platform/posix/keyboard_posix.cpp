@@ -40,7 +40,7 @@ void install_handlers() {
 }
 
 class StdinSource final : public ByteSource {
-public:
+  public:
     int next_byte(std::int64_t timeout_ns) override {
         if (pos_ < len_) return buffer_[pos_++];
         if (is_terminal_) enter_key_mode();
@@ -65,7 +65,7 @@ public:
 
     bool is_terminal_ = ::isatty(STDIN_FILENO) != 0;
 
-private:
+  private:
     unsigned char buffer_[256];
     std::size_t len_ = 0;
     std::size_t pos_ = 0;
@@ -105,13 +105,17 @@ void leave_key_mode() {
 
 }  // namespace detail
 
-bool key_waiting() { return detail::reader().key_waiting(0); }
+bool key_waiting() {
+    return detail::reader().key_waiting(0);
+}
 
 bool key_waiting_within(std::int64_t timeout_ns) {
     return detail::reader().key_waiting(timeout_ns < 0 ? 0 : timeout_ns);
 }
 
-int read_key() { return detail::reader().read_key(); }
+int read_key() {
+    return detail::reader().read_key();
+}
 
 std::optional<std::string> read_line() {
     detail::leave_key_mode();

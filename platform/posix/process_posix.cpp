@@ -39,7 +39,9 @@ struct Pipe {
     }
 };
 
-bool wants_pipe(Output mode) { return mode == Output::capture || mode == Output::filter_lines; }
+bool wants_pipe(Output mode) {
+    return mode == Output::capture || mode == Output::filter_lines;
+}
 
 }  // namespace
 

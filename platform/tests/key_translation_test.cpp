@@ -16,7 +16,7 @@ using platform::detail::ScriptSource;
 
 // No byte ever arrives: every wait times out.
 class SilentSource final : public ByteSource {
-public:
+  public:
     int next_byte(std::int64_t) override { return timed_out; }
 };
 

@@ -18,8 +18,8 @@ std::string lines(std::initializer_list<const char*> texts) {
 
 TEST(RunChild, HostileTextReachesTheChildAsOneArgumentEach) {
     const std::vector<std::string> hostile = {
-        "two words", "quote\"inside", "trailing\\", "semi;colon & amp", "$(touch pwned)", "`id`", "back\\\\\"slash",
-        "",
+        "two words",      "quote\"inside", "trailing\\",      "semi;colon & amp",
+        "$(touch pwned)", "`id`",          "back\\\\\"slash", "",
     };
     std::vector<std::string> argv = {child, "args"};
     argv.insert(argv.end(), hostile.begin(), hostile.end());
@@ -78,7 +78,8 @@ TEST(RunChild, FilterShowsOnlyLinesWithTheWord) {
     options.out = platform::Output::filter_lines;
     options.filter_word = "Extracted";
     testing::internal::CaptureStdout();
-    auto result = platform::run_child({child, "out:Extracted a", "out:skipped", "out:b Extracted", "out:tail"}, options);
+    auto result = platform::run_child(
+        {child, "out:Extracted a", "out:skipped", "out:b Extracted", "out:tail"}, options);
     std::string shown = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(result.started);
     EXPECT_EQ(shown, lines({"Extracted a", "b Extracted"}));

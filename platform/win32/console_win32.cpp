@@ -8,7 +8,9 @@
 namespace platform {
 namespace {
 
-HANDLE output_handle() { return ::GetStdHandle(STD_OUTPUT_HANDLE); }
+HANDLE output_handle() {
+    return ::GetStdHandle(STD_OUTPUT_HANDLE);
+}
 
 void write_raw(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -43,13 +45,18 @@ void clear_screen() {
     ::SetConsoleCursorPosition(out, COORD{0, 0});
 }
 
-void set_title(std::string_view title) { ::SetConsoleTitleA(std::string(title).c_str()); }
+void set_title(std::string_view title) {
+    ::SetConsoleTitleA(std::string(title).c_str());
+}
 
 void set_colour(std::string_view code) {
     std::fflush(stdout);
-    if (code == "1f") paint_buffer(0x1F);
-    else if (code == "2f") paint_buffer(0x2F);
-    else if (code == "4f") paint_buffer(0x4F);
+    if (code == "1f")
+        paint_buffer(0x1F);
+    else if (code == "2f")
+        paint_buffer(0x2F);
+    else if (code == "4f")
+        paint_buffer(0x4F);
 }
 
 void pause() {

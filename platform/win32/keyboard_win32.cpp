@@ -1,4 +1,6 @@
+// windows.h comes first: the other Windows headers build on it.
 #include <windows.h>
+
 #include <conio.h>
 
 #include "platform/common/key_translation.h"
@@ -9,7 +11,9 @@ namespace platform {
 namespace detail {
 namespace {
 
-HANDLE input_handle() { return ::GetStdHandle(STD_INPUT_HANDLE); }
+HANDLE input_handle() {
+    return ::GetStdHandle(STD_INPUT_HANDLE);
+}
 
 bool input_is_console() {
     if (scripted_reader()) return false;
@@ -19,7 +23,7 @@ bool input_is_console() {
 
 // Standard input that is a pipe, a file or the null device: its bytes are the keys.
 class HandleSource final : public ByteSource {
-public:
+  public:
     int next_byte(std::int64_t timeout_ns) override {
         if (pos_ < len_) return buffer_[pos_++];
         HANDLE handle = input_handle();
@@ -40,7 +44,7 @@ public:
         return buffer_[pos_++];
     }
 
-private:
+  private:
     unsigned char buffer_[256];
     DWORD len_ = 0;
     DWORD pos_ = 0;

@@ -44,7 +44,8 @@ bool open_null(Handle& handle, bool for_writing) {
 HANDLE inheritable_copy(HANDLE original, Handle& copy) {
     if (!original || original == INVALID_HANDLE_VALUE) return original;
     HANDLE process = ::GetCurrentProcess();
-    if (!::DuplicateHandle(process, original, process, &copy.value, 0, TRUE, DUPLICATE_SAME_ACCESS)) return original;
+    if (!::DuplicateHandle(process, original, process, &copy.value, 0, TRUE, DUPLICATE_SAME_ACCESS))
+        return original;
     return copy.value;
 }
 
@@ -63,7 +64,8 @@ void show_lines_with(HANDLE pipe, const std::string& word) {
     detail::LineFilter filter(word);
     char buffer[4096];
     DWORD got = 0;
-    while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) filter.feed(std::string_view(buffer, got));
+    while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        filter.feed(std::string_view(buffer, got));
     filter.finish();
 }
 
@@ -145,8 +147,8 @@ ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& 
             std::size_t done = 0;
             DWORD wrote = 0;
             while (done < bytes.size() &&
-                   ::WriteFile(in_parent.value, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &wrote,
-                               nullptr)) {
+                   ::WriteFile(in_parent.value, bytes.data() + done, static_cast<DWORD>(bytes.size() - done),
+                               &wrote, nullptr)) {
                 done += wrote;
             }
             in_parent.reset();

@@ -1,4 +1,6 @@
+// windows.h comes first: the other Windows headers build on it.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include "platform/platform.h"
@@ -22,13 +24,15 @@ RegistryStatus read_registry_string(const std::string& subkey, const std::string
     result.clear();
     HKEY key = nullptr;
     // Read access in the 64-bit view, so a 32-bit program sees the native entries.
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) {
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key) !=
+        ERROR_SUCCESS) {
         return RegistryStatus::open_failed;
     }
     char buffer[512];
     DWORD size = sizeof buffer;
     DWORD type = 0;
-    LONG status = ::RegQueryValueExA(key, value_name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    LONG status =
+        ::RegQueryValueExA(key, value_name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
     ::RegCloseKey(key);
     if (status != ERROR_SUCCESS) return RegistryStatus::read_failed;
     if (type != REG_SZ && type != REG_EXPAND_SZ) return RegistryStatus::not_a_string;
