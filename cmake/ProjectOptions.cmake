@@ -9,6 +9,11 @@ if(TAVROC_SANITIZE)
   target_link_options(tavroc_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(TAVROC_FUZZ)
+  # Coverage for libFuzzer in every library; only the fuzz targets link its driver.
+  target_compile_options(tavroc_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
 if(WIN32)
   # Each program is one self-contained .exe: no runtime DLL beside it.
   target_link_options(tavroc_options INTERFACE -static -static-libgcc -static-libstdc++)

@@ -1,0 +1,38 @@
+// Any bytes as an .arc archive, extracted and listed by tessary in a scratch folder. The
+// archive key is a test key of our own, so that enciphered archives are deciphered too.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "arc_tool/command_line.h"
+
+namespace {
+
+// The scratch folder, made once; the working folder stays, since libFuzzer keeps its corpus
+// paths relative to it.
+const std::filesystem::path& scratch_folder() {
+    static const std::filesystem::path folder = [] {
+        const auto made = std::filesystem::temp_directory_path() / "tessary_fuzz";
+        std::filesystem::create_directories(made);
+        setenv("TESSARY_ARC_KEY", "fuzzing-key-of-fifty-five-characters-for-tests-only-xyz", 1);
+        return made;
+    }();
+    return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::filesystem::path archive = scratch_folder() / "f.arc";
+    {
+        std::ofstream file(archive, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    RunTessary({"-x", "-silent", archive.string()});
+    RunTessary({"-l", "-silent", archive.string()});
+    std::error_code error;
+    std::filesystem::remove_all(scratch_folder() / "f", error);
+    return 0;
+}
