@@ -23,23 +23,12 @@ std::string mode_title(const std::string& mode) {
     return "EXTRACT ARC FILES";
 }
 
-// The entries of a folder as the listing gives them when the walk starts.
-std::vector<fs::directory_entry> entries_of(const std::string& folder) {
-    std::vector<fs::directory_entry> entries;
-    std::error_code error;
-    for (fs::directory_iterator it(platform::to_path(folder), error), end; !error && it != end;
-         it.increment(error)) {
-        entries.push_back(*it);
-    }
-    return entries;
-}
-
 // Moves each bin file to <stem>.BIN, has the AFS/IBIS tool unpack it into a folder of the bin
 // file's own name, and removes it once that folder holds all its members. A bin file that
 // could not be unpacked gets its own name back, and a folder half made for it is removed.
 void extract_bin_files(const std::string& bin_folder, const std::string& stem) {
     const std::string moved = bin_folder + stem + ".BIN";
-    for (const fs::directory_entry& entry : entries_of(bin_folder)) {
+    for (const fs::directory_entry& entry : folder_entries(bin_folder)) {
         std::error_code error;
         if (entry.is_directory(error)) continue;
         const std::string bin_file = bin_folder + platform::from_path(entry.path().filename());

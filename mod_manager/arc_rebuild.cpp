@@ -18,24 +18,16 @@ namespace {
 
 const std::string title = "REBUILD ARC FILE";
 
-std::vector<std::string> member_folders_of(const std::string& bin_folder) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(platform::to_path(bin_folder), error), end; !error && it != end;
-         it.increment(error)) {
-        std::error_code kind_error;
-        if (it->is_directory(kind_error)) names.push_back(platform::from_path(it->path().filename()));
-    }
-    return names;
-}
-
 // Packs each member folder into "temp.bin" and puts that file in the folder's place once it
 // holds every member. Returns the member folders that could not be packed; they stay as
 // they were.
 std::vector<std::string> pack_member_folders(const std::string& bin_folder) {
     const std::string temp_bin = bin_folder + sep + "temp.bin";
     std::vector<std::string> failed;
-    for (const std::string& name : member_folders_of(bin_folder)) {
+    for (const fs::directory_entry& entry : folder_entries(bin_folder)) {
+        std::error_code error;
+        if (!entry.is_directory(error)) continue;
+        const std::string name = platform::from_path(entry.path().filename());
         const std::string member_folder = bin_folder + sep + name;
         console_kit::write_line(" ... BUILDING BINARY FILES FILE FROM '" + member_folder + " ...");
         if (path_exists(temp_bin)) remove_file_or_end(temp_bin);  // left by an earlier run

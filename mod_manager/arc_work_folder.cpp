@@ -17,15 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <typename Visit>
-void for_each_entry(const std::string& folder, Visit visit) {
-    std::error_code error;
-    for (fs::directory_iterator it(platform::to_path(folder), error), end; !error && it != end;
-         it.increment(error)) {
-        visit(*it);
-    }
-}
-
 std::string join(const std::string& folder, const fs::path& name) {
     return platform::from_path(platform::to_path(folder) / name);
 }
@@ -37,14 +28,24 @@ std::vector<std::uint8_t> read_whole_file(const fs::path& path) {
 
 }  // namespace
 
+std::vector<fs::directory_entry> folder_entries(const std::string& folder) {
+    std::vector<fs::directory_entry> entries;
+    std::error_code error;
+    for (fs::directory_iterator it(platform::to_path(folder), error), end; !error && it != end;
+         it.increment(error)) {
+        entries.push_back(*it);
+    }
+    return entries;
+}
+
 std::vector<console_kit::menu_item> list_arc_files(const std::string& folder) {
     ensure_folder(folder);
     std::vector<console_kit::menu_item> described, plain;
-    for_each_entry(folder, [&](const fs::directory_entry& entry) {
+    for (const fs::directory_entry& entry : folder_entries(folder)) {
         std::error_code error;
         if (!entry.is_regular_file(error) ||
             to_lower(platform::from_path(entry.path().extension())) != ".arc")
-            return;
+            continue;
         const std::string name = platform::from_path(entry.path().filename());
         const auto found = app.file_name_catalogue.find(to_lower(name));
         if (found != app.file_name_catalogue.end()) {
@@ -52,7 +53,7 @@ std::vector<console_kit::menu_item> list_arc_files(const std::string& folder) {
         } else {
             plain.push_back({join(folder, entry.path().filename()), name});
         }
-    });
+    }
     described.insert(described.end(), plain.begin(), plain.end());
     return described;
 }
@@ -60,14 +61,14 @@ std::vector<console_kit::menu_item> list_arc_files(const std::string& folder) {
 std::vector<console_kit::menu_item> list_extracted_folders(const std::string& folder) {
     ensure_folder(folder);
     std::vector<console_kit::menu_item> items;
-    for_each_entry(folder, [&](const fs::directory_entry& entry) {
+    for (const fs::directory_entry& entry : folder_entries(folder)) {
         std::error_code error;
-        if (!entry.is_directory(error)) return;
+        if (!entry.is_directory(error)) continue;
         const std::string name = platform::from_path(entry.path().filename());
         const auto found = app.file_name_catalogue.find(to_lower(name) + ".arc");
         const std::string label = found != app.file_name_catalogue.end() ? found->second : "[UNKNOWN FILE]";
         items.push_back({join(folder, entry.path().filename()), name + " : " + label});
-    });
+    }
     return items;
 }
 
@@ -87,10 +88,10 @@ bool bin_members_in_folder(const std::string& bin_file, const std::string& folde
     if (!contents.errors.empty()) return false;
 
     std::vector<std::vector<std::uint8_t>> files;
-    for_each_entry(folder, [&](const fs::directory_entry& entry) {
+    for (const fs::directory_entry& entry : folder_entries(folder)) {
         std::error_code error;
         if (entry.is_regular_file(error)) files.push_back(read_whole_file(entry.path()));
-    });
+    }
     // Each member needs a file of its own with the same bytes.
     for (const afs::MemberLocation& member : contents.members) {
         const std::span<const std::uint8_t> bytes = afs::member_bytes(contents.data, member);

@@ -3,6 +3,7 @@
 // feature with a message when the file system refuses them.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ std::vector<console_kit::menu_item> list_arc_files(const std::string& folder);
 
 // The folders of a folder (one level), labelled with the catalogue's text for name + ".arc".
 std::vector<console_kit::menu_item> list_extracted_folders(const std::string& folder);
+
+// The entries of a folder (one level) in listing order, as they stand when it is called; a
+// folder that cannot be read gives the entries read so far.
+std::vector<std::filesystem::directory_entry> folder_entries(const std::string& folder);
 
 // The ARC tool's log in the working folder.
 std::string log_file_path();

@@ -30,19 +30,10 @@ std::string quoted_path(const std::string& path) {
     return text + "\"";
 }
 
-std::vector<std::string> entry_names(const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(platform::to_path(folder), error), end; !error && it != end;
-         it.increment(error)) {
-        names.push_back(platform::from_path(it->path().filename()));
-    }
-    return names;
-}
-
 // Each bin file is unpacked beside itself into a folder named by its stem.
 void extract_bin_files_in_place(const std::string& bin_folder) {
-    for (const std::string& name : entry_names(bin_folder)) {
+    for (const fs::directory_entry& entry : folder_entries(bin_folder)) {
+        const std::string name = platform::from_path(entry.path().filename());
         const std::string bin_file = bin_folder + name;
         const std::string member_folder = bin_folder + stem_of(name);
         console_kit::run_command({archive_tool_exe + " \"" + bin_file + "\" \"" + member_folder + "\" -Q",
@@ -62,9 +53,9 @@ void extract_all_arc() {
 
     const std::string backup_arc = backup_folder + "arc";
     if (path_exists(backup_arc)) {
-        for (const std::string& archive : entry_names(backup_arc)) {
-            const std::string source =
-                platform::from_path(platform::to_path(backup_arc) / platform::to_path(archive));
+        for (const fs::directory_entry& entry : folder_entries(backup_arc)) {
+            const std::string archive = platform::from_path(entry.path().filename());
+            const std::string source = platform::from_path(entry.path());
             const std::string stem = stem_of(archive);
             console_kit::write_line(quoted_path(source));
             copy_one_file(source, arc_out + archive, true);
