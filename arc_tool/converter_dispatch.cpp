@@ -1,15 +1,155 @@
 #include "arc_tool/converter_dispatch.h"
 
+#include "arc_tool/converters/gmd_converter.h"
+#include "arc_tool/converters/itl_converter.h"
+#include "arc_tool/converters/lot_converter.h"
+#include "arc_tool/converters/mod_converter.h"
+#include "arc_tool/converters/tex_dds_converter.h"
+#include "arc_tool/converters/xbox_tex_converter.h"
+#include "arc_tool/converters/xfs_converter.h"
 #include "arc_tool/log.h"
+#include "arc_tool/text_bytes.h"
+#include "arc_tool/tool_settings.h"
 
-void RunExtractionConverters(std::span<const std::uint8_t>, const ArcEntry&, const std::string&,
-                             const std::string&) {}
+namespace {
 
-int RunBeforePackingConverters(const std::string&, const std::string&, const std::string&,
-                               const std::array<std::uint8_t, 4>&) {
+using Magic = std::array<std::uint8_t, 4>;
+
+// The first 4 bytes that name a resource (or, for "GMD" and a carriage return, a GMD text).
+constexpr Magic kXfsMagic{'X', 'F', 'S', 0};
+constexpr Magic kLotMagic{'l', 'o', 't', 0};
+constexpr Magic kTexMagic{'T', 'E', 'X', 0};
+constexpr Magic kBigEndianTexMagic{0, 'X', 'E', 'T'};
+constexpr Magic kPlaMagic{'P', 'L', 'A', 0};
+constexpr Magic kGmdTextMagic{'G', 'M', 'D', '\r'};
+
+// ITL data shorter than its header is not converted.
+constexpr std::size_t kMinItlSize = 24;
+
+bool StartsWith(std::span<const std::uint8_t> data, const Magic& magic) {
+    return data.size() >= magic.size() && std::equal(magic.begin(), magic.end(), data.begin());
+}
+
+void ReportShortItl() {
+    LogMessage("Error: Size or magic is not correct for ITL file.\n");
+}
+
+}  // namespace
+
+void RunExtractionConverters(std::span<const std::uint8_t> data, const ArcEntry& entry,
+                             const std::string& folder, const std::string& ext_text) {
+    const ToolSettings& tool = Tool();
+    const std::string& name = entry.Path;
+    const bool pc = tool.platform == kPlatformPc;
+    if (EqualsIgnoreCase(ext_text, "gmd")) {
+        if (tool.convertGmd) ConvertGmdToText(name, folder, data, tool);
+    } else if (EqualsIgnoreCase(ext_text, "tex")) {
+        if (!tool.convertTex) return;
+        if (tool.platform == kPlatformXbox) {
+            ConvertXboxTexToTga(data, name, folder, tool);
+        } else {
+            ConvertTexToDds(data, folder, name, tool.platform == kPlatformPs3, tool);
+        }
+    } else if (EqualsIgnoreCase(ext_text, "pla")) {
+        if (pc && tool.convertPla) ConvertXboxTexToTga(data, name, folder, tool);
+    } else if (EqualsIgnoreCase(ext_text, "mod")) {
+        if (pc && tool.convertMod) ConvertModToText(folder, name, data, tool);
+    } else if (EqualsIgnoreCase(ext_text, "itl")) {
+        if (!pc || !tool.convertItl) return;
+        if (data.size() >= kMinItlSize) {
+            ConvertItlToText(name, data, folder, tool);
+        } else {
+            ReportShortItl();
+        }
+    } else if (StartsWith(data, kXfsMagic)) {
+        if (tool.convertXfs) ConvertXfsToText(name, ext_text, folder, data, tool);
+    } else if (StartsWith(data, kLotMagic)) {
+        if (tool.convertLot) ConvertLotToText(folder, name, ext_text, data, tool);
+    }
+}
+
+int RunBeforePackingConverters(const std::string& base, const std::string& path, const std::string& ext,
+                               const Magic& magic) {
+    const ToolSettings& tool = Tool();
+    const bool is_tex = EqualsIgnoreCase(ext, "tex");
+    if (tool.convertTex && is_tex && tool.platform == kPlatformXbox) {
+        return ConvertTgaToTex(base, path, tool) ? kConvertedTex : kConvertedNone;
+    }
+    if (tool.convertTex && is_tex && (tool.platform == kPlatformPc || tool.platform == kPlatformPs3)) {
+        return ConvertDdsToTex(base, path, tool.platform == kPlatformPs3, tool) ? kConvertedTex
+                                                                                : kConvertedNone;
+    }
+    if (tool.convertGmd && EqualsIgnoreCase(ext, "gmd")) {
+        return ConvertTextToGmd(base, path, tool) ? kConvertedGmd : kConvertedNone;
+    }
+    if (magic == kXfsMagic && tool.convertXfs) {
+        return ConvertTextToXfs(path, tool) ? kConvertedXfs : kConvertedNone;
+    }
+    if (magic == kLotMagic && tool.convertLot) {
+        return ConvertTextToLot(path, tool) ? kConvertedLot : kConvertedNone;
+    }
+    if (tool.convertMod && EqualsIgnoreCase(ext, "mod")) {
+        return UpdateModFromText(path, tool) ? kConvertedMod : kConvertedNone;
+    }
     return kConvertedNone;
 }
 
-void RunSingleFileConverter(const std::string&, const std::string&, const std::array<std::uint8_t, 4>&) {
-    LogMessage("Could not determine compatible file type.\n");
+bool SingleFileReadsWhole(const std::string& type, const Magic& magic) {
+    return type == "gmd" || type == "tex" || type == "pla" || type == "xfs" || type == "spkg" ||
+           type == "itl" || magic == kXfsMagic;
+}
+
+void RunSingleFileConverter(const std::string& type, const std::string& base, const Magic& magic,
+                            std::span<const std::uint8_t> data) {
+    ToolSettings& tool = Tool();
+    const auto platform_if_undefined = [&tool](int platform) {
+        if (tool.platform == kPlatformUndefined) tool.platform = platform;
+    };
+    if (type == "tga") {
+        tool.platform = kPlatformXbox;
+        ConvertTgaToTex(base, base + ".tex", tool);
+    } else if (type == "dds") {
+        if (tool.platform == kPlatformUndefined || tool.platform == kPlatformXbox ||
+            tool.platform == kPlatform3ds)
+            tool.platform = kPlatformPc;
+        ConvertDdsToTex(base, base + ".tex", tool.platform == kPlatformPs3, tool);
+    } else if (type == "gmd") {
+        platform_if_undefined(kPlatformPc);
+        ConvertGmdToText(base, std::string(), data, tool);
+    } else if (type == "txt" && magic == kGmdTextMagic) {
+        platform_if_undefined(kPlatformPc);
+        ConvertTextToGmd(base, base + ".gmd", tool);
+    } else if (type == "tex") {
+        platform_if_undefined(kPlatformPc);
+        if (magic == kTexMagic) {
+            if (tool.platform == kPlatformPs3 || tool.platform == kPlatformXbox) tool.platform = kPlatformPc;
+            ConvertTexToDds(data, std::string(), base, false, tool);
+        } else if (magic == kBigEndianTexMagic) {
+            if (tool.platform == kPlatformPc || tool.platform == kPlatform3ds) tool.platform = kPlatformXbox;
+            if (tool.platform == kPlatformXbox) {
+                ConvertXboxTexToTga(data, base, std::string(), tool);
+            } else {
+                ConvertTexToDds(data, std::string(), base, true, tool);
+            }
+        } else {
+            LogMessage("This is not a valid TEX file.\n");
+        }
+    } else if (type == "pla") {
+        platform_if_undefined(kPlatformPc);
+        if (magic != kPlaMagic) LogMessage("This is not a valid PLA file.\n");
+    } else if (type == "xfs" || magic == kXfsMagic) {
+        tool.platform = kPlatformPc;
+        ConvertXfsToText(base, type, std::string(), data, tool);
+    } else if (type == "spkg") {
+        tool.platform = kPlatformPc;
+    } else if (type == "itl") {
+        platform_if_undefined(kPlatformPc);
+        if (data.size() >= kMinItlSize) {
+            ConvertItlToText(base, data, std::string(), tool);
+        } else {
+            ReportShortItl();
+        }
+    } else {
+        LogMessage("Could not determine compatible file type.\n");
+    }
 }

@@ -1,5 +1,5 @@
-// Where the resource converters plug into the archive roads. The converters themselves are not
-// part of this build yet: each step below decides nothing and converts nothing.
+// Which resource converter runs on which of the three roads: while extracting, before packing
+// and in single-file mode. The converters themselves live in converters/.
 #pragma once
 
 #include <array>
@@ -9,7 +9,8 @@
 
 #include "arc_tool/arc_format.h"
 
-// Extraction: called for each entry after decompression and before its data are written.
+// Extraction: called for each entry after decompression and before its data are written. The
+// extension text is the mapped extension or the 8 hex digits of the type hash.
 void RunExtractionConverters(std::span<const std::uint8_t> data, const ArcEntry& entry,
                              const std::string& folder, const std::string& ext_text);
 
@@ -31,6 +32,8 @@ int RunBeforePackingConverters(const std::string& base, const std::string& path,
                                const std::array<std::uint8_t, 4>& magic);
 
 // Single-file mode for a name that is neither an archive nor a folder: type is the lower-case
-// text after the file name's last "." (at most 4 characters), base the name before it.
+// text after the file name's last "." (at most 4 characters), base the name before it, data the
+// whole file where SingleFileReadsWhole() says so (empty otherwise).
+bool SingleFileReadsWhole(const std::string& type, const std::array<std::uint8_t, 4>& magic);
 void RunSingleFileConverter(const std::string& type, const std::string& base,
-                            const std::array<std::uint8_t, 4>& magic);
+                            const std::array<std::uint8_t, 4>& magic, std::span<const std::uint8_t> data);

@@ -1,9 +1,12 @@
 #include "arc_tool/single_file.h"
 
 #include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "arc_tool/converter_dispatch.h"
+#include "arc_tool/converters/converter_files.h"
 #include "arc_tool/file_io.h"
 #include "arc_tool/log.h"
 #include "arc_tool/text_bytes.h"
@@ -32,7 +35,16 @@ bool HandleSingleFile() {
         tool.mode = kModeExtract;
         return false;
     }
+    std::vector<std::uint8_t> data;
+    if (SingleFileReadsWhole(type, magic)) {
+        std::optional<std::vector<std::uint8_t>> whole = ReadWholeFile(name);
+        if (!whole) {
+            LogMessage("Error: Couldn't read %s.\n", name.c_str());
+            return true;
+        }
+        data = std::move(*whole);
+    }
     LogMessage("Single-file mode.\n");
-    RunSingleFileConverter(type, base, magic);
+    RunSingleFileConverter(type, base, magic, data);
     return true;
 }

@@ -2,6 +2,7 @@
 // posix/ and win32/ hold the two implementations; no other code includes an OS header.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -124,6 +125,45 @@ enum class RegistryStatus { ok, open_failed, read_failed, not_a_string };
 // Systems without a registry answer open_failed.
 RegistryStatus read_registry_string(const std::string& subkey, const std::string& value_name,
                                     std::string& result);
+
+// ---------------------------------------------------------------------------------------------
+// Replacing files
+//
+// A file the user owns is never rewritten in place: its new content goes to a new file beside
+// it, which is flushed to the disk and renamed over the target only once it is complete. Until
+// commit() succeeds, and whenever a step fails, the target stays exactly as it was; the new file
+// is removed when the object goes away without a successful commit. error() then names the
+// cause in the system's words ("No space left on device", "Permission denied"); the caller
+// names the path.
+
+class FileReplacement {
+  public:
+    explicit FileReplacement(std::filesystem::path target);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // Creates the new file beside the target. A target that exists but may not be written is
+    // refused here, as writing it in place would be.
+    bool open();
+    bool write(const void* bytes, std::size_t size);
+    // Flushes and closes the new file and renames it over the target.
+    bool commit();
+    // Removes the new file; the target is left as it was.
+    void abandon();
+    const std::string& error() const { return error_; }
+
+  private:
+    struct State;
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    State* state_ = nullptr;
+    std::string error_;
+};
+
+// The whole replacement in one call.
+bool replace_file(const std::filesystem::path& target, const void* bytes, std::size_t size,
+                  std::string& error);
 
 // ---------------------------------------------------------------------------------------------
 // Clock

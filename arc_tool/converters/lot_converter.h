@@ -1,0 +1,13 @@
+// LOT placement lists to text and back.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "arc_tool/tool_settings.h"
+
+bool ConvertLotToText(const std::string& folder, const std::string& name, const std::string& ext,
+                      std::span<const std::uint8_t> data, const ToolSettings& tool);
+// Rebuilds the list at path from its text; true when written.
+bool ConvertTextToLot(const std::string& path, const ToolSettings& tool);
