@@ -23,3 +23,7 @@ run() {
 run afs_archive_fuzz afs 4096
 run xmem_decoder_fuzz xmem 8192
 run arc_archive_fuzz arc 70000
+mkdir -p "$corpus"/{mod,itl,lot}
+run mod_fuzz mod 8192
+run itl_fuzz itl 70000
+run lot_fuzz lot 8192
