@@ -2,8 +2,12 @@
 // every entry type; the text reader's rules; damaged lists and texts.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "arc_tool/converters/itl_converter.h"
 #include "arc_tool/converters/lot_converter.h"
 #include "arc_tool/converters/lot_text.h"
+#include "arc_tool/converters/mod_converter.h"
 #include "arc_tool/tests/tool_test_support.h"
 #include "converter_test_support.h"
 
@@ -426,4 +430,36 @@ TEST_F(LotFiles, RebuildReplacesTheListOnlyAfterAGoodText) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(ConvertTextToLot("g\\b.lot", Tool()));
     EXPECT_TRUE(testing::internal::GetCapturedStdout().starts_with("Error: Couldn't write g\\b.lot: "));
+}
+
+// Paths past the tool's 259 characters are refused by each converter, not cut.
+TEST_F(LotFiles, OverlongPathsAreRefused) {
+    const std::string name(256, 'n');
+    const std::vector<std::uint8_t> model(200, 0),
+        items = {'I', 'T', 'L', '2', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const struct {
+        const char* what;
+        std::function<bool()> convert;
+        std::string path;
+    } cases[] = {
+        {"lot to text",
+         [&] { return ConvertLotToText("dir", name, "lot", LotBytes(1, {TestEntry{}}), Tool()); },
+         "dir\\" + name + ".lot.txt"},
+        {"text to lot", [&] { return ConvertTextToLot("dir\\" + name + ".lot", Tool()); },
+         "dir\\" + name + ".lot.txt"},
+        {"mod to text", [&] { return ConvertModToText("dir", name, model, Tool()); },
+         "dir\\" + name + ".mod.txt"},
+        {"mod update", [&] { return UpdateModFromText("dir\\" + name + ".mod", Tool()); },
+         "dir\\" + name + ".mod.txt"},
+        {"itl to text", [&] { return ConvertItlToText(name, items, "dir", Tool()); },
+         "dir\\" + name + ".txt"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(c.convert()) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Error: Path " + c.path + " is longer than 259 characters.\n")
+            << c.what;
+    }
+    EXPECT_FALSE(std::filesystem::exists("dir"));
 }
