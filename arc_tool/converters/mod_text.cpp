@@ -144,7 +144,8 @@ ModListing ListModHeader(std::span<const std::uint8_t> model, std::string_view n
     for (const ModFieldRow& row : kHeaderFields) AppendField(out, bytes, 0, row);
     out += "\r\n";
     for (std::int64_t n = 1; n <= table.count; ++n) {
-        const auto base = static_cast<std::size_t>(table.offset + (n - 1) * 48);
+        const auto base =
+            static_cast<std::size_t>(table.offset + (n - 1) * static_cast<std::int64_t>(kModMeshRecordSize));
         AppendFormat(out, "[MESH%04i]\r\n", static_cast<int>(n));
         for (const ModFieldRow& row : kMeshFields) AppendField(out, bytes, base, row);
         out += "\r\n";
