@@ -11,7 +11,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 corpus=build/fuzz/corpus
-mkdir -p "$corpus"/{afs,arc,xmem,gmd}
+mkdir -p "$corpus"/{afs,arc,xmem,gmd,mod,itl,lot}
 # The demo's archives are good seeds for the .arc reader, when the demo has been made.
 cp -n demo/game/nativeDX11x64/arc/pc/*.arc "$corpus/arc/" 2>/dev/null || true
 
@@ -25,3 +25,6 @@ run afs_archive_fuzz afs 4096
 run xmem_decoder_fuzz xmem 8192
 run arc_archive_fuzz arc 70000
 run gmd_fuzz gmd 8192
+run mod_fuzz mod 8192
+run itl_fuzz itl 70000
+run lot_fuzz lot 8192
