@@ -23,9 +23,11 @@ def converter(stub, *real):
     return "(?:" + "|".join([re.escape("Error: " + stub + " is not built yet.\n")] + list(real)) + ")"
 
 
-TEX_TO_DDS = converter("TEX to DDS conversion", re.escape("Unrecognized DDS format 0xFF with t.tex.\n"))
+TEX_TO_DDS = "(?:%s|%s)" % (re.escape("Unrecognized DDS format 0xFF with t.tex.\n"),
+                            re.escape("Error: Texture t.tex is shorter than its header.\n"))
 TEX_TO_TGA = converter("TEX to TGA conversion", r"Error: [^\n]*\bt\b[^\n]*TGA[^\n]*\n")
-DDS_TO_TEX = converter("DDS to TEX conversion", "", r"[^\n]*\ba\.(?:txt|dds|tex)\b[^\n]*\n")
+# Without its info text a DDS image is passed over without a word.
+DDS_TO_TEX = ""
 TGA_TO_TEX = converter("TGA to TEX conversion", r"[^\n]*\bg\.(?:txt|tga|tex)\b[^\n]*\n")
 
 
