@@ -64,7 +64,7 @@ TEST_F(XfsConverterFiles, SingleFileModeWritesBesideTheInput) {
 
 TEST_F(XfsConverterFiles, DamagedFileLeavesNoSideFiles) {
     std::vector<std::uint8_t> data = Build(RichFile(15));
-    data.resize(data.size() - 3);
+    data.erase(data.end() - 3, data.end());
     bool converted = true;
     const std::string log = ToText("foo", "xfs", "", data, &converted);
     EXPECT_FALSE(converted);
