@@ -1,14 +1,80 @@
 #include "arc_tool/converters/xfs_converter.h"
 
+#include <filesystem>
+#include <new>
+#include <string_view>
+
+#include "arc_tool/converters/converter_files.h"
+#include "arc_tool/converters/xfs_reader.h"
+#include "arc_tool/converters/xfs_rebuild.h"
+#include "arc_tool/converters/xfs_xml_writer.h"
+#include "arc_tool/file_paths.h"
 #include "arc_tool/log.h"
 
-bool ConvertXfsToText(const std::string&, const std::string&, const std::string&,
-                      std::span<const std::uint8_t>, const ToolSettings&) {
-    LogMessage("Error: XFS to text conversion is not built yet.\n");
-    return false;
+namespace {
+
+void LogMessages(const XfsMessages& messages) {
+    for (const std::string& message : messages) LogMessage("%s", message.c_str());
 }
 
-bool ConvertTextToXfs(const std::string&, const ToolSettings&) {
-    LogMessage("Error: Text to XFS conversion is not built yet.\n");
-    return false;
+std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+bool WriteSideFiles(const std::string& name, const std::string& ext, const std::string& folder,
+                    std::span<const std::uint8_t> data, bool wide) {
+    XfsMessages messages;
+    XfsDefinitions definitions;
+    if (!ReadXfsDefinitions(data, wide, name, definitions, messages)) {
+        LogMessages(messages);
+        return false;
+    }
+    std::string xml;
+    const XfsXmlStatus status = WriteXfsXml(definitions, data, wide, name, xml, messages);
+    LogMessages(messages);
+    if (status == XfsXmlStatus::kDamaged) return false;
+
+    const std::string base = JoinToolPath(folder, name + "." + ext);
+    const std::string text_path = base + ".txt", xml_path = base + ".xml";
+    if (!WriteWholeFile(text_path, XfsText(definitions))) return false;
+    if (status != XfsXmlStatus::kWritten) {
+        // No XML beside the new text: one left from an earlier extraction would not match it.
+        std::error_code ignored;
+        std::filesystem::remove(FsPath(xml_path), ignored);
+        return false;
+    }
+    if (!WriteWholeFile(xml_path, xml)) return false;
+    LogMessage("Wrote %s\n", xml_path.c_str());
+    return true;
+}
+
+}  // namespace
+
+bool ConvertXfsToText(const std::string& name, const std::string& ext, const std::string& folder,
+                      std::span<const std::uint8_t> data, const ToolSettings& tool) {
+    try {
+        return WriteSideFiles(name, ext, folder, data, tool.xfsWideOffsets);
+    } catch (const std::bad_alloc&) {
+        LogMessage("Error: Not enough memory to convert %s.\n", name.c_str());
+        return false;
+    }
+}
+
+bool ConvertTextToXfs(const std::string& path, const ToolSettings&) {
+    try {
+        const std::optional<std::vector<std::uint8_t>> xml = ReadWholeFile(path + ".xml");
+        if (!xml) return false;
+        const std::optional<std::vector<std::uint8_t>> text = ReadWholeFile(path + ".txt");
+        if (!text) return false;
+        XfsMessages messages;
+        const std::optional<std::vector<std::uint8_t>> rebuilt =
+            RebuildXfs(AsText(*text), AsText(*xml), path, messages);
+        LogMessages(messages);
+        if (!rebuilt || !WriteWholeFile(path, *rebuilt)) return false;
+        LogMessage("Recreated %s from text file.\n", path.c_str());
+        return true;
+    } catch (const std::bad_alloc&) {
+        LogMessage("Error: Not enough memory to rebuild %s.\n", path.c_str());
+        return false;
+    }
 }

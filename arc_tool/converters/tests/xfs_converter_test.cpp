@@ -1,0 +1,111 @@
+// The XFS converter's file layer: side files beside the entry or the input, what is left after a
+// failure, and the rebuild's replacement of the listed file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "arc_tool/converters/tests/xfs_test_files.h"
+#include "arc_tool/converters/xfs_converter.h"
+#include "arc_tool/tests/tool_test_support.h"
+
+namespace {
+
+using namespace xfs_test;
+namespace fs = std::filesystem;
+
+class XfsConverterFiles : public ToolTest {
+  protected:
+    std::string ToText(const std::string& name, const std::string& ext, const std::string& folder,
+                       const std::vector<std::uint8_t>& data, bool* result = nullptr) {
+        testing::internal::CaptureStdout();
+        const bool converted = ConvertXfsToText(name, ext, folder, data, Tool());
+        if (result) *result = converted;
+        return testing::internal::GetCapturedStdout();
+    }
+    std::string ToXfs(const std::string& path, bool* result) {
+        testing::internal::CaptureStdout();
+        *result = ConvertTextToXfs(path, Tool());
+        return testing::internal::GetCapturedStdout();
+    }
+    static std::vector<std::string> FilesIn(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(XfsConverterFiles, SideFilesAreNamedByEntryAndExtensionAndRebuildTheEntry) {
+    const std::vector<std::uint8_t> data = Build(RichFile(15));
+    fs::create_directories("out/sub");
+    bool converted = false;
+    const std::string log = ToText("sub\\foo", "9A8B7C6D", "out", data, &converted);
+    EXPECT_TRUE(converted);
+    EXPECT_EQ(log, "Wrote out\\sub\\foo.9A8B7C6D.xml\n");
+    EXPECT_EQ(FilesIn("out/sub"), (std::vector<std::string>{"foo.9A8B7C6D.txt", "foo.9A8B7C6D.xml"}));
+
+    // The listed file is rebuilt from its side files; here an old, different file stands there.
+    WriteBytes("out/sub/foo.9A8B7C6D", {'X', 'F', 'S', 0});
+    EXPECT_EQ(ToXfs("out\\sub\\foo.9A8B7C6D", &converted),
+              "Recreated out\\sub\\foo.9A8B7C6D from text file.\n");
+    EXPECT_TRUE(converted);
+    EXPECT_EQ(ReadBytes("out/sub/foo.9A8B7C6D"), data);
+    EXPECT_EQ(FilesIn("out/sub").size(), 3u);
+}
+
+TEST_F(XfsConverterFiles, SingleFileModeWritesBesideTheInput) {
+    fs::create_directories("in");
+    bool converted = false;
+    ToText("in/thing", "xfs", "", Build(RichFile(6)), &converted);
+    EXPECT_TRUE(converted);
+    EXPECT_EQ(FilesIn("in"), (std::vector<std::string>{"thing.xfs.txt", "thing.xfs.xml"}));
+}
+
+TEST_F(XfsConverterFiles, DamagedFileLeavesNoSideFiles) {
+    std::vector<std::uint8_t> data = Build(RichFile(15));
+    data.erase(data.end() - 3, data.end());
+    bool converted = true;
+    const std::string log = ToText("foo", "xfs", "", data, &converted);
+    EXPECT_FALSE(converted);
+    EXPECT_EQ(log.rfind("Error: XFS file foo is damaged: the values run past the end of the file", 0), 0u)
+        << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+    EXPECT_FALSE(fs::exists("foo.xfs.txt"));
+    EXPECT_FALSE(fs::exists("foo.xfs.xml"));
+}
+
+TEST_F(XfsConverterFiles, ValuesWithoutXmlFormKeepTheTextAndRemoveAnOldXml) {
+    File file;
+    file.structs = {{1, 0, {{"q", kQuaternion}}}};
+    file.values = Values().Root([](Values& v) { v.U32(1).F32(0).F32(0).F32(0).F32(1); }).data;
+    WriteBytes("foo.xfs.xml", {'o', 'l', 'd'});
+    bool converted = true;
+    const std::string log = ToText("foo", "xfs", "", Build(file), &converted);
+    EXPECT_FALSE(converted);
+    EXPECT_EQ(log, "Error: Unsupported XFS variable type \"quaternion\" in file foo at position 76\n");
+    EXPECT_TRUE(fs::exists("foo.xfs.txt"));
+    EXPECT_FALSE(fs::exists("foo.xfs.xml"));
+}
+
+TEST_F(XfsConverterFiles, FailedRebuildLeavesTheListedFileAsItWas) {
+    const std::vector<std::uint8_t> data = Build(RichFile(265));
+    ToText("foo", "xfs", "", data);
+    const std::vector<std::uint8_t> old = {'X', 'F', 'S', 0, 1, 2, 3};
+    WriteBytes("foo.xfs", old);
+    std::string xml = ReadText("foo.xfs.xml");
+    xml.replace(xml.find("<u8 "), 4, "<s8 ");
+    WriteBytes("foo.xfs.xml", std::vector<std::uint8_t>(xml.begin(), xml.end()));
+    bool converted = true;
+    EXPECT_EQ(ToXfs("foo.xfs", &converted), "");
+    EXPECT_FALSE(converted);
+    EXPECT_EQ(ReadBytes("foo.xfs"), old);
+
+    // Without side files nothing is said.
+    fs::remove("foo.xfs.txt");
+    EXPECT_EQ(ToXfs("foo.xfs", &converted), "");
+    EXPECT_FALSE(converted);
+    EXPECT_EQ(FilesIn("."), (std::vector<std::string>{"foo.xfs", "foo.xfs.xml"}));
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// Rebuilding XFS files from their text and XML: the text's pieces, header versions, the layout
+// of structs and names, and XML that cannot be read.
+#include <gtest/gtest.h>
+
+#include "arc_tool/converters/xfs_rebuild.h"
+#include "arc_tool/converters/xml_text.h"
+
+namespace {
+
+std::uint32_t Le32(const std::vector<std::uint8_t>& data, std::size_t at) {
+    return data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) | (std::uint32_t{data[at + 3]} << 24);
+}
+
+TEST(XfsTextPieces, PiecesEndAfterTheirRunOfLineBreaksAndSemicolons) {
+    const std::string text = "XFS (v1)\r\n\r\nName = a; Type = u32;;\nlast";
+    std::vector<std::string> pieces;
+    std::size_t position = 0;
+    std::string piece;
+    while (ReadXfsTextPiece(text, position, piece)) pieces.push_back(piece);
+    EXPECT_EQ(pieces, (std::vector<std::string>{"XFS (v1)", "Name = a;", " Type = u32;;", "last"}));
+
+    const std::string long_line(2500, 'x');
+    position = 0;
+    ASSERT_TRUE(ReadXfsTextPiece(long_line, position, piece));
+    EXPECT_EQ(piece.size(), 2000u);
+    ASSERT_TRUE(ReadXfsTextPiece(long_line, position, piece));
+    EXPECT_EQ(piece.size(), 500u);
+}
+
+TEST(XfsTextPieces, MembersAreCountedUpToTheNextSection) {
+    const std::string text =
+        "[STRUCT0000]\r\nHash = 1\r\nName = a; Type = u8\r\n name = b; Type = u8\r\nNames = c\r\n"
+        "[STRUCT0001]\r\nName = d\r\n";
+    EXPECT_EQ(CountXfsMembers(text, text.find("Hash")), 2u);
+    EXPECT_EQ(CountXfsMembers(text, text.find("Name = d")), 1u);
+}
+
+// A text of the given header lines and sections; an XML with the root and no members.
+std::optional<std::vector<std::uint8_t>> RebuildFromText(const std::string& header,
+                                                         const std::string& sections, XfsMessages& messages) {
+    const std::string text = "XFS (v1)\r\n" + header + sections;
+    return RebuildXfs(text, "<class name=\"XFS\" type=\"1\"></class>", "p", messages);
+}
+
+TEST(XfsRebuildLayout, HeaderAndStructRecordsByVersion) {
+    struct Case {
+        std::uint16_t version;
+        std::size_t header_size;
+        bool struct_int1;
+        const char* warning;
+    };
+    const std::vector<Case> cases = {
+        {6, 16, false, nullptr},
+        {9, 20, true, nullptr},
+        {15, 24, false, nullptr},
+        {265, 20, true, nullptr},
+        {7, 24, false, "Warning: Unfamiliar XFS version. Assuming v15 size.\n"},
+    };
+    const std::string sections =
+        "\r\n[STRUCT0000]\r\nHash = 1\r\nint1 = 66\r\n"
+        "\r\n[STRUCT0001]\r\nHash = -2\r\nint1 = 67\r\nName = x; Type = u8; unknown = 0; Size = 1\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        XfsMessages messages;
+        const auto file = RebuildFromText("version = " + std::to_string(c.version) +
+                                              "\r\ntype = 4\r\nint1 = -3\r\nint2 = 5\r\nstructCount = 9\r\n",
+                                          sections, messages);
+        ASSERT_TRUE(file.has_value());
+        EXPECT_EQ(messages, c.warning ? XfsMessages{c.warning} : XfsMessages{});
+        const std::vector<std::uint8_t>& d = *file;
+        EXPECT_EQ(Le32(d, 0), 0x534658u);
+        EXPECT_EQ(d[4] | (d[5] << 8), c.version);
+        EXPECT_EQ(d[6], 4);
+        const std::size_t h = c.header_size;
+        EXPECT_EQ(Le32(d, h - 8), 2u) << "struct count of the sections, not of the structCount line";
+        if (h >= 20) {
+            EXPECT_EQ(Le32(d, 8), 0xFFFFFFFDu);
+        }
+        if (h == 24) {
+            EXPECT_EQ(Le32(d, 12), 5u);
+        }
+        // The struct records lie where the offset table says, each as large as counted.
+        const std::size_t record0 = 8 + (c.struct_int1 ? 4 : 0);
+        EXPECT_EQ(Le32(d, h), 8u);
+        EXPECT_EQ(Le32(d, h + 4), 8 + record0);
+        EXPECT_EQ(Le32(d, h + 8), 1u);
+        EXPECT_EQ(Le32(d, h + 8 + record0), 0xFFFFFFFEu);
+        if (c.struct_int1) {
+            EXPECT_EQ(Le32(d, h + 12), 66u);
+            EXPECT_EQ(Le32(d, h + 8 + record0 + 4), 67u);
+        }
+        const std::size_t members = h + 8 + record0 + record0;
+        EXPECT_EQ(Le32(d, members - 4), 1u) << "member count";
+        const std::size_t names = 8 + 2 * record0 + 24;
+        EXPECT_EQ(Le32(d, members), names) << "name offset";
+        EXPECT_EQ(d[h + names], 'x');
+        // Name "x" and its zero end the block; the data offset is raised to a multiple of 4.
+        const std::size_t data_offset = (names + 2 + 3) / 4 * 4;
+        EXPECT_EQ(Le32(d, h - 4), data_offset);
+        EXPECT_EQ(d.size(), h + data_offset + 8);
+    }
+}
+
+TEST(XfsRebuildLayout, EqualNamesShareOneOffsetAndPaddingFollowsTheNames) {
+    const std::string sections =
+        "\r\n[STRUCT0000]\r\nHash = 1\r\n"
+        "\r\n[STRUCT0001]\r\nHash = 2\r\nName = value; Type = u8\r\nName = Value; Type = u8\r\n"
+        "\r\n[STRUCT0002]\r\nHash = 3\r\nName = value; Type = u16\r\nName = ab; Type = u8\r\n";
+    XfsMessages messages;
+    const auto file = RebuildFromText("version = 15\r\n", sections, messages);
+    ASSERT_TRUE(file.has_value());
+    const std::vector<std::uint8_t>& d = *file;
+    const std::size_t h = 24;
+    // Offsets 12, records 8, 8 + 48, 8 + 48: names at 132.
+    const std::size_t s1 = h + Le32(d, h + 4) + 8, s2 = h + Le32(d, h + 8) + 8;
+    EXPECT_EQ(Le32(d, s1), 132u);
+    EXPECT_EQ(Le32(d, s1 + 24), 138u) << "Value is not value";
+    EXPECT_EQ(Le32(d, s2), 132u) << "value is shared";
+    EXPECT_EQ(Le32(d, s2 + 24), 144u);
+    // "value\0Value\0ab\0" is 15 bytes: one zero byte pads the data offset to 148.
+    EXPECT_EQ(Le32(d, 20), 148u);
+    EXPECT_EQ(std::string(d.begin() + h + 132, d.begin() + h + 148), std::string("value\0Value\0ab\0\0", 16));
+}
+
+TEST(XfsRebuildLayout, AnySectionLineOpensAStructAndEmptyStructsHaveHashAndCountOnly) {
+    XfsMessages messages;
+    const auto file = RebuildFromText(
+        "version = 6\r\n", "\r\n[STRUCT0000]\r\nHash = 1\r\n\r\n[OTHER]\r\nHash = 7\r\n", messages);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(Le32(*file, 8), 2u);
+    EXPECT_EQ(Le32(*file, 16 + 4), 16u);
+    EXPECT_EQ(std::vector<std::uint8_t>(file->begin() + 32, file->begin() + 40),
+              (std::vector<std::uint8_t>{7, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST(XfsRebuildText, MessagesOfTheText) {
+    struct Case {
+        std::string text;
+        XfsMessages messages;
+        bool read;
+    };
+    const std::string rest = "\r\nversion = 15\r\n\r\n[STRUCT0000]\r\nHash = 1\r\n";
+    const std::vector<Case> cases = {
+        {"xfs (v1)" + rest, {"Magic is not as expected in p.txt\n"}, false},
+        {"XFS (x1)" + rest, {"Failed to acquire version number for p.txt. Assuming version 1.\n"}, true},
+        {"XFS (v0)" + rest, {"Failed to acquire version number for p.txt. Assuming version 1.\n"}, true},
+        {"XFS (v2)" + rest, {}, true},
+        {"XFS (v1)" + rest + "Name = a; Type = bogus\r\n",
+         {"Error: Could not identify XFS var type bogus\n"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        XfsDefinitions definitions;
+        XfsMessages messages;
+        EXPECT_EQ(ReadXfsText(c.text, "p.txt", definitions, messages), c.read);
+        EXPECT_EQ(messages, c.messages);
+    }
+}
+
+TEST(XfsRebuildText, MemberFieldsAndKeysInAnyCase) {
+    XfsDefinitions definitions;
+    XfsMessages messages;
+    ASSERT_TRUE(
+        ReadXfsText("XFS (v1)\r\nVERSION = 265\r\nint1 = 4294967295\r\n\r\n[STRUCT0000]\r\n"
+                    "hash = -1\r\nINT1 = 3\r\n"
+                    "name = n; type = STRING; unknown = 300; size = 4294967295; int1 = 1; int2 = 2; "
+                    "int3 = 3; short1 = 65537\r\n",
+                    "p.txt", definitions, messages));
+    EXPECT_EQ(definitions.header.version, 265);
+    EXPECT_EQ(definitions.header.int1, 0xFFFFFFFFu);
+    ASSERT_EQ(definitions.structs.size(), 1u);
+    const XfsStructRecord& s = definitions.structs[0];
+    EXPECT_EQ(s.hash, 0xFFFFFFFFu);
+    EXPECT_EQ(s.int1, 3u);
+    ASSERT_EQ(s.members.size(), 1u);
+    const XfsMemberRecord& m = s.members[0];
+    EXPECT_EQ(m.name, "n");
+    EXPECT_EQ(m.type, 14);
+    EXPECT_EQ(m.unknown, 44);
+    EXPECT_EQ(m.Size, 0xFFFFFFFFu);
+    EXPECT_EQ(m.int1 + m.int2 + m.int3, 6u);
+    EXPECT_EQ(m.short1, 1);
+}
+
+TEST(XfsRebuildXml, XmlThatCannotBeReadIsReportedWithItsPosition) {
+    const std::string text =
+        "XFS (v1)\r\nversion = 15\r\n\r\n[STRUCT0000]\r\nHash = 1\r\nName = v; Type = u32\r\n";
+    struct Case {
+        std::string xml;
+        std::string message;  // empty: fails silently
+    };
+    const std::string root = "<?xml version=\"1.0\"?>\r\n<class name=\"XFS\" type=\"1\">\r\n";
+    const std::vector<Case> cases = {
+        {root + "\t<u32 name=\"v\" value=\"7", "line 3, column 22: an attribute value is not closed"},
+        {root + "\t<u32 name=\"v\" value=\"7\"", "line 3, column 2: the tag is not closed"},
+        {root + "\t<u32 name=\"v\" value", "line 3, column 21: the attribute value has no value"},
+        {root + "\t<u32 name=\"v\" value=7/>",
+         "line 3, column 22: the value of the attribute value is not quoted"},
+        {root + "\t<u32 name=\"v\" <u8/>", "line 3, column 16: an attribute name is expected"},
+        {root + "<!-- open comment", "line 3, column 1: the tag is not closed"},
+        {root, ""},
+        {"", ""},
+        {"<class name=\"XFS\" type=\"2\"><u32 name=\"v\" value=\"1\"/>", ""},
+        {root + "\t<s32 name=\"v\" value=\"1\"/>", ""},
+        {root + "\t<u32 name=\"v\"/>", "ok"},
+        {root + "\t<u32 name=\"v\" value=\"1\"></u32>", "ok"},
+        {root + "\t<array name=\"v\" type=\"u32\" count=\"2\"><u32 value=\"1\"/><!-- x --><u32 value=\"2\"/>",
+         "ok"},
+        {root + "\t<array name=\"v\" type=\"u32\" count=\"3\"><u32 value=\"1\"/><u32 value=\"2\"/>", ""},
+        {root + "\t<array name=\"v\" type=\"u32\"><u32 value=\"1\"/>", "Error: XML key value count wrong.\n"},
+        {root + "\t<u32 name=\"v\" x=\"1\"/>", "ok"},
+        {root + "\t<u32 value=\"1\"/>", "Error: XML key value count wrong.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        XfsMessages messages;
+        const auto file = RebuildXfs(text, c.xml, "p", messages);
+        EXPECT_EQ(file.has_value(), c.message == "ok");
+        if (c.message == "ok") continue;
+        if (c.message.empty() || c.message.rfind("Error", 0) == 0) {
+            EXPECT_EQ(messages, c.message.empty() ? XfsMessages{} : XfsMessages{c.message});
+        } else {
+            EXPECT_EQ(messages,
+                      XfsMessages{"Error: Couldn't read the XML file p.xml at " + c.message + ".\n"});
+        }
+    }
+}
+
+TEST(XmlText, ReferencesAreDecodedAndUnknownOnesKept) {
+    XmlTagReader reader("<a v='&lt;&#233;&#x41;&amp;amp;&bogus;&#0;&' w = \"x\"\n/>");
+    XmlTag tag;
+    ASSERT_TRUE(reader.ReadNextXmlTag(tag));
+    ASSERT_EQ(tag.attributes.size(), 2u);
+    EXPECT_EQ(tag.name, "a");
+    EXPECT_EQ(tag.attributes[0].value,
+              "<\xC3\xA9"
+              "A&amp;&bogus;&#0;&");
+    EXPECT_EQ(tag.attributes[1].name, "w");
+    EXPECT_FALSE(reader.ReadNextXmlTag(tag));
+    EXPECT_TRUE(reader.error().empty());
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+#include "arc_tool/converters/xfs_xml_reader.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "arc_tool/byte_order.h"
+#include "arc_tool/converters/formatted_text.h"
+#include "arc_tool/converters/xml_text.h"
+#include "arc_tool/text_bytes.h"
+
+namespace {
+
+std::uint64_t ParseUnsigned(const std::string& text) {
+    return std::strtoull(text.c_str(), nullptr, 0);
+}
+std::int64_t ParseSigned(const std::string& text) {
+    return std::strtoll(text.c_str(), nullptr, 0);
+}
+
+class XfsValueBuilder {
+  public:
+    XfsValueBuilder(std::string_view xml, const std::vector<XfsStructRecord>& structs,
+                    const std::string& xml_path, const std::string& xfs_path, std::vector<std::uint8_t>& out,
+                    XfsMessages& messages)
+        : tags_(xml),
+          structs_(structs),
+          xml_path_(xml_path),
+          xfs_path_(xfs_path),
+          out_(out),
+          messages_(messages) {}
+
+    bool ReadXfsXml() {
+        XmlTag root;
+        do {
+            if (!NextElement(root)) return false;
+        } while (root.attributes.size() != 2);
+        if (FindXfsStructByHash(structs_, root.attributes[1].value) != 0) return false;
+        AppendLe(1, 4);
+        const std::size_t placeholder = out_.size();
+        AppendLe(0, 4);
+        serial_ = 0;
+        const std::int64_t written = BuildXfsValues(0, 0);
+        if (written < 0) return false;
+        StoreLe(placeholder, static_cast<std::uint64_t>(written) + 4);
+        return true;
+    }
+
+  private:
+    bool NextElement(XmlTag& tag) {
+        if (tags_.ReadNextElement(tag)) return true;
+        if (!tags_.error().empty()) {
+            messages_.push_back(FormattedText("Error: Couldn't read the XML file %s at %s.\n",
+                                              xml_path_.c_str(), tags_.error().c_str()));
+        }
+        return false;
+    }
+    bool KeyCountWrong() {
+        messages_.push_back("Error: XML key value count wrong.\n");
+        return false;
+    }
+    void AppendLe(std::uint64_t value, std::size_t width) {
+        for (std::size_t i = 0; i < width; ++i) out_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+    void StoreLe(std::size_t at, std::uint64_t value) {
+        byte_order::StoreLe32(out_.data() + at, static_cast<std::uint32_t>(value));
+    }
+    void AppendText(const std::string& text) {
+        out_.insert(out_.end(), text.begin(), text.end());
+        out_.push_back(0);
+    }
+
+    // Appends the members of one object of struct s; the bytes appended, or -1.
+    std::int64_t BuildXfsValues(std::size_t s, int depth) {
+        if (depth > kXfsMaxNesting) {
+            messages_.push_back(FormattedText("Error: The XML file %s nests objects deeper than %i levels.\n",
+                                              xml_path_.c_str(), kXfsMaxNesting));
+            return -1;
+        }
+        const std::size_t start = out_.size();
+        for (const XfsMemberRecord& member : structs_[s].members) {
+            if (!BuildMember(member, depth)) return -1;
+        }
+        return static_cast<std::int64_t>(out_.size() - start);
+    }
+
+    bool BuildMember(const XfsMemberRecord& member, int depth) {
+        XmlTag tag;
+        if (!NextElement(tag)) return false;
+        const bool array = EqualsIgnoreCase(tag.name, "array");
+        std::uint32_t count = 1;
+        if (array) {
+            if (tag.attributes.size() < 3) return KeyCountWrong();
+            count = static_cast<std::uint32_t>(ParseUnsigned(tag.attributes[2].value));
+        } else if (tag.attributes.size() == 1 && EqualsIgnoreCase(tag.attributes[0].name, "name")) {
+            count = 0;
+        }
+        AppendLe(count, 4);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (array && !NextElement(tag)) return false;
+            const std::optional<std::uint8_t> type = XfsTypeFromName(tag.name);
+            if (!type || *type != member.type) return false;
+            if (!BuildValue(tag, member.type, array ? 0 : 1, depth)) return false;
+        }
+        return true;
+    }
+
+    bool BuildValue(const XmlTag& tag, std::uint8_t type, std::size_t first, int depth) {
+        const XfsTypeInfo& info = XfsTypeInfoOf(type);
+        if (info.kind == XfsValueKind::kNone) {
+            messages_.push_back(
+                FormattedText("Error: Unsupported XFS variable type \"%s\" when making file %s\n",
+                              kXfsTypeNames[type].data(), xfs_path_.c_str()));
+            return false;
+        }
+        const std::size_t needed = info.kind == XfsValueKind::kVector3 ? 3 : info.count;
+        if (tag.attributes.size() < first + needed) return KeyCountWrong();
+        const auto value = [&](std::size_t i) -> const std::string& {
+            return tag.attributes[first + i].value;
+        };
+        switch (info.kind) {
+            case XfsValueKind::kBool: {
+                const std::string& text = value(0);
+                const bool on = EqualsIgnoreCase(text, "true") ||
+                                (!EqualsIgnoreCase(text, "false") && ParseSigned(text) == 1);
+                AppendLe(on ? 1 : 0, 1);
+                return true;
+            }
+            case XfsValueKind::kString:
+                AppendText(value(0));
+                return true;
+            case XfsValueKind::kFloat3x4: {
+                const auto quantity = static_cast<std::uint8_t>(ParseUnsigned(value(0)));
+                if (tag.attributes.size() < first + 1 + quantity) return KeyCountWrong();
+                AppendLe(quantity, 1);
+                for (std::size_t i = 0; i < quantity; ++i) AppendText(value(1 + i));
+                return true;
+            }
+            case XfsValueKind::kObject:
+                return BuildObject(value(0), depth);
+            default:
+                for (std::size_t i = 0; i < info.count; ++i) {
+                    if (info.kind == XfsValueKind::kVector3 && i == 3 && tag.attributes.size() < first + 4) {
+                        AppendLe(0, 4);
+                    } else {
+                        AppendField(info, value(i));
+                    }
+                }
+                return true;
+        }
+    }
+
+    void AppendField(const XfsTypeInfo& info, const std::string& text) {
+        switch (info.kind) {
+            case XfsValueKind::kUnsigned:
+                AppendLe(ParseUnsigned(text), info.width);
+                return;
+            case XfsValueKind::kSigned:
+                AppendLe(static_cast<std::uint64_t>(ParseSigned(text)), info.width);
+                return;
+            default:
+                if (info.width == 8) {
+                    const double value = std::strtod(text.c_str(), nullptr);
+                    std::uint64_t bits;
+                    std::memcpy(&bits, &value, sizeof bits);
+                    AppendLe(bits, 8);
+                } else {
+                    const auto value = static_cast<float>(std::strtod(text.c_str(), nullptr));
+                    std::uint32_t bits;
+                    std::memcpy(&bits, &value, sizeof bits);
+                    AppendLe(bits, 4);
+                }
+        }
+    }
+
+    bool BuildObject(const std::string& type_text, int depth) {
+        if (ParseUnsigned(type_text) == 0) {
+            AppendLe(0xFFFE, 2);
+            AppendLe(0, 2);
+            return true;
+        }
+        const int target = FindXfsStructByHash(structs_, type_text);
+        if (target < 0) return false;
+        AppendLe(static_cast<std::uint64_t>(target) * 2 + 1, 2);
+        AppendLe(++serial_, 2);
+        const std::size_t placeholder = out_.size();
+        AppendLe(4, 4);
+        if (structs_[static_cast<std::size_t>(target)].members.empty()) return true;
+        const std::int64_t written = BuildXfsValues(static_cast<std::size_t>(target), depth + 1);
+        if (written < 0) return false;
+        StoreLe(placeholder, static_cast<std::uint64_t>(written) + 4);
+        return true;
+    }
+
+    XmlTagReader tags_;
+    const std::vector<XfsStructRecord>& structs_;
+    const std::string& xml_path_;
+    const std::string& xfs_path_;
+    std::vector<std::uint8_t>& out_;
+    XfsMessages& messages_;
+    std::uint16_t serial_ = 0;
+};
+
+}  // namespace
+
+int FindXfsStructByHash(const std::vector<XfsStructRecord>& structs, std::string_view number) {
+    const std::uint64_t hash = ParseUnsigned(std::string(number));
+    for (std::size_t i = 0; i < structs.size(); ++i) {
+        if (structs[i].hash == hash) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool ReadXfsXml(std::string_view xml, const std::vector<XfsStructRecord>& structs,
+                const std::string& xml_path, const std::string& xfs_path, std::vector<std::uint8_t>& values,
+                XfsMessages& messages) {
+    values.clear();
+    values.reserve(1000);
+    XfsValueBuilder builder(xml, structs, xml_path, xfs_path, values, messages);
+    return builder.ReadXfsXml();
+}

@@ -1,0 +1,25 @@
+// The XML form of an XFS value block, read back into a value block for the rebuild.
+//
+// Elements are matched to the struct members by position and type, not by name: each member is
+// one element (an empty one with only a name for no elements) or an array element with its
+// elements inside; values are taken from the attributes in order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arc_tool/converters/xfs_format.h"
+
+// The index of the first struct whose hash equals the number (automatic base: "0x" hexadecimal,
+// a leading "0" octal), or -1.
+int FindXfsStructByHash(const std::vector<XfsStructRecord>& structs, std::string_view number);
+
+// Builds the complete value block from the XML text into values. False when the XML does not fit
+// the structs; messages then holds what is reported (nothing for an element whose type differs
+// from its member's or a hash that no struct has). xml_path names the XML file, xfs_path the
+// file being made.
+bool ReadXfsXml(std::string_view xml, const std::vector<XfsStructRecord>& structs,
+                const std::string& xml_path, const std::string& xfs_path, std::vector<std::uint8_t>& values,
+                XfsMessages& messages);

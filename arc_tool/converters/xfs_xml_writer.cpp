@@ -1,0 +1,254 @@
+#include "arc_tool/converters/xfs_xml_writer.h"
+
+#include <cinttypes>
+#include <cstring>
+
+#include "arc_tool/converters/formatted_text.h"
+#include "arc_tool/converters/xfs_cursor.h"
+#include "arc_tool/converters/xml_text.h"
+
+namespace {
+
+class XfsXmlWriter {
+  public:
+    XfsXmlWriter(const XfsDefinitions& definitions, std::span<const std::uint8_t> data, bool wide,
+                 const std::string& name, std::string& xml, XfsMessages& messages)
+        : structs_(definitions.structs), in_(data, wide), name_(name), xml_(xml), messages_(messages) {}
+
+    XfsXmlStatus Write(std::uint64_t data_start) {
+        if (structs_.empty()) {
+            messages_.push_back("Error: Invalid struct during XFS conversion.\n");
+            return XfsXmlStatus::kFailed;
+        }
+        // The root's prefix: u16 1, u16 0 and its size field, which nothing needs.
+        if (data_start > in_.Size() || !in_.Seek(data_start) || !in_.Skip(in_.Wide() ? 12 : 8)) {
+            Damaged("the value data start outside the file");
+            return status_;
+        }
+        xml_ += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+        AppendFormatted(xml_, "<class name=\"XFS\" type=\"%u\">\r\n", structs_[0].hash);
+        if (!WriteXfsValues(0, 1)) return status_;
+        xml_ += "</class>\r\n";
+        return XfsXmlStatus::kWritten;
+    }
+
+  private:
+    bool Fail(const std::string& message) {
+        messages_.push_back(message);
+        status_ = XfsXmlStatus::kFailed;
+        return false;
+    }
+    bool Damaged(const std::string& what) {
+        messages_.push_back(XfsDamageMessage(name_, what));
+        status_ = XfsXmlStatus::kDamaged;
+        return false;
+    }
+    bool CutShort() {
+        return Damaged(FormattedText("the values run past the end of the file at position %u",
+                                     static_cast<unsigned>(in_.Position())));
+    }
+    void Tabs(int level) { xml_.append(static_cast<std::size_t>(level), '\t'); }
+
+    // Writes the members of one object of struct s from the cursor on.
+    bool WriteXfsValues(std::size_t s, int level) {
+        if (s >= structs_.size()) return Fail("Error: Invalid struct during XFS conversion.\n");
+        if (level > kXfsMaxNesting) {
+            return Damaged(FormattedText("objects nest deeper than %i levels", kXfsMaxNesting));
+        }
+        for (const XfsMemberRecord& member : structs_[s].members) {
+            if (!WriteMember(member, level)) return false;
+        }
+        return true;
+    }
+
+    bool WriteMember(const XfsMemberRecord& member, int level) {
+        std::uint32_t count = 0;
+        if (!in_.U32(count)) return CutShort();
+        const std::string_view type_name = kXfsTypeNames[member.type];
+        if (count == 0) {
+            Tabs(level);
+            AppendFormatted(xml_, "<%s name=\"", type_name.data());
+            AppendXmlEscaped(xml_, member.name);
+            xml_ += "\"/>\r\n";
+            return true;
+        }
+        int element_level = level;
+        if (count > 1) {
+            Tabs(level);
+            xml_ += "<array name=\"";
+            AppendXmlEscaped(xml_, member.name);
+            AppendFormatted(xml_, "\" type=\"%s\" count=\"%i\">\r\n", type_name.data(),
+                            static_cast<int>(count));
+            if (count > kXfsMaxElementCount) return Fail("Error: Count too high during XFS conversion.\n");
+            element_level = level + 1;
+        }
+        for (std::uint32_t i = 0; i < count; ++i) {
+            Tabs(element_level);
+            AppendFormatted(xml_, "<%s ", type_name.data());
+            if (count == 1) {
+                xml_ += "name=\"";
+                AppendXmlEscaped(xml_, member.name);
+                xml_ += "\" ";
+            }
+            if (!WriteValue(member.type, element_level)) return false;
+        }
+        if (count > 1) {
+            Tabs(level);
+            xml_ += "</array>\r\n";
+        }
+        return true;
+    }
+
+    bool WriteValue(std::uint8_t type, int level) {
+        const XfsTypeInfo& info = XfsTypeInfoOf(type);
+        switch (info.kind) {
+            case XfsValueKind::kNone:
+                return Fail(FormattedText(
+                    "Error: Unsupported XFS variable type \"%s\" in file %s at position %u\n",
+                    kXfsTypeNames[type].data(), name_.c_str(), static_cast<unsigned>(in_.Position())));
+            case XfsValueKind::kBool: {
+                std::uint8_t value = 0;
+                if (!in_.U8(value)) return CutShort();
+                xml_ += value != 0 ? "value=\"true\"/>\r\n" : "value=\"false\"/>\r\n";
+                return true;
+            }
+            case XfsValueKind::kString: {
+                std::string_view text;
+                if (!in_.CString(text)) return CutShort();
+                xml_ += "value=\"";
+                AppendXmlEscaped(xml_, text);
+                xml_ += "\"/>\r\n";
+                return true;
+            }
+            case XfsValueKind::kFloat3x4:
+                return WriteStrings();
+            case XfsValueKind::kObject:
+                return WriteObject(type, level);
+            default:
+                return WriteFields(info);
+        }
+    }
+
+    // Numbers of one value: blank-separated attributes, named or numbered from f1.
+    bool WriteFields(const XfsTypeInfo& info) {
+        const std::size_t start = in_.Position();
+        if (!in_.Skip(std::size_t{info.width} * info.count)) return CutShort();
+        const ResourceBytes& bytes = in_.Bytes();
+        for (std::size_t i = 0; i < info.count; ++i) {
+            const std::size_t at = start + i * info.width;
+            if (info.kind == XfsValueKind::kVector3 && i == 3) {
+                // The fourth float only when it is not 0 (a negative zero is kept).
+                if (bytes.U32(at) == 0) break;
+            }
+            if (i != 0) xml_ += ' ';
+            if (info.names[0].empty()) {
+                AppendFormatted(xml_, "f%i=\"", static_cast<int>(i + 1));
+            } else {
+                xml_ += info.names[i];
+                xml_ += "=\"";
+            }
+            AppendNumber(info, bytes, at);
+            xml_ += '"';
+        }
+        xml_ += "/>\r\n";
+        return true;
+    }
+
+    void AppendNumber(const XfsTypeInfo& info, const ResourceBytes& bytes, std::size_t at) {
+        std::uint64_t raw = 0;
+        for (std::size_t b = 0; b < info.width; ++b) raw |= std::uint64_t{bytes.U8(at + b)} << (8 * b);
+        switch (info.kind) {
+            case XfsValueKind::kUnsigned:
+                if (info.width == 8) {
+                    AppendFormatted(xml_, "%" PRIu64, raw);
+                } else {
+                    AppendFormatted(xml_, "%u", static_cast<unsigned>(raw));
+                }
+                return;
+            case XfsValueKind::kSigned: {
+                const unsigned shift = 64 - 8 * info.width;
+                const auto value = static_cast<std::int64_t>(raw << shift) >> shift;
+                if (info.width == 8) {
+                    AppendFormatted(xml_, "%" PRId64, value);
+                } else {
+                    AppendFormatted(xml_, "%i", static_cast<int>(value));
+                }
+                return;
+            }
+            default:
+                if (info.width == 8) {
+                    double value;
+                    std::memcpy(&value, &raw, sizeof value);
+                    AppendFormatted(xml_, "%.10f", value);
+                } else {
+                    const auto bits = static_cast<std::uint32_t>(raw);
+                    float value;
+                    std::memcpy(&value, &bits, sizeof value);
+                    AppendFormatted(xml_, "%.10f", static_cast<double>(value));
+                }
+                return;
+        }
+    }
+
+    // float3x4: a count byte q, then q zero-terminated texts.
+    bool WriteStrings() {
+        std::uint8_t quantity = 0;
+        if (!in_.U8(quantity)) return CutShort();
+        AppendFormatted(xml_, "quantity=\"%u\"", quantity);
+        for (unsigned i = 0; i < quantity; ++i) {
+            std::string_view text;
+            if (!in_.CString(text)) return CutShort();
+            AppendFormatted(xml_, " str%u=\"", i);
+            AppendXmlEscaped(xml_, text);
+            xml_ += '"';
+        }
+        xml_ += "/>\r\n";
+        return true;
+    }
+
+    bool WriteObject(std::uint8_t type, int level) {
+        std::uint16_t reference = 0;
+        if (!in_.U16(reference) || !in_.Skip(2)) return CutShort();  // the serial number is not shown
+        const auto signed_reference = static_cast<std::int16_t>(reference);
+        if (signed_reference < 0) {
+            xml_ += "type=\"0\"/>\r\n";
+            return true;
+        }
+        const auto target = static_cast<std::size_t>(signed_reference >> 1);
+        if (target >= structs_.size()) return Fail("Error: Invalid struct during XFS conversion.\n");
+        const std::size_t size_start = in_.Position();
+        std::uint64_t size = 0;
+        if (!in_.ReadXfsOffset(size)) return CutShort();
+        const XfsStructRecord& record = structs_[target];
+        if (record.members.empty()) {
+            AppendFormatted(xml_, "type=\"%u\"/>\r\n", record.hash);
+            return true;
+        }
+        AppendFormatted(xml_, "type=\"%u\">\r\n", record.hash);
+        if (!WriteXfsValues(target, level + 1)) return false;
+        // The object ends where its size says; it must hold all of its values.
+        if (size > in_.Size() - size_start || size_start + size < in_.Position()) {
+            return Damaged(FormattedText("the size of the object at position %u does not match its values",
+                                         static_cast<unsigned>(size_start)));
+        }
+        in_.Seek(size_start + size);
+        Tabs(level);
+        xml_ += type == kXfsTypeClass ? "</class>\r\n" : "</classref>\r\n";
+        return true;
+    }
+
+    const std::vector<XfsStructRecord>& structs_;
+    XfsCursor in_;
+    const std::string& name_;
+    std::string& xml_;
+    XfsMessages& messages_;
+    XfsXmlStatus status_ = XfsXmlStatus::kWritten;
+};
+
+}  // namespace
+
+XfsXmlStatus WriteXfsXml(const XfsDefinitions& definitions, std::span<const std::uint8_t> data, bool wide,
+                         const std::string& name, std::string& xml, XfsMessages& messages) {
+    XfsXmlWriter writer(definitions, data, wide, name, xml, messages);
+    return writer.Write(definitions.headerSize + definitions.header.dataOffset);
+}

@@ -1,0 +1,126 @@
+"""Command-line tests of tessary's XFS converter: extraction with "-xfs", packing with "-xfs" and
+single files, through the real program (natively and under wine).
+
+XFS files are built here byte by byte with Python's struct, independently of the tool.
+"""
+import os
+import struct
+import unittest
+import zlib
+
+from cli_support import NEWLINE, WorkFolderTestCase, program_path, run_program
+from test_arc_tool_cli import build_archive, parse_archive
+
+TESSARY = program_path("tessary")
+U32, F32, STRING = 6, 12, 14
+
+
+def build_xfs(structs, values, version=15, wide=False):
+    """structs: [(hash, [(name, type)])]; values: the member values after the root prefix."""
+    field = "<Q" if wide else "<I"
+    field_size = struct.calcsize(field)
+    record_size = 80 if wide else 24
+    position = field_size * len(structs)
+    offsets = []
+    for _, members in structs:
+        offsets.append(position)
+        position += 2 * field_size + record_size * len(members)
+    names, name_offsets = b"", {}
+    for _, members in structs:
+        for name, _ in members:
+            if name not in name_offsets:
+                name_offsets[name] = position + len(names)
+                names += name.encode() + b"\0"
+    data_offset = (position + len(names) + 3) // 4 * 4
+    header = struct.pack("<IHHII", 0x534658, version, 0, 0, 0) + struct.pack("<II", len(structs), data_offset)
+    body = b"".join(struct.pack(field, o) for o in offsets)
+    for hash_, members in structs:
+        body += struct.pack(field, hash_) + struct.pack(field, len(members))
+        for name, type_ in members:
+            record = struct.pack(field, name_offsets[name]) + bytes([type_, 0])
+            record += b"".join(struct.pack(field, v) for v in (4, 0, 0, 0)) + struct.pack("<H", 0)
+            body += record.ljust(record_size, b"\xcd")
+    body = (body + names).ljust(data_offset, b"\0")
+    size = struct.pack(field, field_size + len(values))
+    return header + body + struct.pack("<HH", 1, 0) + size + values
+
+
+def sample_xfs(speed=7, wide=False):
+    structs = [(0x0BADF00D, [("speed", U32), ("label", STRING), ("items", F32)])]
+    values = struct.pack("<II", 1, speed) + struct.pack("<I", 1) + b"hi\0" + struct.pack("<Iff", 2, 1.5, -0.25)
+    return build_xfs(structs, values, wide=wide)
+
+
+def unpacked(entry):
+    return entry["data"] if entry["stored"] == entry["real"] else zlib.decompress(entry["data"])
+
+
+class XfsConverterTestCase(WorkFolderTestCase):
+    def run_tool(self, *args, code=None):
+        result = run_program(TESSARY, list(args), cwd=self.work)
+        out = result.stdout.decode("latin-1").replace(NEWLINE, "\n")
+        if code is not None:
+            self.assertEqual(result.returncode, code, out)
+        return out
+
+
+class ExtractAndPackTests(XfsConverterTestCase):
+    def test_extraction_writes_side_files_and_packing_rebuilds_the_edited_value(self):
+        xfs = sample_xfs()
+        damaged = sample_xfs()[:-5]
+        rows = [("stage\\foo", 0x9A8B7C6D, zlib.compress(xfs), len(xfs)),
+                ("bad", 0x12345678, damaged, len(damaged)),
+                ("plain", 0x00000011, b"not xfs", 7)]
+        self.write_file("pack.arc", build_archive(rows))
+        out = self.run_tool("-x", "-pc", "-xfs", "-txt", "pack.arc", code=0)
+        self.assertIn("Wrote pack\\stage\\foo.9A8B7C6D.xml\n", out)
+        self.assertIn("Error: XFS file bad is damaged: the values run past the end of the file", out)
+        files = self.tree("pack")
+        self.assertEqual(sorted(files), ["bad.12345678", "plain.00000011", "stage/foo.9A8B7C6D",
+                                         "stage/foo.9A8B7C6D.txt", "stage/foo.9A8B7C6D.xml"])
+        self.assertEqual(files["stage/foo.9A8B7C6D"], xfs)
+        self.assertEqual(files["bad.12345678"], damaged)
+        text = files["stage/foo.9A8B7C6D.txt"].decode()
+        self.assertTrue(text.startswith("XFS (v1)\r\nversion = 15\r\ntype = 0\r\nint1 = 0\r\nstructCount = 1\r\n"))
+        self.assertIn("[STRUCT0000]\r\nHash = 195948557\r\nName = speed; Type = u32; unknown = 0; Size = 4\r\n", text)
+        xml = files["stage/foo.9A8B7C6D.xml"].decode()
+        self.assertIn('\t<u32 name="speed" value="7"/>\r\n', xml)
+        self.assertIn('\t<array name="items" type="f32" count="2">\r\n\t\t<f32 value="1.5000000000"/>\r\n', xml)
+
+        self.write_file("pack/stage/foo.9A8B7C6D.xml", xml.replace('value="7"', 'value="42"'))
+        os.rename(self.path("pack.arc"), self.path("original.arc"))
+        out = self.run_tool("-c", "-pc", "-xfs", "-txt", "pack", code=0)
+        self.assertIn("Recreated pack\\stage\\foo.9A8B7C6D from text file.\n", out)
+        self.assertIn("1 XFS files recreated from text/xml files.\n", out)
+        self.assertEqual(self.read_file("pack/stage/foo.9A8B7C6D"), sample_xfs(speed=42))
+        entries = {e["name"]: e for e in parse_archive(self.read_file("pack.arc"))["entries"]}
+        self.assertEqual(unpacked(entries["stage\\foo"]), sample_xfs(speed=42))
+        self.assertEqual(unpacked(entries["bad"]), damaged)
+
+    def test_packing_without_the_switch_leaves_the_file(self):
+        self.write_file("p/foo.9A8B7C6D", sample_xfs())
+        self.write_file("p/foo.9A8B7C6D.txt", b"XFS (v1)\r\n")
+        self.write_file("p/foo.9A8B7C6D.xml", b"")
+        out = self.run_tool("-c", "-pc", "p", code=0)
+        self.assertNotIn("XFS files recreated", out)
+        self.assertEqual(self.read_file("p/foo.9A8B7C6D"), sample_xfs())
+
+
+class SingleFileTests(XfsConverterTestCase):
+    def test_dropped_file_gets_its_side_files_beside_it(self):
+        self.write_file("in/thing.xfs", sample_xfs())
+        out = self.run_tool("in/thing.xfs", code=1)
+        self.assertIn("Single-file mode.\n", out)
+        self.assertIn("Wrote in/thing.xfs.xml\n", out)
+        self.assertEqual(sorted(self.tree("in")), ["thing.xfs", "thing.xfs.txt", "thing.xfs.xml"])
+
+    def test_wide_layout_with_its_option(self):
+        self.write_file("wide.xfs", sample_xfs(wide=True))
+        self.run_tool("-re5ps4", "wide.xfs")
+        self.write_file("narrow.xfs", sample_xfs())
+        self.run_tool("narrow.xfs")
+        self.assertEqual(self.read_file("wide.xfs.xml"), self.read_file("narrow.xfs.xml"))
+
+
+if __name__ == "__main__":
+    unittest.main()
