@@ -1,14 +1,87 @@
 #include "arc_tool/converters/tex_dds_converter.h"
 
-#include "arc_tool/log.h"
+#include <optional>
+#include <vector>
 
-bool ConvertTexToDds(std::span<const std::uint8_t>, const std::string&, const std::string&, bool,
-                     const ToolSettings&) {
-    LogMessage("Error: TEX to DDS conversion is not built yet.\n");
-    return false;
+#include "arc_tool/converters/converter_files.h"
+#include "arc_tool/converters/tex_dds_conversion.h"
+#include "arc_tool/converters/tex_info_text.h"
+#include "arc_tool/log.h"
+#include "arc_tool/text_bytes.h"
+
+namespace {
+
+std::string DdsPathOf(const std::string& base, const ToolSettings& tool) {
+    return base + (tool.renameConvTex ? "-ext.dds" : ".dds");
 }
 
-bool ConvertDdsToTex(const std::string&, const std::string&, bool, const ToolSettings&) {
-    LogMessage("Error: DDS to TEX conversion is not built yet.\n");
-    return false;
+// The DDS of base, or nothing (reported) when it cannot be read.
+std::optional<std::vector<std::uint8_t>> ReadDds(const std::string& base, const std::string& dds_path) {
+    CreateFoldersOfPath(base);
+    std::optional<std::vector<std::uint8_t>> dds = ReadWholeFile(dds_path);
+    if (!dds) LogMessage("Couldn't open %s for reading.\n", dds_path.c_str());
+    return dds;
+}
+
+bool WriteTexture(const DdsToTexResult& built, const std::string& tex_path) {
+    if (!built.ok) {
+        LogMessage("%s", built.message.c_str());
+        return false;
+    }
+    if (!WriteWholeFile(tex_path, built.tex)) return false;
+    LogMessage("Updated %s with DDS image data.\n", tex_path.c_str());
+    return true;
+}
+
+}  // namespace
+
+bool ConvertTexToDds(std::span<const std::uint8_t> data, const std::string& folder, const std::string& name,
+                     bool big_endian, const ToolSettings& tool) {
+    const TexToDdsResult converted = ConvertTexBytesToDds(data, big_endian, tool.texFormat, name);
+    if (converted.outcome == TexToDdsResult::Outcome::kNotTexture) return false;
+    if (converted.outcome == TexToDdsResult::Outcome::kRefused) {
+        LogMessage("%s", converted.message.c_str());
+        return false;
+    }
+    const std::string base = JoinToolPath(folder, name);
+    const std::string dds_path = DdsPathOf(base, tool);
+    if (!WriteWholeFile(dds_path, converted.dds)) return false;
+    LogMessage("Wrote %s\n", dds_path.c_str());
+    const std::string text_path = base + ".txt";
+    if (!WriteWholeFile(text_path, converted.infoText)) return false;
+    LogMessage("Wrote %s\n", text_path.c_str());
+    return true;
+}
+
+bool ConvertDdsToTex(const std::string& base, const std::string& path, bool big_endian,
+                     const ToolSettings& tool) {
+    const std::string text_path = base + ".txt";
+    const std::string dds_path = DdsPathOf(base, tool);
+    switch (tool.texFormat) {
+        case kTexLayoutRe5:
+            return ConvertDdsToTexRe5(base, text_path, path, dds_path, big_endian, tool);
+        case kTexLayoutRe6:
+        case kTexLayoutDmc4se:
+            return ConvertDdsToTexRe6(base, text_path, path, dds_path, big_endian, tool);
+        default:
+            return false;
+    }
+}
+
+bool ConvertDdsToTexRe5(const std::string& base, const std::string& text_path, const std::string& tex_path,
+                        const std::string& dds_path, bool big_endian, const ToolSettings& tool) {
+    TexHeaderRe5 header;
+    if (!ReadTexInfoText(text_path, tool.texFormat, &header, nullptr)) return false;
+    const std::optional<std::vector<std::uint8_t>> dds = ReadDds(base, dds_path);
+    if (!dds) return false;
+    return WriteTexture(BuildTexRe5FromDds(header, *dds, big_endian, dds_path, tex_path), tex_path);
+}
+
+bool ConvertDdsToTexRe6(const std::string& base, const std::string& text_path, const std::string& tex_path,
+                        const std::string& dds_path, bool big_endian, const ToolSettings& tool) {
+    TexHeaderRe6 header;
+    if (!ReadTexInfoText(text_path, tool.texFormat, nullptr, &header)) return false;
+    const std::optional<std::vector<std::uint8_t>> dds = ReadDds(base, dds_path);
+    if (!dds) return false;
+    return WriteTexture(BuildTexRe6FromDds(header, *dds, big_endian, dds_path, tex_path), tex_path);
 }

@@ -1,0 +1,276 @@
+#include "arc_tool/converters/tex_dds_conversion.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <limits>
+
+#include "arc_tool/converters/tex_info_text.h"
+#include "arc_tool/log.h"
+
+namespace {
+
+std::string Format(const char* format, ...) TAVROC_PRINTF_LIKE(1, 2);
+std::string Format(const char* format, ...) {
+    char buffer[kLogBufferSize];
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return length > 0 ? std::string(buffer, std::min(static_cast<std::size_t>(length), sizeof buffer - 1))
+                      : std::string();
+}
+
+// RE5 type numbers: the FourCC codes read as little-endian u32, and 21 for A8R8G8B8 texels.
+constexpr std::uint32_t FourCcNumber(const char (&code)[5]) {
+    return std::uint32_t{static_cast<std::uint8_t>(code[0])} |
+           (std::uint32_t{static_cast<std::uint8_t>(code[1])} << 8) |
+           (std::uint32_t{static_cast<std::uint8_t>(code[2])} << 16) |
+           (std::uint32_t{static_cast<std::uint8_t>(code[3])} << 24);
+}
+constexpr std::uint32_t kRe5TypeDxt1 = FourCcNumber("DXT1");
+constexpr std::uint32_t kRe5TypeDxt3 = FourCcNumber("DXT3");
+constexpr std::uint32_t kRe5TypeDxt5 = FourCcNumber("DXT5");
+constexpr std::uint32_t kRe5TypeRgba = 21;
+static_assert(kRe5TypeDxt1 == 827611204 && kRe5TypeDxt3 == 861165636 && kRe5TypeDxt5 == 894720068);
+
+// RE6 type bytes 0-54 to DDS kinds; types 25 and 31 are the RE6 reading (DMC4SE below).
+constexpr std::array<DdsKind, kLastKnownRe6Type + 1> kRe6Kinds = [] {
+    std::array<DdsKind, kLastKnownRe6Type + 1> kinds{};
+    for (int type : {7, 8, 9, 14, 39, 40, 45}) kinds[type] = DdsKind::kRgba;
+    for (int type : {19, 20, 25, 30}) kinds[type] = DdsKind::kDxt1;
+    for (int type : {21, 22}) kinds[type] = DdsKind::kDxt3;
+    for (int type : {23, 24, 31, 32, 33, 35, 36, 37, 41, 42, 43, 47}) kinds[type] = DdsKind::kDxt5;
+    kinds[27] = DdsKind::kAti2;
+    return kinds;
+}();
+
+// The largest level count a header holds (one byte).
+constexpr std::uint32_t kMaxLevels = 255;
+// RE5 headers hold width and height in 16 bits.
+constexpr std::uint32_t kMaxRe5Size = 0xFFFF;
+
+TexToDdsResult Refused(std::string message) {
+    TexToDdsResult result;
+    result.outcome = TexToDdsResult::Outcome::kRefused;
+    result.message = std::move(message);
+    return result;
+}
+
+DdsToTexResult Failed(std::string message) {
+    DdsToTexResult result;
+    result.message = std::move(message);
+    return result;
+}
+
+TexToDdsResult Converted(std::span<const std::uint8_t> resource, std::size_t header_length, DdsKind kind,
+                         std::uint32_t width, std::uint32_t height, std::uint32_t levels,
+                         std::string info_text) {
+    TexToDdsResult result;
+    result.outcome = TexToDdsResult::Outcome::kConverted;
+    const auto header = MakeDdsHeader(kind, width, height, levels);
+    result.dds.reserve(header.size() + resource.size() - header_length);
+    result.dds.assign(header.begin(), header.end());
+    result.dds.insert(result.dds.end(), resource.begin() + static_cast<std::ptrdiff_t>(header_length),
+                      resource.end());
+    result.infoText = std::move(info_text);
+    return result;
+}
+
+std::string ShortTextureMessage(std::string_view name) {
+    return Format("Error: Texture %.*s.tex is shorter than its header.\n", static_cast<int>(name.size()),
+                  name.data());
+}
+
+TexToDdsResult ConvertRe5(std::span<const std::uint8_t> resource, bool big_endian, std::string_view name) {
+    const std::optional<TexHeaderRe5> header = ReadTexHeaderRe5(resource, big_endian);
+    if (!header) return Refused(ShortTextureMessage(name));
+    const std::size_t header_length = TexHeaderLengthRe5(header->Mips);
+    if (resource.size() < header_length) return Refused(ShortTextureMessage(name));
+    const DdsKind kind = DdsKindOfRe5Type(header->Textype);
+    if (kind == DdsKind::kUnknown) {
+        return Refused(Format("Unrecognized DDS format %i with %.*s.\n",
+                              static_cast<std::int32_t>(header->Textype), static_cast<int>(name.size()),
+                              name.data()));
+    }
+    return Converted(resource, header_length, kind, header->Width, header->Height, header->Mips,
+                     WriteTexInfoTextRe5(*header));
+}
+
+TexToDdsResult ConvertRe6(std::span<const std::uint8_t> resource, bool big_endian, TexLayout layout,
+                          std::string_view name) {
+    const std::optional<TexHeaderRe6> header = ReadTexHeaderRe6(resource, big_endian);
+    if (!header) return Refused(ShortTextureMessage(name));
+    const std::size_t header_length = TexHeaderLengthRe6(header->Mips);
+    if (resource.size() < header_length) return Refused(ShortTextureMessage(name));
+    const int name_length = static_cast<int>(name.size());
+    if (header->Textype > kLastKnownRe6Type) {
+        return Refused(Format("Unrecognized DDS format 0x%X with %.*s.tex.\n", unsigned{header->Textype},
+                              name_length, name.data()));
+    }
+    const DdsKind kind = DdsKindOfRe6Type(header->Textype, layout);
+    if (kind == DdsKind::kUnknown) {
+        return Refused(Format("Unsupported DDS format 0x%X with %.*s.tex.\n", unsigned{header->Textype},
+                              name_length, name.data()));
+    }
+    return Converted(resource, header_length, kind, Re6Width(header->SizeBits), Re6Height(header->SizeBits),
+                     header->Mips, WriteTexInfoTextRe6(*header, layout, DdsKindName(kind)));
+}
+
+// The DDS checks both layouts share; on success fields holds the header and levels the level count.
+std::optional<std::string> CheckDds(std::span<const std::uint8_t> dds, std::string_view dds_path,
+                                    DdsHeaderFields& fields, std::uint32_t& levels) {
+    const int path_length = static_cast<int>(dds_path.size());
+    switch (ReadDdsHeader(dds, fields)) {
+        case DdsReadError::kTooShort:
+            return Format("Error: %.*s is shorter than a DDS header (128 bytes).\n", path_length,
+                          dds_path.data());
+        case DdsReadError::kNoMagic:
+            return Format("Error: %.*s is not a DDS image.\n", path_length, dds_path.data());
+        case DdsReadError::kExtendedHeader:
+            return Format(
+                "Error: %.*s has a DX10 header, which is not supported. Save it with a plain DDS "
+                "header.\n",
+                path_length, dds_path.data());
+        case DdsReadError::kNone:
+            break;
+    }
+    levels = std::max<std::uint32_t>(fields.mipmapCount, 1);
+    if (levels > kMaxLevels) {
+        return Format("Error: %.*s has %u mipmaps, more than a texture holds (255).\n", path_length,
+                      dds_path.data(), levels);
+    }
+    return std::nullopt;
+}
+
+// The texture: header with its offset table, then the DDS's level data.
+std::vector<std::uint8_t> JoinTexture(std::vector<std::uint8_t> header, std::span<const std::uint8_t> dds) {
+    header.insert(header.end(), dds.begin() + kDdsHeaderSize, dds.end());
+    return header;
+}
+
+std::string TooLargeMessage(std::string_view tex_path) {
+    return Format("Error: The levels of texture %.*s do not fit 32-bit offsets.\n",
+                  static_cast<int>(tex_path.size()), tex_path.data());
+}
+
+}  // namespace
+
+DdsKind DdsKindOfRe5Type(std::uint32_t textype) {
+    switch (textype) {
+        case kRe5TypeDxt1:
+            return DdsKind::kDxt1;
+        case kRe5TypeDxt3:
+            return DdsKind::kDxt3;
+        case kRe5TypeDxt5:
+            return DdsKind::kDxt5;
+        case kRe5TypeRgba:
+            return DdsKind::kRgba;
+        default:
+            return DdsKind::kUnknown;
+    }
+}
+
+DdsKind DdsKindOfRe6Type(std::uint8_t textype, TexLayout layout) {
+    if (textype > kLastKnownRe6Type) return DdsKind::kUnknown;
+    if (layout == kTexLayoutDmc4se && textype == 25) return DdsKind::kAti1;
+    if (layout == kTexLayoutDmc4se && textype == 31) return DdsKind::kAti2;
+    return kRe6Kinds[textype];
+}
+
+TexToDdsResult ConvertTexBytesToDds(std::span<const std::uint8_t> resource, bool big_endian, int tex_format,
+                                    std::string_view name) {
+    if (!HasTexMagic(resource, big_endian)) return {};
+    switch (tex_format) {
+        case kTexLayoutRe5:
+            return ConvertRe5(resource, big_endian, name);
+        case kTexLayoutRe6:
+        case kTexLayoutDmc4se:
+            return ConvertRe6(resource, big_endian, static_cast<TexLayout>(tex_format), name);
+        default:
+            return {};
+    }
+}
+
+std::optional<std::vector<std::uint32_t>> ComputeTexLevelOffsets(const DdsHeaderFields& dds,
+                                                                 std::uint32_t levels,
+                                                                 std::uint64_t header_length) {
+    std::uint64_t block_bytes = 0;
+    if (FourCcIs(dds, "DXT1") || FourCcIs(dds, "ATI1")) {
+        block_bytes = 8;
+    } else if (FourCcIs(dds, "DXT3") || FourCcIs(dds, "DXT5") || FourCcIs(dds, "ATI2")) {
+        block_bytes = 16;
+    }
+    const std::uint32_t bits = dds.rgbBitCount;
+    const std::uint64_t texel_bytes = bits == 8 || bits == 16 || bits == 24 || bits == 32 ? bits / 8 : 1;
+    const auto side = [](std::uint32_t size, std::uint32_t level) -> std::uint64_t {
+        return level >= 32 ? 1 : std::max<std::uint64_t>(size >> level, 1);
+    };
+
+    std::vector<std::uint32_t> offsets;
+    offsets.reserve(levels);
+    std::uint64_t offset = header_length;
+    for (std::uint32_t level = 0; level < levels; ++level) {
+        if (offset > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+        offsets.push_back(static_cast<std::uint32_t>(offset));
+        const std::uint64_t width = side(dds.width, level), height = side(dds.height, level);
+        offset += block_bytes != 0 ? ((width + 3) / 4) * ((height + 3) / 4) * block_bytes
+                                   : width * height * texel_bytes;
+    }
+    return offsets;
+}
+
+DdsToTexResult BuildTexRe5FromDds(TexHeaderRe5 header, std::span<const std::uint8_t> dds, bool big_endian,
+                                  std::string_view dds_path, std::string_view tex_path) {
+    DdsHeaderFields fields;
+    std::uint32_t levels = 0;
+    if (auto message = CheckDds(dds, dds_path, fields, levels)) return Failed(std::move(*message));
+    const int tex_length = static_cast<int>(tex_path.size());
+    if (fields.width > kMaxRe5Size) {
+        return Failed(
+            Format("Error: Width value is too big in texture %.*s (maximum allowed value is 65535)\n",
+                   tex_length, tex_path.data()));
+    }
+    if (fields.height > kMaxRe5Size) {
+        return Failed(
+            Format("Error: Height value is too big in texture %.*s (maximum allowed value is 65535)\n",
+                   tex_length, tex_path.data()));
+    }
+    header.Width = static_cast<std::uint16_t>(fields.width);
+    header.Height = static_cast<std::uint16_t>(fields.height);
+    header.Mips = static_cast<std::uint8_t>(levels);
+    const auto offsets = ComputeTexLevelOffsets(fields, levels, TexHeaderLengthRe5(levels));
+    if (!offsets) return Failed(TooLargeMessage(tex_path));
+    DdsToTexResult result;
+    result.ok = true;
+    result.tex = JoinTexture(WriteTexHeader(header, *offsets, big_endian), dds);
+    return result;
+}
+
+DdsToTexResult BuildTexRe6FromDds(TexHeaderRe6 header, std::span<const std::uint8_t> dds, bool big_endian,
+                                  std::string_view dds_path, std::string_view tex_path) {
+    DdsHeaderFields fields;
+    std::uint32_t levels = 0;
+    if (auto message = CheckDds(dds, dds_path, fields, levels)) return Failed(std::move(*message));
+    const int tex_length = static_cast<int>(tex_path.size());
+    if (!Re6WidthFits(fields.width)) {
+        return Failed(
+            Format("Error: Width value is too big in texture %.*s (maximum allowed value is 8191)\n",
+                   tex_length, tex_path.data()));
+    }
+    if (!Re6HeightFits(fields.height)) {
+        return Failed(
+            Format("Error: Height value is too big in texture %.*s (maximum allowed value is either 8191 "
+                   "or 4096)\n",
+                   tex_length, tex_path.data()));
+    }
+    header.SizeBits = Re6SizeBits(fields.width, fields.height);
+    header.Mips = static_cast<std::uint8_t>(levels);
+    const auto offsets = ComputeTexLevelOffsets(fields, levels, TexHeaderLengthRe6(levels));
+    if (!offsets) return Failed(TooLargeMessage(tex_path));
+    DdsToTexResult result;
+    result.ok = true;
+    result.tex = JoinTexture(WriteTexHeader(header, *offsets, big_endian), dds);
+    return result;
+}

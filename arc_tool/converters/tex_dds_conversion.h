@@ -1,0 +1,63 @@
+// The pure core of the pc/ps3/3ds texture converters: a TEX resource to a DDS image with its info
+// text, and a DDS image with the header fields of an info text back to a TEX resource. Bytes in,
+// bytes out; the messages a refusal logs come back in the result.
+//
+// Level data are copied as they are: no texel is decoded, reordered or byte-swapped. Nothing
+// checks that a DDS's format matches the texture's type.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arc_tool/converters/dds_header.h"
+#include "arc_tool/converters/tex_header.h"
+
+// The DDS kind of a texture type: RE5 takes the FourCC numbers of "DXT1", "DXT3", "DXT5" and 21
+// for 32-bit RGBA; RE6 and DMC4SE take the type byte and differ on types 25 and 31. kUnknown
+// when the type is not converted.
+DdsKind DdsKindOfRe5Type(std::uint32_t textype);
+DdsKind DdsKindOfRe6Type(std::uint8_t textype, TexLayout layout);
+// RE6/DMC4SE type numbers above this are unknown to the engine.
+inline constexpr std::uint8_t kLastKnownRe6Type = 54;
+
+struct TexToDdsResult {
+    enum class Outcome {
+        kConverted,   // dds and infoText hold the side files
+        kNotTexture,  // no TEX magic, or no layout chosen: nothing to do, nothing to say
+        kRefused,     // message holds the line to log
+    };
+    Outcome outcome = Outcome::kNotTexture;
+    std::string message;
+    std::vector<std::uint8_t> dds;
+    std::string infoText;
+};
+
+// name is the texture's name without extension, for the messages.
+TexToDdsResult ConvertTexBytesToDds(std::span<const std::uint8_t> resource, bool big_endian, int tex_format,
+                                    std::string_view name);
+
+struct DdsToTexResult {
+    bool ok = false;
+    std::string message;  // the line to log when not ok
+    std::vector<std::uint8_t> tex;
+};
+
+// The level offsets of a texture whose header (with its table) is header_length bytes long: each
+// level starts where the whole previous level ends. Block formats (FourCC "DXT1" and "ATI1" with
+// 8 bytes a block, "DXT3", "DXT5" and "ATI2" with 16) count 4 x 4 blocks, at least one a level;
+// other formats count texels, each side at least 1, at the DDS's bits per texel (8, 16, 24 or 32;
+// one byte otherwise). Nothing when an offset would not fit 32 bits.
+std::optional<std::vector<std::uint32_t>> ComputeTexLevelOffsets(const DdsHeaderFields& dds,
+                                                                 std::uint32_t levels,
+                                                                 std::uint64_t header_length);
+
+// A texture from the info text's fields (header) and the DDS's size, level count and level data.
+// dds_path and tex_path name the files in the messages.
+DdsToTexResult BuildTexRe5FromDds(TexHeaderRe5 header, std::span<const std::uint8_t> dds, bool big_endian,
+                                  std::string_view dds_path, std::string_view tex_path);
+DdsToTexResult BuildTexRe6FromDds(TexHeaderRe6 header, std::span<const std::uint8_t> dds, bool big_endian,
+                                  std::string_view dds_path, std::string_view tex_path);

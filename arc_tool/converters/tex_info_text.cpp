@@ -1,0 +1,191 @@
+#include "arc_tool/converters/tex_info_text.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "arc_tool/converters/converter_files.h"
+#include "arc_tool/log.h"
+#include "arc_tool/text_bytes.h"
+
+namespace {
+
+// Lines are read in pieces of at most this many characters; the rest of a longer line is read
+// as the next line.
+constexpr std::size_t kLineLimit = 1059;
+
+void AppendFormat(std::string& out, const char* format, ...) TAVROC_PRINTF_LIKE(2, 3);
+void AppendFormat(std::string& out, const char* format, ...) {
+    char buffer[128];
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (length > 0) out.append(buffer, std::min(static_cast<std::size_t>(length), sizeof buffer - 1));
+}
+
+int AsSigned(std::uint32_t value) {
+    return static_cast<std::int32_t>(value);
+}
+
+// Hands out the text's lines as a reader with a fixed line buffer sees them.
+class LineReader {
+  public:
+    explicit LineReader(std::string_view text) : text_(text) {}
+
+    bool Next(std::string_view& line) {
+        if (text_.empty()) return false;
+        std::size_t length = std::min(text_.size(), kLineLimit);
+        const std::size_t newline = text_.substr(0, length).find('\n');
+        if (newline != std::string_view::npos) length = newline + 1;
+        line = text_.substr(0, length);
+        text_.remove_prefix(length);
+        return true;
+    }
+
+  private:
+    std::string_view text_;
+};
+
+bool KeyHas(std::string_view key, std::string_view name) {
+    return key.find(name) != std::string_view::npos;
+}
+
+std::uint32_t IntegerValue(std::string_view value) {
+    return static_cast<std::uint32_t>(ParseDecimal(value));
+}
+
+std::uint8_t ByteValue(std::string_view value) {
+    return static_cast<std::uint8_t>(IntegerValue(value));
+}
+
+float FloatValue(std::string_view value) {
+    const std::string text(value);
+    return std::strtof(text.c_str(), nullptr);
+}
+
+enum class LineResult { kStored, kWrongVersion, kVersionFound };
+
+LineResult StoreRe5(std::string_view key, std::string_view value, TexHeaderRe5* header) {
+    if (KeyHas(key, "Texversion")) {
+        return KeyHas(value, "RE5") ? LineResult::kVersionFound : LineResult::kWrongVersion;
+    }
+    if (header == nullptr) return LineResult::kStored;
+    if (KeyHas(key, "Width")) {
+        header->Width = static_cast<std::uint16_t>(IntegerValue(value));
+    } else if (KeyHas(key, "Height")) {
+        header->Height = static_cast<std::uint16_t>(IntegerValue(value));
+    } else if (KeyHas(key, "Textype")) {
+        header->Textype = IntegerValue(value);
+    } else if (KeyHas(key, "Mips")) {
+        header->Mips = ByteValue(value);
+    } else if (KeyHas(key, "Byte1")) {
+        header->Byte1 = ByteValue(value);
+    } else if (KeyHas(key, "Byte2")) {
+        header->Byte2 = ByteValue(value);
+    } else if (KeyHas(key, "Byte3")) {
+        header->Byte3 = ByteValue(value);
+    } else if (KeyHas(key, "Float1")) {
+        header->Float1 = FloatValue(value);
+    } else if (KeyHas(key, "Float2")) {
+        header->Float2 = FloatValue(value);
+    } else if (KeyHas(key, "Float3")) {
+        header->Float3 = FloatValue(value);
+    } else if (KeyHas(key, "Uint1")) {
+        header->Uint1 = IntegerValue(value);
+    } else if (KeyHas(key, "Uint2")) {
+        header->Uint2 = IntegerValue(value);
+    } else if (KeyHas(key, "Uint3")) {
+        header->Uint3 = IntegerValue(value);
+    }
+    return LineResult::kStored;
+}
+
+LineResult StoreRe6(std::string_view key, std::string_view value, TexHeaderRe6* header) {
+    if (KeyHas(key, "Texversion")) {
+        return KeyHas(value, "RE6") || KeyHas(value, "DMC4SE") ? LineResult::kVersionFound
+                                                               : LineResult::kWrongVersion;
+    }
+    if (header == nullptr) return LineResult::kStored;
+    if (KeyHas(key, "Width") || KeyHas(key, "Height")) {
+        // The DDS decides the size.
+    } else if (KeyHas(key, "Mips")) {
+        header->Mips = ByteValue(value);
+    } else if (KeyHas(key, "Uint1")) {
+        header->Uint1 = IntegerValue(value);
+    } else if (KeyHas(key, "Byte1")) {
+        header->Byte1 = ByteValue(value);
+    } else if (KeyHas(key, "Byte2")) {
+        header->Byte2 = ByteValue(value);
+    } else if (KeyHas(key, "Byte3")) {
+        header->Byte3 = ByteValue(value);
+    } else if (KeyHas(key, "Textype")) {
+        header->Textype = ByteValue(value);
+    }
+    return LineResult::kStored;
+}
+
+}  // namespace
+
+std::string WriteTexInfoTextRe5(const TexHeaderRe5& header) {
+    std::string text = "TEX\r\nTexversion=RE5\r\n";
+    AppendFormat(text, "Textype=%i\r\n", AsSigned(header.Textype));
+    AppendFormat(text, "Width=%i\r\n", header.Width);
+    AppendFormat(text, "Height=%i\r\n", header.Height);
+    AppendFormat(text, "Mips=%i\r\n", header.Mips);
+    AppendFormat(text, "Byte1=%i\r\n", header.Byte1);
+    AppendFormat(text, "Byte2=%i\r\n", header.Byte2);
+    AppendFormat(text, "Byte3=%i\r\n", header.Byte3);
+    AppendFormat(text, "Float1=%f\r\n", static_cast<double>(header.Float1));
+    AppendFormat(text, "Float2=%f\r\n", static_cast<double>(header.Float2));
+    AppendFormat(text, "Float3=%f\r\n", static_cast<double>(header.Float3));
+    AppendFormat(text, "Uint1=%i\r\n", AsSigned(header.Uint1));
+    AppendFormat(text, "Uint2=%i\r\n", AsSigned(header.Uint2));
+    AppendFormat(text, "Uint3=%i\r\n", AsSigned(header.Uint3));
+    return text;
+}
+
+std::string WriteTexInfoTextRe6(const TexHeaderRe6& header, TexLayout layout, std::string_view dds_format) {
+    std::string text =
+        layout == kTexLayoutDmc4se ? "TEX\r\nTexversion=DMC4SE\r\n" : "TEX\r\nTexversion=RE6\r\n";
+    AppendFormat(text, "Textype=%i\r\n", header.Textype);
+    AppendFormat(text, "Width=%i\r\n", AsSigned(Re6Width(header.SizeBits)));
+    AppendFormat(text, "Height=%i\r\n", AsSigned(Re6Height(header.SizeBits)));
+    AppendFormat(text, "Mips=%i\r\n", header.Mips);
+    AppendFormat(text, "Uint1=%i\r\n", AsSigned(header.Uint1));
+    AppendFormat(text, "Byte1=%i\r\n", header.Byte1);
+    AppendFormat(text, "Byte2=%i\r\n", header.Byte2);
+    AppendFormat(text, "Byte3=%i\r\n", header.Byte3);
+    text.append("DDSFormat=").append(dds_format).append("\r\n");
+    return text;
+}
+
+bool ParseTexInfoText(std::string_view text, int tex_format, TexHeaderRe5* re5, TexHeaderRe6* re6) {
+    LineReader lines(text);
+    std::string_view line;
+    if (!lines.Next(line) || line.find("TEX") == std::string_view::npos) return false;
+    bool found = false;
+    while (lines.Next(line)) {
+        line = line.substr(0, line.find_first_of("\r\n"));
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) break;
+        const std::string_view key = line.substr(0, equals);
+        const std::string_view value = line.substr(equals + 1);
+        LineResult result = LineResult::kStored;
+        if (tex_format == kTexLayoutRe5) {
+            result = StoreRe5(key, value, re5);
+        } else if (tex_format == kTexLayoutRe6 || tex_format == kTexLayoutDmc4se) {
+            result = StoreRe6(key, value, re6);
+        }
+        if (result == LineResult::kWrongVersion) return false;
+        if (result == LineResult::kVersionFound) found = true;
+    }
+    return found;
+}
+
+bool ReadTexInfoText(const std::string& path, int tex_format, TexHeaderRe5* re5, TexHeaderRe6* re6) {
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path);
+    if (!bytes) return false;
+    return ParseTexInfoText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                            tex_format, re5, re6);
+}

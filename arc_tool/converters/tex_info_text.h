@@ -1,0 +1,29 @@
+// The texture info text of pc and ps3 textures: the header fields that a DDS image cannot hold,
+// as "key=value" lines, so that a texture can be rebuilt from its edited DDS.
+//
+// The text starts with a line "TEX"; every line ends in "\r\n"; integers are signed decimals
+// (a u32 of 2^31 or more is written negative and reads back to the same bits), floats have six
+// decimals. The reader finds keys by substring and stops at the first line without "=".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "arc_tool/converters/tex_header.h"
+
+// The text of an RE5 texture: Texversion, Textype, Width, Height, Mips, Byte1-3, Float1-3,
+// Uint1-3.
+std::string WriteTexInfoTextRe5(const TexHeaderRe5& header);
+// The text of an RE6 or DMC4SE texture (by layout): Texversion, Textype, Width, Height, Mips,
+// Uint1, Byte1-3 and "DDSFormat=" with the given kind name.
+std::string WriteTexInfoTextRe6(const TexHeaderRe6& header, TexLayout layout, std::string_view dds_format);
+
+// Fills the record of the layout that tex_format selects (RE5 for 0, RE6 for 1 and 2; the other
+// pointer may be null) from the text's value lines. True when a "Texversion" line names a version
+// of that layout family ("RE5", or "RE6"/"DMC4SE" for either of the other two); false for a first
+// line without "TEX", a version of the other family, no version line, or another tex_format.
+// Width, Height and Mips are stored for RE5 and Mips for RE6, though the DDS later decides them.
+bool ParseTexInfoText(std::string_view text, int tex_format, TexHeaderRe5* re5, TexHeaderRe6* re6);
+
+// ParseTexInfoText over the file at path (tool path text); false, silently, when it cannot be read.
+bool ReadTexInfoText(const std::string& path, int tex_format, TexHeaderRe5* re5, TexHeaderRe6* re6);
