@@ -1,17 +1,17 @@
 // Status codes of the texture code below the Xbox texture converters: 0 for success, negative
-// values for failure. The texture code logs nothing; the converters turn a status into a message.
+// values for failure, the same codes the Xbox 360 texture services give. The texture code logs
+// nothing; the converters turn a status into a message.
 #pragma once
 
-#include <cstdint>
+#include "arc_tool/xbox_texture/status.h"
 
 namespace texture_image {
 
-using Status = std::int32_t;
-
-inline constexpr Status kStatusOk = 0;
-inline constexpr Status kStatusFail = static_cast<Status>(0x80004005u);         // E_FAIL
-inline constexpr Status kStatusInvalidArg = static_cast<Status>(0x80070057u);   // E_INVALIDARG
-inline constexpr Status kStatusOutOfMemory = static_cast<Status>(0x8007000Eu);  // E_OUTOFMEMORY
+using xbox_texture::kStatusFail;
+using xbox_texture::kStatusInvalidArg;
+using xbox_texture::kStatusOk;
+using xbox_texture::kStatusOutOfMemory;
+using xbox_texture::Status;
 
 inline bool Succeeded(Status status) {
     return status >= 0;
