@@ -1,1 +1,425 @@
-// (in progress)
+// The DXT encoder.
+//
+// Colour endpoints: stb_dxt (high-quality mode) gives a first pair from the block's principal
+// axis and a least-squares step; they are then refined by a search over single 5/6-bit steps of
+// each endpoint channel, measured against the palette our own decoder builds (exact thirds),
+// until no step lowers the block's squared error. Alpha blocks try both of their palette modes.
+// With dithering, each texel's quantisation error is diffused (Floyd-Steinberg weights) into
+// the texels not yet encoded, within the block and into the blocks to the right and below.
+#include "arc_tool/xbox_texture/dxt_encoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "arc_tool/byte_order.h"
+#include "arc_tool/xbox_texture/block_codecs.h"
+#include "arc_tool/xbox_texture/work_surface.h"
+#include "arc_tool/xbox_texture/xbox_format.h"
+
+#define STB_DXT_STATIC
+#define STB_DXT_IMPLEMENTATION
+#include <stb/stb_dxt.h>
+
+namespace xbox_texture {
+namespace {
+
+using detail::WorkSurface;
+
+struct Rgb {
+    float r = 0, g = 0, b = 0;
+};
+
+float Saturate(float v) {
+    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
+std::uint8_t ToByte(float v) {
+    return static_cast<std::uint8_t>(std::lrint(Saturate(v) * 255.0f));
+}
+
+float Distance(const Rgb& a, const Rgb& b) {
+    const float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+    return dr * dr + dg * dg + db * db;
+}
+
+// An endpoint as its three fields.
+struct Endpoint {
+    int r = 0, g = 0, b = 0;  // 5, 6, 5 bits
+
+    std::uint16_t Word() const { return static_cast<std::uint16_t>((r << 11) | (g << 5) | b); }
+    static Endpoint FromWord(std::uint16_t w) { return Endpoint{w >> 11, (w >> 5) & 63, w & 31}; }
+    Rgb Colour() const { return Rgb{r / 31.0f, g / 63.0f, b / 31.0f}; }
+};
+
+Rgb Lerp(const Rgb& a, const Rgb& b, float f) {
+    return Rgb{a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f};
+}
+
+// The palette the decoder builds for c0, c1: four colours when c0 > c1, else three (index 3 is
+// transparent black, never chosen here).
+int Palette(Endpoint e0, Endpoint e1, Rgb palette[4]) {
+    palette[0] = e0.Colour();
+    palette[1] = e1.Colour();
+    if (e0.Word() > e1.Word()) {
+        palette[2] = Lerp(palette[0], palette[1], 1.0f / 3.0f);
+        palette[3] = Lerp(palette[0], palette[1], 2.0f / 3.0f);
+        return 4;
+    }
+    palette[2] = Lerp(palette[0], palette[1], 0.5f);
+    return 3;
+}
+
+// The texels of one block that an endpoint search looks at.
+struct ColourBlock {
+    Rgb texels[16];
+    std::uint16_t fit = 0;  // texels that take part in the endpoint search
+};
+
+float BlockError(const ColourBlock& block, Endpoint e0, Endpoint e1) {
+    Rgb palette[4];
+    const int n = Palette(e0, e1, palette);
+    float total = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (!(block.fit >> i & 1)) continue;
+        float best = Distance(block.texels[i], palette[0]);
+        for (int k = 1; k < n; ++k) best = std::min(best, Distance(block.texels[i], palette[k]));
+        total += best;
+    }
+    return total;
+}
+
+// Moves single steps of the endpoint channels while that lowers the block's error. With
+// `three_colours` the pair is kept in the three-colour order (c0 <= c1), else in four-colour
+// order (c0 > c1 whenever the two differ).
+void RefineEndpoints(const ColourBlock& block, Endpoint& e0, Endpoint& e1, bool three_colours) {
+    auto ordered = [&](Endpoint& a, Endpoint& b) {
+        if (three_colours ? a.Word() > b.Word() : a.Word() < b.Word()) std::swap(a, b);
+    };
+    ordered(e0, e1);
+    float best = BlockError(block, e0, e1);
+    for (int pass = 0; pass < 16 && best > 0; ++pass) {
+        bool improved = false;
+        for (int which = 0; which < 6; ++which) {
+            for (int step : {-1, 1}) {
+                Endpoint a = e0, b = e1;
+                Endpoint& e = which < 3 ? a : b;
+                int* field = which % 3 == 0 ? &e.r : which % 3 == 1 ? &e.g : &e.b;
+                const int limit = which % 3 == 1 ? 63 : 31;
+                *field += step;
+                if (*field < 0 || *field > limit) continue;
+                ordered(a, b);
+                const float error = BlockError(block, a, b);
+                if (error < best) {
+                    best = error;
+                    e0 = a;
+                    e1 = b;
+                    improved = true;
+                }
+            }
+        }
+        if (!improved) break;
+    }
+}
+
+// Error-diffusion state: the error carried into each texel of the work surface.
+struct Diffusion {
+    bool on = false;
+    std::uint32_t width = 0, height = 0;
+    std::vector<RgbaF> error;
+
+    RgbaF At(std::uint32_t x, std::uint32_t y) const {
+        return on ? error[std::size_t{y} * width + x] : RgbaF{};
+    }
+    // Spreads the error of texel (x, y) of block (bx, by) to texels not yet encoded.
+    void Spread(std::uint32_t x, std::uint32_t y, float er, float eg, float eb, float ea) {
+        if (!on) return;
+        auto add = [&](std::int64_t tx, std::int64_t ty, float w) {
+            if (tx < 0 || ty < 0 || tx >= width || ty >= height) return;
+            // Texels to the left of this block on the rows below are done already (blocks go left to
+            // right), so their share goes straight down instead.
+            if (ty > y && tx < static_cast<std::int64_t>(x / 4 * 4) && ty / 4 == y / 4) tx = x;
+            RgbaF& e = error[static_cast<std::size_t>(ty) * width + static_cast<std::size_t>(tx)];
+            e.r += er * w, e.g += eg * w, e.b += eb * w, e.a += ea * w;
+        };
+        add(std::int64_t{x} + 1, y, 7.0f / 16);
+        add(std::int64_t{x} - 1, std::int64_t{y} + 1, 3.0f / 16);
+        add(x, std::int64_t{y} + 1, 5.0f / 16);
+        add(std::int64_t{x} + 1, std::int64_t{y} + 1, 1.0f / 16);
+    }
+};
+
+// One colour block (8 bytes) from 16 texels; `transparent` marks the texels of a DXT1 block
+// that become transparent (three-colour block).
+void EncodeColourBlock(const RgbaF (&texels)[16], std::uint16_t valid, std::uint16_t transparent, bool dither,
+                       Diffusion& diffusion, std::uint32_t x0, std::uint32_t y0, std::uint8_t* out) {
+    ColourBlock block;
+    const bool three_colours = transparent != 0;
+    block.fit = static_cast<std::uint16_t>(valid & ~transparent);
+    if (block.fit == 0) {
+        // Nothing to fit: every valid texel is transparent.
+        std::memset(out, 0, 4);
+        byte_order::StoreLe32(out + 4, 0xFFFFFFFFu);
+        return;
+    }
+    int first = 0;
+    while (!(block.fit >> first & 1)) ++first;
+    unsigned char rgba[64];
+    for (int i = 0; i < 16; ++i) {
+        const int k = (block.fit >> i & 1) ? i : first;  // others copy a fitted texel
+        block.texels[i] = Rgb{Saturate(texels[i].r), Saturate(texels[i].g), Saturate(texels[i].b)};
+        rgba[4 * i + 0] = ToByte(texels[k].r);
+        rgba[4 * i + 1] = ToByte(texels[k].g);
+        rgba[4 * i + 2] = ToByte(texels[k].b);
+        rgba[4 * i + 3] = 255;
+    }
+    unsigned char first_try[8];
+    stb_compress_dxt_block(first_try, rgba, 0, STB_DXT_HIGHQUAL);
+    Endpoint e0 = Endpoint::FromWord(byte_order::LoadLe16(first_try));
+    Endpoint e1 = Endpoint::FromWord(byte_order::LoadLe16(first_try + 2));
+    RefineEndpoints(block, e0, e1, three_colours);
+    if (!three_colours && e0.Word() == e1.Word()) {
+        // One colour: keep four-colour order with a neighbour as c1; index 0 carries the colour.
+        if (e0.Word() > 0) {
+            e1 = Endpoint::FromWord(static_cast<std::uint16_t>(e0.Word() - 1));
+        } else {
+            e0 = Endpoint::FromWord(1);
+        }
+    }
+    Rgb palette[4];
+    const int n = Palette(e0, e1, palette);
+    std::uint32_t indices = 0;
+    for (int i = 0; i < 16; ++i) {
+        std::uint32_t index = 0;
+        if (transparent >> i & 1) {
+            index = 3;
+        } else {
+            const std::uint32_t x = x0 + i % 4, y = y0 + i / 4;
+            const RgbaF carried = diffusion.At(x, y);
+            Rgb value = block.texels[i];
+            if (dither && (valid >> i & 1)) {
+                value = Rgb{Saturate(value.r + carried.r), Saturate(value.g + carried.g),
+                            Saturate(value.b + carried.b)};
+            }
+            float best = Distance(value, palette[0]);
+            for (int k = 1; k < n; ++k) {
+                const float d = Distance(value, palette[k]);
+                if (d < best) best = d, index = static_cast<std::uint32_t>(k);
+            }
+            if (dither && (valid >> i & 1)) {
+                diffusion.Spread(x, y, value.r - palette[index].r, value.g - palette[index].g,
+                                 value.b - palette[index].b, 0);
+            }
+        }
+        indices |= index << (2 * i);
+    }
+    byte_order::StoreLe16(out, e0.Word());
+    byte_order::StoreLe16(out + 2, e1.Word());
+    byte_order::StoreLe32(out + 4, indices);
+}
+
+// Explicit 4-bit alpha (8 bytes).
+void EncodeExplicitAlpha(const float (&alpha)[16], std::uint16_t valid, bool dither, Diffusion& diffusion,
+                         std::uint32_t x0, std::uint32_t y0, std::uint8_t* out) {
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 16; ++i) {
+        const std::uint32_t x = x0 + i % 4, y = y0 + i / 4;
+        const bool spread = dither && (valid >> i & 1);
+        const float value = Saturate(alpha[i] + (spread ? diffusion.At(x, y).a : 0.0f));
+        const long q = std::lrint(value * 15.0f);
+        if (spread) diffusion.Spread(x, y, 0, 0, 0, value - static_cast<float>(q) / 15.0f);
+        bits |= static_cast<std::uint64_t>(q) << (4 * i);
+    }
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+// An alpha block (8 bytes): both palette modes are tried, the one with less error is kept.
+void EncodeAlphaBlock(const float (&alpha)[16], std::uint16_t valid, bool dither, Diffusion& diffusion,
+                      std::uint32_t x0, std::uint32_t y0, std::uint8_t* out) {
+    float values[16];
+    int lo = 255, hi = 0, lo_inner = 255, hi_inner = 0;
+    for (int i = 0; i < 16; ++i) {
+        const std::uint32_t x = x0 + i % 4, y = y0 + i / 4;
+        values[i] = Saturate(alpha[i] + ((dither && (valid >> i & 1)) ? diffusion.At(x, y).a : 0.0f));
+        if (!(valid >> i & 1)) continue;
+        const int q = ToByte(values[i]);
+        lo = std::min(lo, q), hi = std::max(hi, q);
+        if (q != 0 && q != 255) lo_inner = std::min(lo_inner, q), hi_inner = std::max(hi_inner, q);
+    }
+    if (lo > hi) lo = hi = 0;
+    auto indices_for = [&](std::uint8_t a0, std::uint8_t a1, std::uint8_t(&idx)[16]) {
+        const std::array<float, 8> palette = AlphaBlockPalette(a0, a1);
+        float total = 0;
+        for (int i = 0; i < 16; ++i) {
+            int best = 0;
+            float best_error = 2;
+            for (int k = 0; k < 8; ++k) {
+                const float d = (values[i] - palette[k]) * (values[i] - palette[k]);
+                if (d < best_error) best_error = d, best = k;
+            }
+            idx[i] = static_cast<std::uint8_t>(best);
+            if (valid >> i & 1) total += best_error;
+        }
+        return total;
+    };
+    std::uint8_t a0 = static_cast<std::uint8_t>(hi), a1 = static_cast<std::uint8_t>(lo);
+    std::uint8_t idx[16];
+    float error = indices_for(a0, a1, idx);
+    if (lo_inner <= hi_inner) {
+        // Six interpolated values between the inner extremes, with 0 and 1 exact.
+        std::uint8_t other[16];
+        const auto b0 = static_cast<std::uint8_t>(lo_inner), b1 = static_cast<std::uint8_t>(hi_inner);
+        const float other_error = indices_for(b0, b1, other);
+        if (other_error < error) {
+            error = other_error, a0 = b0, a1 = b1;
+            std::memcpy(idx, other, sizeof idx);
+        }
+    }
+    const std::array<float, 8> palette = AlphaBlockPalette(a0, a1);
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 16; ++i) {
+        bits |= std::uint64_t{idx[i]} << (3 * i);
+        if (dither && (valid >> i & 1)) {
+            diffusion.Spread(x0 + i % 4, y0 + i / 4, 0, 0, 0, values[i] - palette[idx[i]]);
+        }
+    }
+    out[0] = a0;
+    out[1] = a1;
+    for (int i = 0; i < 6; ++i) out[2 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+void EncodeYuvRow(const WorkSurface& work, std::uint32_t y, std::uint32_t number, bool yuv,
+                  std::uint8_t* out) {
+    constexpr float a = 1.1643835f, b = 1.5960271f, c = 0.3917616f, d = 0.8129681f, e = 2.017231f;
+    for (std::uint32_t x = 0; x + 1 < work.width + 1 && x < work.width; x += 2) {
+        const RgbaF& t0 = work.At(x, y);
+        const RgbaF& t1 = work.At(std::min(x + 1, work.width - 1), y);
+        std::uint8_t ys[2], u, v;
+        if (yuv) {
+            float us = 0, vs = 0;
+            const RgbaF* pair[2] = {&t0, &t1};
+            for (int i = 0; i < 2; ++i) {
+                const float r = Saturate(pair[i]->r), g = Saturate(pair[i]->g), bl = Saturate(pair[i]->b);
+                const float yp = (g + (c / e) * bl + (d / b) * r) / (a * (1 + c / e + d / b));
+                us += (bl - a * yp) / e;
+                vs += (r - a * yp) / b;
+                ys[i] = ToByte(yp + 16.0f / 255);
+            }
+            u = ToByte(us / 2 + 128.0f / 255);
+            v = ToByte(vs / 2 + 128.0f / 255);
+        } else {
+            ys[0] = ToByte(t0.g);
+            ys[1] = ToByte(t1.g);
+            u = ToByte((Saturate(t0.b) + Saturate(t1.b)) / 2);
+            v = ToByte((Saturate(t0.r) + Saturate(t1.r)) / 2);
+        }
+        std::uint8_t* block = out + std::size_t{x / 2} * 4;
+        if (number == kFormatUyvy) {
+            block[2] = ys[0], block[3] = u, block[0] = ys[1], block[1] = v;
+        } else {
+            block[3] = ys[0], block[2] = u, block[1] = ys[1], block[0] = v;
+        }
+    }
+}
+
+}  // namespace
+
+namespace detail {
+
+void EncodeDxtWork(const WorkSurface& work, std::uint32_t valid_width, std::uint32_t valid_height,
+                   std::uint32_t format_number, std::uint32_t filter, float alpha_threshold,
+                   bool premultiplied, bool yuv_alternative, std::uint8_t* out, std::size_t pitch) {
+    const std::uint32_t number = format_number & 0x3F;
+    if (number == kFormatYuy2 || number == kFormatUyvy) {
+        for (std::uint32_t y = 0; y < work.height; ++y)
+            EncodeYuvRow(work, y, number, yuv_alternative, out + y * pitch);
+        return;
+    }
+    // The triangle pre-filter leaves an image at its own size as it is: nothing to do here.
+    Diffusion diffusion;
+    diffusion.on = (filter & kDxtFilterDither) != 0;
+    if (diffusion.on) {
+        diffusion.width = work.width;
+        diffusion.height = work.height;
+        diffusion.error.assign(std::size_t{work.width} * work.height, RgbaF{});
+    }
+    const bool dxt1 = number == kFormatDxt1 || number == kFormatDxt1As16;
+    const bool dxt3 = number == kFormatDxt2_3 || number == kFormatDxt2_3As16;
+    const bool dxt5 = number == kFormatDxt4_5 || number == kFormatDxt4_5As16;
+    for (std::uint32_t by = 0; by < work.height / 4; ++by) {
+        for (std::uint32_t bx = 0; bx < work.width / 4; ++bx) {
+            RgbaF texels[16];
+            float alpha[16];
+            std::uint16_t valid = 0, transparent = 0;
+            for (std::uint32_t i = 0; i < 16; ++i) {
+                const std::uint32_t x = bx * 4 + i % 4, y = by * 4 + i / 4;
+                texels[i] = work.At(x, y);
+                if (premultiplied) {
+                    const float a = Saturate(texels[i].a);
+                    texels[i].r *= a, texels[i].g *= a, texels[i].b *= a;
+                }
+                alpha[i] = texels[i].a;
+                if (x < valid_width && y < valid_height)
+                    valid = static_cast<std::uint16_t>(valid | (1u << i));
+                if (dxt1 && !(texels[i].a > alpha_threshold))
+                    transparent = static_cast<std::uint16_t>(transparent | (1u << i));
+            }
+            if (dxt1 && (transparent & valid) == 0) transparent = 0;  // opaque where it counts: four colours
+            std::uint8_t* block =
+                out + std::size_t{by} * pitch +
+                std::size_t{bx} * (dxt1 || number == kFormatDxt3a || number == kFormatDxt5a ? 8 : 16);
+            const bool dither = diffusion.on;
+            if (number == kFormatDxt3a) {
+                EncodeExplicitAlpha(alpha, valid, dither, diffusion, bx * 4, by * 4, block);
+            } else if (number == kFormatDxt5a) {
+                EncodeAlphaBlock(alpha, valid, dither, diffusion, bx * 4, by * 4, block);
+            } else if (dxt1) {
+                EncodeColourBlock(texels, valid, transparent, dither, diffusion, bx * 4, by * 4, block);
+            } else {
+                if (dxt3) EncodeExplicitAlpha(alpha, valid, dither, diffusion, bx * 4, by * 4, block);
+                if (dxt5) EncodeAlphaBlock(alpha, valid, dither, diffusion, bx * 4, by * 4, block);
+                EncodeColourBlock(texels, valid, 0, dither, diffusion, bx * 4, by * 4, block + 8);
+            }
+        }
+    }
+}
+
+}  // namespace detail
+
+Status EncodeDxtSurface(std::span<std::uint8_t> destination, std::uint32_t destination_pitch,
+                        std::uint32_t width, std::uint32_t height, std::uint32_t destination_format,
+                        Point destination_point, std::span<const std::uint8_t> source,
+                        std::uint32_t source_pitch, std::uint32_t source_format,
+                        std::optional<Rect> source_rect, std::uint32_t filter, float alpha_threshold,
+                        bool premultiplied) {
+    const std::uint32_t number = FormatNumber(destination_format);
+    switch (number) {
+        case kFormatDxt1:
+        case kFormatDxt2_3:
+        case kFormatDxt4_5:
+        case kFormatDxt1As16:
+        case kFormatDxt2_3As16:
+        case kFormatDxt4_5As16:
+        case kFormatDxt3a:
+        case kFormatDxt5a:
+        case kFormatYuy2:
+        case kFormatUyvy:
+            break;
+        default:
+            return kStatusNotImplemented;
+    }
+    std::uint32_t flags = 0;
+    if (!(filter & kDxtFilterDither)) flags |= kCopyNoDither;
+    if (premultiplied) flags |= kCopyPremultiplyDestination;
+    // The YUV formats in their plain swizzle take the Y'UV form, the others the raw bytes.
+    if ((number == kFormatYuy2 || number == kFormatUyvy) &&
+        FormatSwizzle(destination_format, 0) == kSwizzleX) {
+        flags |= kCopyYuvAlternative;
+    }
+    return CompressXboxBlocks(destination, destination_pitch, width, height,
+                              WithFormatEndian(destination_format, 0), destination_point, source,
+                              source_pitch, source_format, source_rect, flags, alpha_threshold);
+}
+
+}  // namespace xbox_texture
