@@ -29,7 +29,9 @@ bool HandleSingleFile() {
     if (dot != std::string::npos && separator != std::string::npos && dot < separator)
         dot = std::string::npos;
     const std::string type = dot == std::string::npos ? std::string() : ToLowerAscii(name.substr(dot + 1, 4));
-    const std::string base = dot == std::string::npos ? std::string() : name.substr(0, dot);
+    // A file name without "." is its own base, so that side files of a file recognised by its
+    // magic go beside it.
+    const std::string base = dot == std::string::npos ? name : name.substr(0, dot);
 
     if (type == "arc") {
         tool.mode = kModeExtract;

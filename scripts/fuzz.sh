@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the readers of damaged input with libFuzzer: the "bin" archive reader, the .arc reader
-# (extraction and listing) and the xmem decoder. Needs clang (apt-get install clang).
+# (extraction and listing), the xmem decoder, and the GMD table reader and text parser. Needs clang
+# (apt-get install clang).
 #   scripts/fuzz.sh [seconds per target, default 300]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +11,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 corpus=build/fuzz/corpus
-mkdir -p "$corpus"/{afs,arc,xmem}
+mkdir -p "$corpus"/{afs,arc,xmem,gmd,mod,itl,lot}
 # The demo's archives are good seeds for the .arc reader, when the demo has been made.
 cp -n demo/game/nativeDX11x64/arc/pc/*.arc "$corpus/arc/" 2>/dev/null || true
 
@@ -23,3 +24,7 @@ run() {
 run afs_archive_fuzz afs 4096
 run xmem_decoder_fuzz xmem 8192
 run arc_archive_fuzz arc 70000
+run gmd_fuzz gmd 8192
+run mod_fuzz mod 8192
+run itl_fuzz itl 70000
+run lot_fuzz lot 8192

@@ -1,15 +1,20 @@
-// GMD message tables to text and back.
+// GMD message tables to text and back: the file layer (reads and writes files, logs).
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "arc_tool/tool_settings.h"
 
 // Writes the text of a message table beside it: name is the entry's name (or the single file's
-// base), folder the extraction folder (empty in single-file mode).
+// base), folder the extraction folder (empty in single-file mode). The text is <folder>\<name>.txt.
 bool ConvertGmdToText(const std::string& name, const std::string& folder, std::span<const std::uint8_t> data,
                       const ToolSettings& tool);
-// Rebuilds the table at path from the text of base; true when the table was written.
+// Rebuilds the table at path from the text <base>.txt; true when the table was written.
 bool ConvertTextToGmd(const std::string& base, const std::string& path, const ToolSettings& tool);
+
+// Reads the text at text_path and builds its table into gmd. False without a message when the
+// text cannot be read; false with a message when it cannot be turned into a table.
+bool ReadGmdText(const std::string& text_path, const ToolSettings& tool, std::vector<std::uint8_t>& gmd);

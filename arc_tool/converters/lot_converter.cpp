@@ -1,14 +1,32 @@
 #include "arc_tool/converters/lot_converter.h"
 
+#include "arc_tool/converters/converter_files.h"
+#include "arc_tool/converters/lot_text.h"
+#include "arc_tool/converters/side_text.h"
 #include "arc_tool/log.h"
 
-bool ConvertLotToText(const std::string&, const std::string&, const std::string&,
-                      std::span<const std::uint8_t>, const ToolSettings&) {
-    LogMessage("Error: LOT to text conversion is not built yet.\n");
-    return false;
+bool ConvertLotToText(const std::string& folder, const std::string& name, const std::string& ext,
+                      std::span<const std::uint8_t> data, const ToolSettings&) {
+    const LotListing listing = ListLotEntries(data, name);
+    if (!listing.ok) {
+        LogMessage("%s", listing.error.c_str());
+        return false;
+    }
+    const std::string path = JoinToolPath(folder, name + "." + ext + ".txt");
+    if (!CheckConverterPathLength(path) || !WriteWholeFile(path, listing.text)) return false;
+    LogMessage("Wrote %s\n", path.c_str());
+    return true;
 }
 
-bool ConvertTextToLot(const std::string&, const ToolSettings&) {
-    LogMessage("Error: Text to LOT conversion is not built yet.\n");
-    return false;
+bool ConvertTextToLot(const std::string& path, const ToolSettings&) {
+    const std::string text_path = path + ".txt";
+    if (!CheckConverterPathLength(text_path)) return false;
+    const auto text = ReadWholeFile(text_path);
+    if (!text) return false;
+    const LotRebuild rebuild = BuildLotFromText(
+        std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), text_path);
+    for (const std::string& message : rebuild.messages) LogMessage("%s", message.c_str());
+    if (!rebuild.ok || !WriteWholeFile(path, rebuild.list)) return false;
+    LogMessage("Recreated %s from text file.\n", path.c_str());
+    return true;
 }

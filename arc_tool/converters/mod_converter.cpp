@@ -1,14 +1,39 @@
 #include "arc_tool/converters/mod_converter.h"
 
+#include <cstdio>
+
+#include "arc_tool/converters/converter_files.h"
+#include "arc_tool/converters/mod_text.h"
+#include "arc_tool/converters/side_text.h"
 #include "arc_tool/log.h"
 
-bool ConvertModToText(const std::string&, const std::string&, std::span<const std::uint8_t>,
+bool ConvertModToText(const std::string& folder, const std::string& name, std::span<const std::uint8_t> data,
                       const ToolSettings&) {
-    LogMessage("Error: MOD to text conversion is not built yet.\n");
-    return false;
+    const std::string path = JoinToolPath(folder, name + ".mod.txt");
+    if (!CheckConverterPathLength(path)) return false;
+    const ModListing listing = ListModHeader(data, name);
+    if (!listing.ok) {
+        LogMessage("%s", listing.error.c_str());
+        return false;
+    }
+    if (!WriteWholeFile(path, listing.text)) return false;
+    // Printed, not logged: the listing reports itself even with "-silent".
+    std::printf("Wrote %s\n", path.c_str());
+    return true;
 }
 
-bool UpdateModFromText(const std::string&, const ToolSettings&) {
-    LogMessage("Error: MOD update from text is not built yet.\n");
-    return false;
+bool UpdateModFromText(const std::string& path, const ToolSettings&) {
+    const std::string text_path = path + ".txt";
+    if (!CheckConverterPathLength(text_path)) return false;
+    const auto text = ReadWholeFile(text_path);
+    if (!text) return false;
+    auto model = ReadWholeFile(path);
+    if (!model) return false;
+
+    const ModUpdate update = ApplyModText(
+        std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), *model, text_path);
+    for (const std::string& message : update.messages) LogMessage("%s", message.c_str());
+    if (!update.ok || !WriteWholeFile(path, *model)) return false;
+    LogMessage("Updated %s with info from text file.\n", path.c_str());
+    return true;
 }

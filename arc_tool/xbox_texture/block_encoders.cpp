@@ -242,6 +242,20 @@ Status CompressXboxBlocks(std::span<std::uint8_t> destination, std::uint32_t des
                            work, destination_point.x - bx0 * bw, destination_point.y - by0 * bh);
     if (read != kStatusOk) return read;
 
+    // Channels go to the destination's components by its swizzle (the block codecs take X, Y,
+    // Z, W in the places of red, green, blue, alpha).
+    if (FormatSwizzle(destination_format, 0) != 0 || FormatSwizzle(destination_format, 1) != 1 ||
+        FormatSwizzle(destination_format, 2) != 2 || FormatSwizzle(destination_format, 3) != 3) {
+        for (RgbaF& t : work.texels) {
+            const float channels[4] = {t.r, t.g, t.b, t.a};
+            float components[4] = {0, 0, 0, 0};
+            for (unsigned i = 0; i < 4; ++i) {
+                const std::uint32_t d = FormatSwizzle(destination_format, i);
+                if (d < 4) components[d] = channels[i];
+            }
+            t = RgbaF{components[0], components[1], components[2], components[3]};
+        }
+    }
     const std::uint32_t valid_width = std::min(work.width, width - bx0 * bw);
     const std::uint32_t valid_height = std::min(work.height, height - by0 * bh);
     std::vector<std::uint8_t> encoded;

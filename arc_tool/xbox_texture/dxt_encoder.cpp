@@ -4,8 +4,9 @@
 // axis and a least-squares step; they are then refined by a search over single 5/6-bit steps of
 // each endpoint channel, measured against the palette our own decoder builds (exact thirds),
 // until no step lowers the block's squared error. Alpha blocks try both of their palette modes.
-// With dithering, each texel's quantisation error is diffused (Floyd-Steinberg weights) into
-// the texels not yet encoded, within the block and into the blocks to the right and below.
+// With dithering, three quarters of each texel's quantisation error are diffused
+// (Floyd-Steinberg weights) into the texels not yet encoded, within the block and into the
+// blocks to the right and below.
 #include "arc_tool/xbox_texture/dxt_encoder.h"
 
 #include <algorithm>
@@ -125,6 +126,9 @@ void RefineEndpoints(const ColourBlock& block, Endpoint& e0, Endpoint& e1, bool 
 
 // Error-diffusion state: the error carried into each texel of the work surface.
 struct Diffusion {
+    // Three quarters of the error travel on: full Floyd-Steinberg weights add more noise to
+    // smooth gradients than the banding they remove.
+    static constexpr float kStrength = 0.75f;
     bool on = false;
     std::uint32_t width = 0, height = 0;
     std::vector<RgbaF> error;
@@ -143,6 +147,7 @@ struct Diffusion {
             RgbaF& e = error[static_cast<std::size_t>(ty) * width + static_cast<std::size_t>(tx)];
             e.r += er * w, e.g += eg * w, e.b += eb * w, e.a += ea * w;
         };
+        er *= kStrength, eg *= kStrength, eb *= kStrength, ea *= kStrength;
         add(std::int64_t{x} + 1, y, 7.0f / 16);
         add(std::int64_t{x} - 1, std::int64_t{y} + 1, 3.0f / 16);
         add(x, std::int64_t{y} + 1, 5.0f / 16);

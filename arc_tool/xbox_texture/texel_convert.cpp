@@ -95,7 +95,9 @@ std::uint32_t EncodeComponent(float v, std::uint32_t n, std::uint32_t form, bool
         value = integer ? std::clamp(value, 0.0, full) : std::clamp(value, 0.0, 1.0) * full;
         r = std::nearbyint(value + one_bit_bias);
     }
-    r = std::clamp(r, 0.0, 4294967295.0);
+    // Within the field: a one-bit value of 1 plus a bias of 0.5 would round to 2, which the
+    // field would otherwise keep as 0.
+    r = std::clamp(r, 0.0, full);
     std::uint32_t out = static_cast<std::uint32_t>(r);
     if (form == kNumberSigned) out ^= static_cast<std::uint32_t>(half);
     return out & FieldMask(n);

@@ -1,0 +1,104 @@
+#include "arc_tool/converters/side_text.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "arc_tool/text_bytes.h"
+
+bool ReadModTextLine(std::string_view text, std::size_t& position, std::string& line) {
+    line.clear();
+    if (position >= text.size()) return false;
+    const std::size_t limit = std::min(text.size(), position + kMaxSideTextLine);
+    std::size_t end = position;
+    while (end < limit && text[end] != '\r' && text[end] != '\n') ++end;
+    line.assign(text.substr(position, end - position));
+    while (end < text.size() && (text[end] == '\r' || text[end] == '\n')) ++end;
+    position = end;
+    return true;
+}
+
+namespace {
+
+void CutAtBlankAndTab(std::string& text) {
+    TrimLeadingBlanks(text);
+    const std::size_t blank = text.find(' ');
+    if (blank != std::string::npos) text.resize(blank);
+    const std::size_t tab = text.find('\t');
+    if (tab != std::string::npos) text.resize(tab);
+}
+
+}  // namespace
+
+SideTextField SplitSideTextField(std::string line) {
+    SideTextField field;
+    SplitKeyValue(line, field.value);
+    field.key = std::move(line);
+    CutAtBlankAndTab(field.key);
+    CutAtBlankAndTab(field.value);
+    return field;
+}
+
+std::uint32_t ParseSideTextWhole(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    std::uint64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
+        if (value > 0xFFFFFFFFu) value = 0xFFFFFFFFu;
+    }
+    const auto bits = static_cast<std::uint32_t>(value);
+    return negative ? 0u - bits : bits;
+}
+
+bool HasSideTextVersion(std::string_view first_line) {
+    if (first_line.size() < 7 || first_line[5] != 'v') return false;
+    const char digit = first_line[6];
+    if (digit < '0' || digit > '9') return false;
+    return ParseSideTextWhole(first_line.substr(6)) != 0;
+}
+
+namespace {
+
+void AppendFormatList(std::string& out, const char* format, va_list args) {
+    char buffer[512];
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+    if (length >= 0 && static_cast<std::size_t>(length) < sizeof buffer) {
+        out.append(buffer, static_cast<std::size_t>(length));
+    } else if (length >= 0) {
+        // Long texts and huge floats ("%f" of 3e38) do not fit the buffer: format again in place.
+        const std::size_t start = out.size();
+        out.resize(start + static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(out.data() + start, static_cast<std::size_t>(length) + 1, format, again);
+        out.resize(start + static_cast<std::size_t>(length));
+    }
+    va_end(again);
+}
+
+}  // namespace
+
+void AppendFormat(std::string& out, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    AppendFormatList(out, format, args);
+    va_end(args);
+}
+
+std::string FormatText(const char* format, ...) {
+    std::string out;
+    va_list args;
+    va_start(args, format);
+    AppendFormatList(out, format, args);
+    va_end(args);
+    return out;
+}
+
+bool CheckConverterPathLength(const std::string& path) {
+    if (path.size() <= kMaxConverterPath) return true;
+    LogMessage("Error: Path %s is longer than %i characters.\n", path.c_str(),
+               static_cast<int>(kMaxConverterPath));
+    return false;
+}

@@ -1,0 +1,45 @@
+// Reading and writing the "key = value" texts that the MOD and LOT converters write beside a
+// resource and read back before packing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "arc_tool/log.h"
+
+// The longest line the readers take at once; a longer line goes on as the next one.
+inline constexpr std::size_t kMaxSideTextLine = 2000;
+
+// Reads the line that starts at position: the characters up to the next carriage return or line
+// feed, at most kMaxSideTextLine of them. The whole run of carriage returns and line feeds after
+// it is skipped, so empty lines vanish. False when position is at the end of the text.
+bool ReadModTextLine(std::string_view text, std::size_t& position, std::string& line);
+
+// One "key = value" line: split at the first "=", leading blanks and tabs removed from both
+// halves and each cut at its first blank and then at its first tab. A line without "=" is all
+// key.
+struct SideTextField {
+    std::string key;
+    std::string value;
+};
+SideTextField SplitSideTextField(std::string line);
+
+// A whole number as the texts write it: blanks, an optional sign and the leading digits, taken
+// modulo 2^32 (so "-1" and "4294967295" give the same bits); text without digits gives 0 and
+// more digits than 32 bits hold give the largest value.
+std::uint32_t ParseSideTextWhole(std::string_view text);
+
+// The version line of a side text ("MOD (v1)", "LOT (v1)"): true when its sixth character is
+// "v" followed by a decimal number other than 0.
+bool HasSideTextVersion(std::string_view first_line);
+
+// Appends printf-formatted text to out; FormatText returns it as a new text.
+void AppendFormat(std::string& out, const char* format, ...) TAVROC_PRINTF_LIKE(2, 3);
+std::string FormatText(const char* format, ...) TAVROC_PRINTF_LIKE(1, 2);
+
+// Longest path text that the converters form; longer ones are refused, not cut.
+inline constexpr std::size_t kMaxConverterPath = 259;
+// False, with "Error: Path <path> is longer than 259 characters.", for a path over the limit.
+bool CheckConverterPathLength(const std::string& path);

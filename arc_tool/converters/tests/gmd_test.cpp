@@ -1,0 +1,447 @@
+// GMD message tables: tables built here byte by byte, their text, and the table rebuilt from it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "arc_tool/converters/gmd_converter.h"
+#include "arc_tool/converters/gmd_format.h"
+#include "arc_tool/converters/gmd_reader.h"
+#include "arc_tool/converters/gmd_text_parser.h"
+#include "arc_tool/tests/tool_test_support.h"
+
+namespace {
+
+constexpr std::uint32_t kNoText = 0xFFFFFFFF;
+
+// Bytes of a table, each u32 in the chosen byte order.
+class TableBytes {
+  public:
+    explicit TableBytes(bool big) : big_(big) {}
+    TableBytes& U32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            const int shift = big_ ? 24 - 8 * i : 8 * i;
+            bytes_.push_back(static_cast<std::uint8_t>(v >> shift));
+        }
+        return *this;
+    }
+    TableBytes& Raw(const std::string& text) {
+        bytes_.insert(bytes_.end(), text.begin(), text.end());
+        return *this;
+    }
+    TableBytes& Str(const std::string& text) { return Raw(text).Raw(std::string(1, '\0')); }
+    std::vector<std::uint8_t> Bytes() const { return bytes_; }
+
+  private:
+    bool big_;
+    std::vector<std::uint8_t> bytes_;
+};
+
+struct Variable {
+    std::uint32_t number;
+    std::uint32_t value;
+    std::string name;
+};
+
+struct Table {
+    std::uint32_t version = kGmdVersion10302;
+    std::uint32_t language = 1;
+    std::vector<Variable> variables;
+    std::vector<std::string> texts;
+    // Header words that the reader passes over and the rebuild writes as 0 / 7 and "TextWeb".
+    std::uint32_t word12 = 0, word16 = 0;
+    std::uint32_t nameLength = 7;
+    std::string name = "TextWeb";
+};
+
+std::vector<std::uint8_t> BuildTable(const Table& t, bool big) {
+    std::size_t names = 0, texts = 0;
+    for (const Variable& v : t.variables) names += v.name.size() + 1;
+    for (const std::string& text : t.texts) texts += text.size() + 1;
+    TableBytes b(big);
+    b.Raw(big ? std::string("\0DMG", 4) : std::string("GMD\0", 4));
+    b.U32(t.version).U32(t.language).U32(t.word12).U32(t.word16);
+    b.U32(static_cast<std::uint32_t>(t.variables.size())).U32(static_cast<std::uint32_t>(t.texts.size()));
+    b.U32(static_cast<std::uint32_t>(names)).U32(static_cast<std::uint32_t>(texts)).U32(t.nameLength);
+    std::string name_field = t.name;
+    name_field.resize(8, '\0');
+    b.Raw(name_field);
+    for (const Variable& v : t.variables) b.U32(v.number).U32(v.value);
+    for (const Variable& v : t.variables) b.Str(v.name);
+    for (const std::string& text : t.texts) b.Str(text);
+    return b.Bytes();
+}
+
+// A 0x10202 table: texts laid out one after another; offsets[i] names which text (by index into
+// pool) slot i shows, or kNoText.
+std::vector<std::uint8_t> BuildShortTable(const std::vector<std::string>& pool,
+                                          const std::vector<std::uint32_t>& slots, bool big,
+                                          std::uint32_t language = 1) {
+    std::vector<std::uint32_t> starts;
+    std::uint32_t at = 0;
+    for (const std::string& text : pool) {
+        starts.push_back(at);
+        at += static_cast<std::uint32_t>(text.size() + 1);
+    }
+    TableBytes b(big);
+    b.Raw(big ? std::string("\0DMG", 4) : std::string("GMD\0", 4));
+    b.U32(kGmdVersion10202).U32(language).U32(0x12345678).U32(0x9ABCDEF0);
+    b.U32(static_cast<std::uint32_t>(slots.size()));
+    for (std::uint32_t slot : slots) b.U32(slot == kNoText ? kNoText : starts[slot]);
+    b.U32(0xDEADBEEF);
+    for (const std::string& text : pool) b.Str(text);
+    return b.Bytes();
+}
+
+std::string ToText(const std::vector<std::uint8_t>& table, bool big, bool simple = false) {
+    const GmdTextResult result = GmdTableToText(table, big, simple);
+    EXPECT_EQ(result.status, GmdTextStatus::kWritten) << result.damage;
+    return result.text;
+}
+
+GmdParseResult Parse(const std::string& text, bool big) {
+    return ParseGmdText(text, big);
+}
+
+const Table kWorkedExample{
+    kGmdVersion10302, 1, {{3, 100, "alpha"}, {5, 4294967295u, "beta"}}, {"Hello", "World"}};
+
+const std::string kWorkedExampleText =
+    "GMD\r\nLANGUAGE=English\r\nVERSION=66306\r\n"
+    "\r\nVAR0003=100\r\nVAR0005=4294967295\r\nVAR0003=alpha\r\nVAR0005=beta\r\n"
+    "\r\nTEXT0000=Hello\r\nTEXT0001=World";
+
+TEST(GmdText, WorkedExampleInBothByteOrders) {
+    for (const bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        EXPECT_EQ(ToText(BuildTable(kWorkedExample, big), big), kWorkedExampleText);
+    }
+}
+
+TEST(GmdText, SimpleFormHasNoHeaderLinesAndNoNumbers) {
+    EXPECT_EQ(ToText(BuildTable(kWorkedExample, false), false, true),
+              "\r\nVAR0003=100\r\nVAR0005=4294967295\r\nVAR0003=alpha\r\nVAR0005=beta\r\n"
+              "TEXT=Hello\r\n\r\nTEXT=World");
+    Table plain = kWorkedExample;
+    plain.variables.clear();
+    EXPECT_EQ(ToText(BuildTable(plain, false), false, true), "TEXT=Hello\r\n\r\nTEXT=World");
+}
+
+TEST(GmdText, TableReadInTheWrongByteOrderIsNoGmd) {
+    EXPECT_EQ(GmdTableToText(BuildTable(kWorkedExample, true), false, false).status, GmdTextStatus::kNotGmd);
+    EXPECT_EQ(GmdTableToText(BuildTable(kWorkedExample, false), true, false).status, GmdTextStatus::kNotGmd);
+}
+
+TEST(GmdText, ShortVersionSkipsMissingTextsAndKeepsNumbers) {
+    const std::vector<std::string> pool{"zero", "one", "three"};
+    for (const bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        const auto table = BuildShortTable(pool, {0, 1, kNoText, 2}, big, 4);
+        EXPECT_EQ(ToText(table, big),
+                  "GMD\r\nLANGUAGE=German\r\nVERSION=66050\r\n"
+                  "\r\nTEXT0000=zero\r\nTEXT0001=one\r\nTEXT0003=three");
+        EXPECT_EQ(ToText(table, big, true), "TEXT=zero\r\n\r\nTEXT=one\r\n\r\nTEXT=three");
+    }
+    // The separator goes before every text but the first slot's, even when that slot is empty.
+    EXPECT_EQ(ToText(BuildShortTable(pool, {kNoText, 1}, false), false, true), "\r\n\r\nTEXT=one");
+    // Two slots may show the same text.
+    EXPECT_EQ(ToText(BuildShortTable(pool, {1, 1}, false), false, true), "TEXT=one\r\n\r\nTEXT=one");
+}
+
+TEST(GmdText, TableIndexHasAtLeastFourDigits) {
+    const std::vector<std::pair<std::uint32_t, std::string>> cases{
+        {0, "0000="},   {7, "0007="},    {10, "0010="},   {99, "0099="},     {100, "0100="},
+        {999, "0999="}, {1000, "1000="}, {9999, "9999="}, {10000, "10000="}, {4294967295u, "4294967295="}};
+    for (const auto& [number, expected] : cases) {
+        std::string out;
+        PrintGmdIndex(number, out);
+        EXPECT_EQ(out, expected) << number;
+    }
+}
+
+TEST(GmdText, RefusedTables) {
+    Table bad_language = kWorkedExample;
+    bad_language.language = 6;
+    const GmdTextResult language = GmdTableToText(BuildTable(bad_language, false), false, false);
+    EXPECT_EQ(language.status, GmdTextStatus::kBadLanguage);
+    EXPECT_EQ(language.text, "GMD\r\nLANGUAGE=");
+    // The simple form has no language line, so the language is not looked at.
+    EXPECT_EQ(ToText(BuildTable(bad_language, false), false, true).substr(0, 12), "\r\nVAR0003=10");
+
+    Table other_version = kWorkedExample;
+    other_version.version = 0x10301;
+    const GmdTextResult version = GmdTableToText(BuildTable(other_version, true), true, false);
+    EXPECT_EQ(version.status, GmdTextStatus::kUnsupportedVersion);
+    EXPECT_EQ(version.version, 0x10301u);
+
+    EXPECT_EQ(GmdTableToText(Bytes("GM"), false, false).status, GmdTextStatus::kNotGmd);
+    EXPECT_EQ(GmdTableToText(Bytes(std::string("XFS\0abcd", 8)), false, false).status,
+              GmdTextStatus::kNotGmd);
+}
+
+// Counts and offsets that point outside the table: one message, no text.
+TEST(GmdText, DamagedTablesAreRefusedWithTheirFault) {
+    const auto with_u32 = [](std::vector<std::uint8_t> table, std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            table[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+        return table;
+    };
+    const auto full = BuildTable(kWorkedExample, false);
+    const auto short_table = BuildShortTable({"a", "b"}, {0, 1}, false);
+    std::vector<std::uint8_t> unended_name = full;
+    unended_name.resize(48 + 16 + 6);  // ends after "alpha" and its zero byte: "beta" is missing
+    std::vector<std::uint8_t> unended_text = full;
+    unended_text.pop_back();
+
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> table;
+        const char* damage;
+    } cases[] = {
+        {"cut header", std::vector<std::uint8_t>(full.begin(), full.begin() + 30),
+         "its header needs 48 bytes but it has 30"},
+        {"no version", std::vector<std::uint8_t>(full.begin(), full.begin() + 6),
+         "it ends inside its header"},
+        {"huge variable count", with_u32(full, 20, 0x20000000), "its 536870912 variables run past its end"},
+        {"name without end", unended_name, "the name of variable 1 has no end inside it"},
+        {"text without end", unended_text, "text 1 has no end inside it"},
+        {"text count too high", with_u32(full, 24, 3), "text 2 has no end inside it"},
+        {"offset table past end", with_u32(short_table, 20, 0x40000000),
+         "its offset table of 1073741824 texts runs past its end"},
+        {"offset outside", with_u32(short_table, 28, 0x7FFFFFF0), "text 1 lies outside it"},
+        {"offset to the last byte's end", with_u32(short_table, 28, 4), "text 1 lies outside it"},
+    };
+    for (const auto& c : cases) {
+        const GmdTextResult result = GmdTableToText(c.table, false, false);
+        EXPECT_EQ(result.status, GmdTextStatus::kDamaged) << c.what;
+        EXPECT_EQ(result.damage, c.damage) << c.what;
+        EXPECT_TRUE(result.text.empty()) << c.what;
+    }
+}
+
+TEST(GmdText, EveryCutOfAGoodTableIsRefused) {
+    for (const bool big : {false, true}) {
+        for (const auto& table :
+             {BuildTable(kWorkedExample, big), BuildShortTable({"x", "yz"}, {1, 0}, big)}) {
+            for (std::size_t size = 0; size < table.size(); ++size) {
+                const std::vector<std::uint8_t> cut(table.begin(),
+                                                    table.begin() + static_cast<std::ptrdiff_t>(size));
+                const GmdTextStatus status = GmdTableToText(cut, big, false).status;
+                EXPECT_TRUE(status == GmdTextStatus::kNotGmd || status == GmdTextStatus::kDamaged) << size;
+            }
+        }
+    }
+}
+
+TEST(GmdText, SlotsThatRepeatOneLongTextAreBounded) {
+    // 2000 slots showing one text of 100000 bytes would make a text of 200 MB from 108 kB.
+    const std::vector<std::uint32_t> slots(2000, 0);
+    const auto table = BuildShortTable({std::string(100000, 'x')}, slots, false);
+    const GmdTextResult result = GmdTableToText(table, false, true);
+    EXPECT_EQ(result.status, GmdTextStatus::kDamaged);
+    EXPECT_NE(result.damage.find("its texts would make a text of more than"), std::string::npos);
+}
+
+// Table -> text -> table gives the same bytes, apart from the words at 12 and 16 (written 0) and
+// the name field at 36-47 (written 7 and "TextWeb").
+TEST(GmdRoundTrip, SameBytesForBothWrittenVersionsAndByteOrders) {
+    std::vector<std::string> many_texts;
+    for (int i = 0; i <= 10000; ++i) many_texts.push_back("text " + std::to_string(i));
+    const struct {
+        const char* what;
+        Table table;
+    } cases[] = {
+        {"worked example", kWorkedExample},
+        {"no variables", {kGmdVersion10201, 0, {}, {"a", "", "c"}}},
+        {"single variable", {kGmdVersion10201, 5, {{42, 7, "only"}}, {"t"}}},
+        {"variables, no texts", {kGmdVersion10302, 2, {{1, 1, "a"}, {2, 2, "b"}}, {}}},
+        {"empty table", {kGmdVersion10201, 3, {}, {}}},
+        {"line breaks",
+         {kGmdVersion10302,
+          1,
+          {},
+          {"line one\r\nline two", "\r\n\r\nafter two breaks", "ends in a break\r\n", "=x", "last"}}},
+        {"long text and name",
+         {kGmdVersion10302, 1, {{9, 9, std::string(9000, 'n')}}, {std::string(20000, 't'), "short"}}},
+        {"bytes beyond ascii", {kGmdVersion10201, 0, {}, {"\xE3\x81\x82\xE3\x81\x84", "\x7F\xFF"}}},
+        {"10001 texts", {kGmdVersion10302, 1, {}, many_texts}},
+    };
+    for (const auto& c : cases) {
+        for (const bool big : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (big ? ", big-endian" : ", little-endian"));
+            Table original = c.table;
+            original.word12 = 0x11111111;
+            original.word16 = 0x22222222;
+            original.nameLength = 3;
+            original.name = "Oth";
+            Table expected = c.table;
+            const std::string text = ToText(BuildTable(original, big), big);
+            const GmdParseResult rebuilt = Parse(text, big);
+            ASSERT_EQ(rebuilt.status, GmdParseStatus::kBuilt);
+            EXPECT_FALSE(rebuilt.unknownLanguage);
+            EXPECT_EQ(rebuilt.gmd, BuildTable(expected, big));
+        }
+    }
+}
+
+TEST(GmdRoundTrip, TextTenThousandIsANewTextNotAContinuation) {
+    std::vector<std::string> texts(10001, "x");
+    texts.back() = "the last one";
+    const std::string text = ToText(BuildTable({kGmdVersion10201, 1, {}, texts}, false), false);
+    EXPECT_NE(text.find("\r\nTEXT9999=x\r\nTEXT10000=the last one"), std::string::npos);
+}
+
+TEST(GmdParse, ContinuationsAndVariableLists) {
+    const struct {
+        const char* what;
+        std::string text;
+        Table expected;
+    } cases[] = {
+        {"empty line after the last text adds CR LF",
+         "GMD\r\nLANGUAGE=English\r\nVERSION=66049\r\n\r\nTEXT0000=a\r\nTEXT0001=b\r\n\r\n",
+         {kGmdVersion10201, 1, {}, {"a", "b\r\n"}}},
+        {"final line break alone adds nothing",
+         "GMD\r\nLANGUAGE=English\r\nVERSION=66049\r\nTEXT0000=a\r\n",
+         {kGmdVersion10201, 1, {}, {"a"}}},
+        {"lines with LF only",
+         "VERSION=66049\nLANGUAGE=French\nTEXT0000=a\nb\nTEXT0001=c",
+         {kGmdVersion10201, 2, {}, {"a\r\nb", "c"}}},
+        {"unnumbered and short-numbered TEXT lines continue",
+         "VERSION=66306\r\nLANGUAGE=Italian\r\nTEXT0000=a\r\nTEXT=b\r\nTEXT123=c\r\nVERSION=1",
+         {kGmdVersion10302, 5, {}, {"a\r\nTEXT=b\r\nTEXT123=c\r\nVERSION=1"}}},
+        {"lines without = before the texts are passed over",
+         "GMD\r\nfree words\r\nVERSION=66306\r\nLANGUAGE=spanish\r\nNUMLINES=99\r\nTEXT0005=only",
+         {kGmdVersion10302, 3, {}, {"only"}}},
+        {"single variable: its second line opens the name list",
+         "VERSION=66306\r\nLANGUAGE=JAPANESE\r\nVAR0003=12\r\nVAR0003=name\r\nTEXT0000=t",
+         {kGmdVersion10302, 0, {{3, 12, "name"}}, {"t"}}},
+        {"names begin at the first number that does not grow, and stay names",
+         "VERSION=66306\r\nLANGUAGE=German\r\nVAR0001=10\r\nVAR0002=20\r\nVAR0002=n1\r\nVAR0009=n2",
+         {kGmdVersion10302, 4, {{1, 10, "n1"}, {2, 20, "n2"}}, {}}},
+        {"value read as %u",
+         "VERSION=66306\r\nLANGUAGE=German\r\nVAR0001= -1\r\nVAR0001=n",
+         {kGmdVersion10302, 4, {{1, 4294967295u, "n"}}, {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GmdParseResult result = Parse(c.text, false);
+        ASSERT_EQ(result.status, GmdParseStatus::kBuilt);
+        EXPECT_EQ(result.gmd, BuildTable(c.expected, false));
+    }
+}
+
+TEST(GmdParse, LanguageWords) {
+    const std::vector<std::pair<std::string, std::uint32_t>> cases{
+        {"English", 1}, {"ENGLISH", 1}, {"japanese", 0},     {"Spanish", 3},           {"ITALIAN", 5},
+        {"french", 2},  {"German", 4},  {"Swiss German", 4}, {"ENGLISH and French", 1}};
+    for (const auto& [word, language] : cases) {
+        const GmdParseResult result = Parse("VERSION=66049\r\nLANGUAGE=" + word, false);
+        ASSERT_EQ(result.status, GmdParseStatus::kBuilt);
+        EXPECT_EQ(result.gmd[8], language) << word;
+        EXPECT_FALSE(result.unknownLanguage) << word;
+    }
+    const GmdParseResult unknown = Parse("VERSION=66049\r\nLANGUAGE=Klingon", false);
+    EXPECT_TRUE(unknown.unknownLanguage);
+    EXPECT_EQ(unknown.gmd[8], 1);
+}
+
+TEST(GmdParse, TextsThatCannotBecomeATable) {
+    EXPECT_EQ(Parse("GMD\r\nLANGUAGE=English\r\nVERSION=66050\r\nTEXT0000=a", false).status,
+              GmdParseStatus::kUnsupportedVersion);
+    EXPECT_EQ(Parse("GMD\r\nLANGUAGE=English\r\nVERSION=abc\r\nTEXT0000=a", false).status,
+              GmdParseStatus::kUnsupportedVersion);
+    // The simple form: every later "TEXT=" would run into the first text of a version 0 table.
+    const std::string simple = ToText(BuildTable(kWorkedExample, false), false, true);
+    EXPECT_EQ(Parse(simple, false).status, GmdParseStatus::kNoVersion);
+    EXPECT_EQ(Parse("", false).status, GmdParseStatus::kNoVersion);
+}
+
+TEST(GmdParse, NumberedTextLines) {
+    const std::vector<std::pair<std::string, bool>> cases{{"TEXT0000=a", true},
+                                                          {"TEXT10000=", true},
+                                                          {"TEXT0001=\r\n", true},
+                                                          {"TEXT000=a", false},
+                                                          {"TEXT=a", false},
+                                                          {"TEXT00a0=b", false},
+                                                          {"TEXT0000", false},
+                                                          {" TEXT0000=a", false},
+                                                          {"text0000=a", false},
+                                                          {"VAR0000=a", false},
+                                                          {"", false}};
+    for (const auto& [line, numbered] : cases) EXPECT_EQ(IsNumberedTextLine(line), numbered) << line;
+}
+
+// The file layer: side files, the rebuild's replacement and its messages.
+class GmdFiles : public ToolTest {};
+
+TEST_F(GmdFiles, TextIsWrittenBesideTheEntryAndRebuiltIntoTheTable) {
+    ToolSettings tool;
+    tool.platform = kPlatformPs3;
+    const auto table = BuildTable(kWorkedExample, true);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(ConvertGmdToText("msg\\sub\\m", "out", table, tool));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Wrote out\\msg\\sub\\m.txt\n");
+    EXPECT_EQ(ReadText("out/msg/sub/m.txt"), kWorkedExampleText);
+
+    WriteBytes("out/msg/sub/m.gmd", {1, 2, 3});
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(ConvertTextToGmd("out\\msg\\sub\\m", "out\\msg\\sub\\m.gmd", tool));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Recreated out\\msg\\sub\\m.gmd from text file.\n");
+    EXPECT_EQ(ReadBytes("out/msg/sub/m.gmd"), table);
+}
+
+TEST_F(GmdFiles, RefusedConversionsLeaveTheFilesAsTheyWere) {
+    ToolSettings tool;
+    tool.platform = kPlatformPc;
+    const std::vector<std::uint8_t> old_table{9, 9, 9};
+    WriteBytes("t.gmd", old_table);
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ConvertTextToGmd("t", "t.gmd", tool));  // no t.txt
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    WriteBytes("t.txt", Bytes("TEXT=a\r\n\r\nTEXT=b"));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ConvertTextToGmd("t", "t.gmd", tool));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error: t.txt has no VERSION line (a text written with -simplegmd can't be turned back into a "
+              "GMD). Skipped conversion.\n");
+
+    WriteBytes("t.txt", Bytes("GMD\r\nLANGUAGE=Elvish\r\nVERSION=66050\r\nTEXT0000=a"));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ConvertTextToGmd("t", "t.gmd", tool));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error: Could not determine language from t.txt. Defaulting to English.\n"
+              "Skipped conversion of t.txt because it's an unsupported version of GMD.\n");
+    EXPECT_EQ(ReadBytes("t.gmd"), old_table);
+
+    // A damaged table: one message naming it, and no text.
+    auto damaged = BuildTable(kWorkedExample, false);
+    damaged.pop_back();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ConvertGmdToText("d", "", damaged, tool));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error: GMD d is damaged: text 1 has no end inside it. Skipping text conversion.\n");
+    EXPECT_FALSE(std::filesystem::exists("d.txt"));
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ConvertGmdToText("n", "", Bytes("GMD"), tool));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "n is not a valid GMD file. Skipping text conversion.\n");
+}
+
+TEST_F(GmdFiles, BadLanguageLeavesThePartialText) {
+    ToolSettings tool;
+    tool.platform = kPlatform3ds;  // big-endian tables on 3ds too
+    Table table = kWorkedExample;
+    table.language = 9;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ConvertGmdToText("l", "", BuildTable(table, true), tool));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Invalid language value found in GMD. Text file conversion for l failed.\n");
+    EXPECT_EQ(ReadText("l.txt"), "GMD\r\nLANGUAGE=");
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+// Any bytes as a MOD model for the header listing, and as a model and a text for the write-back
+// of the mesh indices: the first two bytes give the model's length, the model follows, the text
+// is the rest.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "arc_tool/converters/mod_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> input(data, size);
+    ListModHeader(input, "fuzz");
+    if (size < 2) return 0;
+    const std::size_t model_size = std::min<std::size_t>(data[0] | data[1] << 8, size - 2);
+    std::vector<std::uint8_t> model(data + 2, data + 2 + model_size);
+    const std::string_view text(reinterpret_cast<const char*>(data + 2 + model_size), size - 2 - model_size);
+    ApplyModText(text, model, "fuzz.mod.txt");
+    return 0;
+}

@@ -1,0 +1,117 @@
+"""GMD message tables through tessary: extraction with "-gmd" writes the text beside the raw entry,
+packing with "-gmd" turns the edited text back into the table inside the new archive.
+
+Tables and texts are built here with Python's struct, independently of the tool.
+"""
+import struct
+import unittest
+import zlib
+
+from cli_support import NEWLINE, WorkFolderTestCase, program_path, run_program
+from test_arc_tool_cli import build_archive, parse_archive
+
+TESSARY = program_path("tessary")
+GMD_HASH = 0x242BB29A  # "gmd" in the "-dd" table
+OTHER_HASH = 0x00000010
+
+
+def gmd_table(big, texts, variables=(), version=0x10302, language=1):
+    """A table of version 0x10201 or 0x10302; variables are (number, value, name) rows."""
+    order = ">" if big else "<"
+    names = b"".join(name + b"\0" for _, _, name in variables)
+    text_block = b"".join(text + b"\0" for text in texts)
+    header = struct.pack(order + "IIIIIIIIII", 0x444D47, version, language, 0, 0, len(variables), len(texts),
+                         len(names), len(text_block), 7) + b"TextWeb\0"
+    pairs = b"".join(struct.pack(order + "II", number, value) for number, value, _ in variables)
+    return header + pairs + names + text_block
+
+
+VARIABLES = [(3, 100, b"alpha"), (5, 7, b"beta")]
+TEXTS = [b"Hello", b"two\r\nlines"]
+FULL_TEXT = (b"GMD\r\nLANGUAGE=English\r\nVERSION=66306\r\n"
+             b"\r\nVAR0003=100\r\nVAR0005=7\r\nVAR0003=alpha\r\nVAR0005=beta\r\n"
+             b"\r\nTEXT0000=Hello\r\nTEXT0001=two\r\nlines")
+SIMPLE_TEXT = (b"\r\nVAR0003=100\r\nVAR0005=7\r\nVAR0003=alpha\r\nVAR0005=beta\r\n"
+               b"TEXT=Hello\r\n\r\nTEXT=two\r\nlines")
+
+# GMD fields are reversed on every platform but pc, also on 3ds, whose archives are little-endian.
+PLATFORMS = {"-pc": False, "-ps3": True, "-3ds": True}
+
+
+class GmdArchiveTests(WorkFolderTestCase):
+    def run_tool(self, *args):
+        result = run_program(TESSARY, list(args), cwd=self.work)
+        self.assertEqual(result.returncode, 0)
+        return result.stdout.decode("latin-1").replace(NEWLINE, "\n")
+
+    def make_archive(self, platform):
+        table = gmd_table(PLATFORMS[platform], TEXTS, VARIABLES)
+        self.write_file("a.arc", build_archive([("msg\\m", GMD_HASH, table, len(table)),
+                                                ("other", OTHER_HASH, b"GMD\0data", 8)], platform))
+        return table
+
+    def packed_entries(self, platform):
+        entries = {}
+        for entry in parse_archive(self.read_file("a.arc"), platform)["entries"]:
+            data = entry["data"]
+            entries[entry["name"]] = zlib.decompress(data) if len(data) != entry["real"] else data
+        return entries
+
+    def test_extraction_writes_the_text_beside_the_raw_entry(self):
+        for platform in PLATFORMS:
+            with self.subTest(platform=platform):
+                table = self.make_archive(platform)
+                out = self.run_tool("-x", platform, "-dd", "-gmd", "a.arc")
+                self.assertIn("Wrote a\\msg\\m.txt\nWrote a\\msg\\m.gmd (copied)\n", out)
+                self.assertEqual(self.tree("a"), {"msg/m.gmd": table, "msg/m.txt": FULL_TEXT,
+                                                  "other.00000010": b"GMD\0data"})
+
+    def test_simple_text_and_no_text_without_the_switch(self):
+        self.make_archive("-pc")
+        self.run_tool("-x", "-pc", "-dd", "-gmd", "-simplegmd", "a.arc")
+        self.assertEqual(self.read_file("a/msg/m.txt"), SIMPLE_TEXT)
+        self.make_archive("-pc")
+        self.run_tool("-x", "-pc", "-dd", "-noextractdir", "a.arc")
+        self.assertNotIn("m.txt", self.tree("msg"))
+
+    def test_table_in_the_wrong_byte_order_is_skipped_and_still_extracted(self):
+        table = gmd_table(True, TEXTS)
+        self.write_file("a.arc", build_archive([("m", GMD_HASH, table, len(table))], "-pc"))
+        out = self.run_tool("-x", "-pc", "-dd", "-gmd", "a.arc")
+        self.assertIn("m is not a valid GMD file. Skipping text conversion.\nWrote a\\m.gmd (copied)\n", out)
+        self.assertEqual(self.tree("a"), {"m.gmd": table})
+
+    def test_packing_turns_the_edited_text_into_the_table_and_counts_it(self):
+        for platform, big in PLATFORMS.items():
+            with self.subTest(platform=platform):
+                self.make_archive(platform)
+                self.run_tool("-x", platform, "-dd", "-txt", "-gmd", "a.arc")
+                edited = FULL_TEXT.replace(b"TEXT0000=Hello", b"TEXT0000=Goodbye\r\nfor now")
+                self.write_file("a/msg/m.txt", edited)
+                out = self.run_tool("-c", platform, "-dd", "-txt", "-gmd", "a", "a.arc.txt")
+                self.assertIn("Recreated a\\msg\\m.gmd from text file.\n", out)
+                self.assertTrue(out.endswith("Used file order from text file.\n"
+                                             "1 GMD files recreated from text files.\n"), out)
+                expected = gmd_table(big, [b"Goodbye\r\nfor now", TEXTS[1]], VARIABLES)
+                self.assertEqual(self.read_file("a/msg/m.gmd"), expected)
+                self.assertEqual(self.packed_entries(platform), {"msg\\m": expected, "other": b"GMD\0data"})
+
+    def test_packing_refuses_a_simple_text_and_keeps_the_table(self):
+        table = self.make_archive("-pc")
+        self.run_tool("-x", "-pc", "-dd", "-txt", "-gmd", "-simplegmd", "a.arc")
+        out = self.run_tool("-c", "-pc", "-dd", "-txt", "-gmd", "a", "a.arc.txt")
+        self.assertIn("Error: a\\msg\\m.txt has no VERSION line (a text written with -simplegmd can't be "
+                      "turned back into a GMD). Skipped conversion.\n", out)
+        self.assertNotIn("GMD files recreated", out)
+        self.assertEqual(self.packed_entries("-pc")["msg\\m"], table)
+
+    def test_packing_without_a_text_leaves_the_table_silently(self):
+        table = self.make_archive("-pc")
+        self.run_tool("-x", "-pc", "-dd", "-txt", "a.arc")
+        out = self.run_tool("-c", "-pc", "-dd", "-txt", "-gmd", "a", "a.arc.txt")
+        self.assertNotIn("GMD", out)
+        self.assertEqual(self.packed_entries("-pc")["msg\\m"], table)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,97 @@
+"""tessary's LOT converter through the real program: placement lists to text at extraction with
+"-lot" (found by their magic, with or without a game table) and rebuilt from the text before
+packing. Lists are built here with struct."""
+import struct
+import unittest
+import zlib
+
+from test_arc_tool_cli import TessaryTestCase, build_archive, parse_archive
+
+LOT_HASH = 0x15302EF4  # "lot" in the "-dd" table
+
+
+def entry(number, kind, extras=b"", string1=b"area_1", type_text=b"em0200", position=(1.5, -2.0, 300.25)):
+    fixed = struct.pack("<i7b3i3bi", 11, 1, 2, 3, 4, 5, 6, -7, 40, 50, 60, 4, 5, -100, 70)
+    middle = struct.pack("<bii10i", 8, 80, 90, *range(100, 110))
+    tail = struct.pack("<i5fi4fb", 20, *position, 0.0, 1.0, 21, 1.0, 1.0, 1.0, 0.0, -10)
+    return (struct.pack("<ii", number, kind) + extras + fixed + string1 + b"\0" + middle + type_text + b"\0"
+            + tail)
+
+
+def lot(entries, version=2):
+    return b"lot\0" + struct.pack("<II", version, len(entries)) + b"".join(entries)
+
+
+def entry_data(archive_bytes, name):
+    for item in parse_archive(archive_bytes)["entries"]:
+        if item["name"] == name:
+            return zlib.decompress(item["data"]) if item["stored"] != item["real"] else item["data"]
+    raise AssertionError("no entry " + name)
+
+
+class LotConverterTest(TessaryTestCase):
+    LIST = lot([entry(1, 3), entry(2, 10, b"\x01\xff"), entry(3, 23, bytes(range(30)), b"")])
+
+    def extract(self, data, *options):
+        self.write_file("a.arc", build_archive([("st\\s100", LOT_HASH, data, len(data))]))
+        return self.run_tool("-x", "-pc", "-lot", *options, "-txt", "a.arc")
+
+    def test_extraction_by_magic_with_and_without_a_game_table(self):
+        for options, text_name in (((), "s100.15302EF4.txt"), (("-dd",), "s100.lot.txt")):
+            with self.subTest(options=options):
+                out = self.extract(self.LIST, *options)
+                self.assertIn("Wrote a\\st\\%s\n" % text_name, out)
+                text = self.read_file("a/st/" + text_name).decode()
+                self.assertTrue(text.startswith("LOT (v1)\r\nversion = 2\r\ncount = 3\r\n\r\n[ENTRY0001]\r\n"
+                                                "int1 = 3\r\nint2 = 11\r\n"), text)
+                self.assertIn("\r\n[ENTRY0002]\r\nint1 = 10\r\nextra1 = 1\r\nextra2 = -1\r\nint2 = 11\r\n", text)
+                self.assertIn("\r\nType = em0200 (Wolf)\r\n", text)
+                self.assertIn("\r\nPositionZ = 300.2500000000\r\n", text)
+                self.assertTrue(text.endswith("\r\nfloat3 = 0.0000000000\r\nbyte10 = -10\r\n"), text)
+
+    def test_unsupported_type_and_damaged_lists_leave_only_the_raw_entry(self):
+        cases = (
+            ("type 7", lot([entry(1, 3), entry(2, 7)]), "Unsupported type 7 with LOT file st\\s100\n"),
+            ("cut short", self.LIST[:-3],
+             "Error: Entry 3 of 3 in LOT file st\\s100 reaches past the end of its data.\n"),
+        )
+        for what, data, message in cases:
+            with self.subTest(what):
+                out = self.extract(data)
+                self.assertIn(message, out)
+                self.assertEqual(self.tree("a"), {"st/s100.15302EF4": data})
+
+    def test_packing_rebuilds_the_list_from_its_text(self):
+        self.extract(self.LIST, "-dd")
+        # Unchanged, the text gives the same bytes back.
+        out = self.run_tool("-c", "-pc", "-dd", "-lot", "-txt", "a")
+        self.assertIn("Recreated a\\st\\s100.lot from text file.\n", out)
+        self.assertIn("1 LOT files recreated from text files.\n", out)
+        self.assertEqual(entry_data(self.read_file("a.arc"), "st\\s100"), self.LIST)
+
+        # Edited: a position, the enemy type, and the third entry renumbered onto the first.
+        path = "a/st/s100.lot.txt"
+        text = self.read_file(path).decode()
+        text = (text.replace("PositionX = 1.5000000000", "positionx = -8.75", 1)
+                .replace("Type = em0200 (Wolf)", "Type = em0900", 1)
+                .replace("[ENTRY0003]", "[ENTRY0001]"))
+        self.write_file(path, text)
+        self.run_tool("-c", "-pc", "-dd", "-lot", "-txt", "a")
+        expected = lot([entry(1, 3, type_text=b"em0900", position=(-8.75, -2.0, 300.25)),
+                        entry(2, 10, b"\x01\xff"), entry(3, 23, bytes(range(30)), b"")])
+        self.assertEqual(entry_data(self.read_file("a.arc"), "st\\s100"), expected)
+
+    def test_packing_leaves_the_list_alone_for_a_foreign_text_or_without_the_switch(self):
+        self.extract(self.LIST, "-dd")
+        self.write_file("a/st/s100.lot.txt", "XFS\r\n[ENTRY0001]\r\nint1 = 3\r\n")
+        out = self.run_tool("-c", "-pc", "-dd", "-lot", "-txt", "a")
+        self.assertIn("Magic is not as expected in a\\st\\s100.lot.txt\n", out)
+        self.assertNotIn("LOT files recreated", out)
+        self.assertEqual(self.read_file("a/st/s100.lot"), self.LIST)
+        self.write_file("a/st/s100.lot.txt", "LOT (v1)\r\n")
+        self.run_tool("-c", "-pc", "-dd", "-txt", "a")
+        self.assertEqual(self.read_file("a/st/s100.lot"), self.LIST)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,97 @@
+"""tessary's MOD converter through the real program: model headers listed at extraction of a pc
+archive with "-mod", the mesh indices written back before packing. Models are built here with
+struct, so that the tool's reader and these tests cannot share one mistake."""
+import struct
+import unittest
+import zlib
+
+from test_arc_tool_cli import TessaryTestCase, build_archive, parse_archive
+
+MOD_HASH = 0x58A15856  # "mod" in the "-dd" table
+MESH_OFFSET = 128
+
+
+def model(materials=(1, 3), lods=(0, 2)):
+    """A model of len(materials) meshes right after its header."""
+    data = bytearray(MESH_OFFSET + 48 * len(materials))
+    data[0:4] = b"MOD\0"
+    struct.pack_into("<hhhhi", data, 4, 211, 4, len(materials), 2, 1234)
+    struct.pack_into("<i", data, 48, MESH_OFFSET)
+    struct.pack_into("<4f", data, 64, 0.5, 1.0, -2.0, 10.0)
+    for i, (material, lod) in enumerate(zip(materials, lods)):
+        record = MESH_OFFSET + 48 * i
+        struct.pack_into("<hh", data, record, 7, 100 + i)
+        struct.pack_into("<hB", data, record + 5, material, lod)
+        struct.pack_into("<I", data, record + 44, 0xC0FFEE00 + i)
+    return bytes(data)
+
+
+def entry_data(archive_bytes, name):
+    for entry in parse_archive(archive_bytes)["entries"]:
+        if entry["name"] == name:
+            return zlib.decompress(entry["data"]) if entry["stored"] != entry["real"] else entry["data"]
+    raise AssertionError("no entry " + name)
+
+
+class ModConverterTest(TessaryTestCase):
+    def extract(self, *options, platform="-pc"):
+        self.write_file("a.arc", build_archive([("mdl\\pl0000", MOD_HASH, model(), len(model()))], platform))
+        return self.run_tool("-x", platform, "-dd", *options, "-txt", "a.arc")
+
+    def test_extraction_writes_the_text_beside_the_raw_model(self):
+        out = self.extract("-mod")
+        self.assertIn("Wrote a\\mdl\\pl0000.mod.txt\n", out)
+        self.assertEqual(self.read_file("a/mdl/pl0000.mod"), model())
+        text = self.read_file("a/mdl/pl0000.mod.txt").decode()
+        self.assertTrue(text.startswith("MOD (v1)\r\nVersion = 211\r\nBoneCount = 4\r\nMeshCount = 2\r\n"), text)
+        self.assertIn("\r\nBoundingSphere2 = -2.000000\r\n", text)
+        self.assertIn("\r\n\r\n[MESH0002]\r\nMeshType = 7\r\nVertexCount = 101\r\nGroup_Index = 0\r\n"
+                      "Material_Index = 3\r\nLevel_of_Detail_Index = 2\r\n", text)
+        self.assertTrue(text.endswith("Hash = 3237998081\r\n\r\n"), text)
+
+    def test_silent_extraction_still_prints_the_listing_line(self):
+        out = self.extract("-mod", "-silent")
+        self.assertEqual(out, "Wrote a\\mdl\\pl0000.mod.txt\n")
+
+    def test_nothing_is_listed_without_the_switch_or_on_xbox(self):
+        for platform, options in (("-pc", ()), ("-xbox", ("-mod",))):
+            with self.subTest(platform=platform):
+                out = self.extract(*options, platform=platform)
+                self.assertNotIn(".mod.txt", out)
+                self.assertEqual(sorted(self.tree("a")), ["mdl/pl0000.mod"])
+
+    def test_damaged_model_gives_a_message_and_only_the_raw_entry(self):
+        damaged = model()[:MESH_OFFSET + 60]  # the second mesh record is cut
+        self.write_file("a.arc", build_archive([("m", MOD_HASH, damaged, len(damaged))]))
+        out = self.run_tool("-x", "-pc", "-dd", "-mod", "a.arc")
+        self.assertIn("Error: The mesh table of m reaches past the end of the MOD file.\n", out)
+        self.assertEqual(self.tree("a"), {"m.mod": damaged})
+
+    def test_packing_writes_the_edited_indices_back_and_counts_them(self):
+        self.extract("-mod")
+        path = "a/mdl/pl0000.mod.txt"
+        text = self.read_file(path).decode()
+        mesh2 = text.index("[MESH0002]")
+        edited = (text[:mesh2] + text[mesh2:].replace("Material_Index = 3", "Material_Index = 7", 1)
+                  .replace("Level_of_Detail_Index = 2", "Level_of_Detail_Index = 9", 1))
+        edited = edited.replace("MeshCount = 2", "MeshCount = 5").replace("MeshType = 7", "MeshType = 1")
+        self.write_file(path, edited)
+        out = self.run_tool("-c", "-pc", "-dd", "-mod", "-txt", "a")
+        self.assertIn("Updated a\\mdl\\pl0000.mod with info from text file.\n", out)
+        self.assertIn("1 MOD files updated with info from text files.\n", out)
+        self.assertEqual(entry_data(self.read_file("a.arc"), "mdl\\pl0000"), model(materials=(1, 7), lods=(0, 9)))
+
+    def test_packing_without_the_switch_or_with_a_foreign_text_leaves_the_model(self):
+        self.extract("-mod")
+        self.write_file("a/mdl/pl0000.mod.txt", "[MESH0001]\r\nMaterial_Index = 9\r\n")
+        out = self.run_tool("-c", "-pc", "-dd", "-mod", "-txt", "a")
+        self.assertIn("Magic is not as expected in a\\mdl\\pl0000.mod.txt\n", out)
+        self.assertNotIn("MOD files updated", out)
+        self.assertEqual(entry_data(self.read_file("a.arc"), "mdl\\pl0000"), model())
+        self.write_file("a/mdl/pl0000.mod.txt", "MOD (v1)\r\n[MESH0001]\r\nMaterial_Index = 9\r\n")
+        out = self.run_tool("-c", "-pc", "-dd", "-txt", "a")
+        self.assertEqual(entry_data(self.read_file("a.arc"), "mdl\\pl0000"), model())
+
+
+if __name__ == "__main__":
+    unittest.main()
