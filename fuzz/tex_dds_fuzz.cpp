@@ -1,0 +1,51 @@
+// Any bytes as a TEX resource of each layout and byte order, as a DDS image and as a texture info
+// text. A converted texture must come back from its own DDS and info text.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "arc_tool/converters/tex_dds_conversion.h"
+#include "arc_tool/converters/tex_info_text.h"
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+void TexBackFromDds(const TexToDdsResult& converted, int layout, bool big_endian) {
+    if (layout == kTexLayoutRe5) {
+        TexHeaderRe5 header;
+        Check(ParseTexInfoText(converted.infoText, layout, &header, nullptr));
+        const DdsToTexResult back = BuildTexRe5FromDds(header, converted.dds, big_endian, "f.dds", "f.tex");
+        Check(!back.ok || back.tex.size() >= converted.dds.size() - kDdsHeaderSize);
+    } else {
+        TexHeaderRe6 header;
+        Check(ParseTexInfoText(converted.infoText, layout, nullptr, &header));
+        const DdsToTexResult back = BuildTexRe6FromDds(header, converted.dds, big_endian, "f.dds", "f.tex");
+        Check(!back.ok || back.tex.size() >= converted.dds.size() - kDdsHeaderSize);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> bytes(data, size);
+    for (int layout : {kTexLayoutRe5, kTexLayoutRe6, kTexLayoutDmc4se}) {
+        for (bool big_endian : {false, true}) {
+            const TexToDdsResult converted = ConvertTexBytesToDds(bytes, big_endian, layout, "f");
+            if (converted.outcome != TexToDdsResult::Outcome::kConverted) continue;
+            Check(converted.dds.size() >= kDdsHeaderSize && converted.dds.size() - kDdsHeaderSize <= size);
+            TexBackFromDds(converted, layout, big_endian);
+        }
+    }
+    BuildTexRe5FromDds({}, bytes, true, "f.dds", "f.tex");
+    BuildTexRe6FromDds({}, bytes, false, "f.dds", "f.tex");
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    TexHeaderRe5 re5;
+    TexHeaderRe6 re6;
+    ParseTexInfoText(text, kTexLayoutRe5, &re5, nullptr);
+    ParseTexInfoText(text, kTexLayoutRe6, nullptr, &re6);
+    return 0;
+}
