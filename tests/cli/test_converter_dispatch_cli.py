@@ -26,7 +26,8 @@ def converter(stub, *real):
 TEX_TO_DDS = converter("TEX to DDS conversion", re.escape("Unrecognized DDS format 0xFF with t.tex.\n"))
 TEX_TO_TGA = converter("TEX to TGA conversion", r"Error: [^\n]*\bt\b[^\n]*TGA[^\n]*\n")
 DDS_TO_TEX = converter("DDS to TEX conversion", "", r"[^\n]*\ba\.(?:txt|dds|tex)\b[^\n]*\n")
-TGA_TO_TEX = converter("TGA to TEX conversion", r"[^\n]*\bg\.(?:txt|tga|tex)\b[^\n]*\n")
+# Without an info text beside it a TGA is left alone without a word.
+TGA_TO_TEX = converter("TGA to TEX conversion", "", r"[^\n]*\bg\.(?:txt|tga|tex)\b[^\n]*\n")
 
 
 def xfs_to_text(name):

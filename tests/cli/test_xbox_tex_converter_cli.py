@@ -8,9 +8,14 @@ import io
 import os
 import shutil
 import struct
+import sys
 import unittest
 
-from PIL import Image
+try:
+    from PIL import Image
+except ImportError:  # an interpreter of its own without the system's packages (python3-pil)
+    sys.path.append("/usr/lib/python3/dist-packages")
+    from PIL import Image
 
 from cli_support import NEWLINE, WorkFolderTestCase, program_path, run_program
 
