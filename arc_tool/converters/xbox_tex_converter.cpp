@@ -1,14 +1,71 @@
 #include "arc_tool/converters/xbox_tex_converter.h"
 
-#include "arc_tool/log.h"
+#include <optional>
+#include <vector>
 
-bool ConvertXboxTexToTga(std::span<const std::uint8_t>, const std::string&, const std::string&,
-                         const ToolSettings&) {
-    LogMessage("Error: TEX to TGA conversion is not built yet.\n");
-    return false;
+#include "arc_tool/converters/converter_files.h"
+#include "arc_tool/converters/xbox_tex_extraction.h"
+#include "arc_tool/converters/xbox_tex_rebuild.h"
+#include "arc_tool/log.h"
+#include "arc_tool/text_bytes.h"
+
+namespace {
+
+std::string TgaPathOf(const std::string& base, const ToolSettings& tool) {
+    return base + (tool.renameConvTex ? "-ext.tga" : ".tga");
 }
 
-bool ConvertTgaToTex(const std::string&, const std::string&, const ToolSettings&) {
-    LogMessage("Error: TGA to TEX conversion is not built yet.\n");
-    return false;
+}  // namespace
+
+bool ConvertXboxTexToTga(std::span<const std::uint8_t> data, const std::string& name,
+                         const std::string& folder, const ToolSettings& tool) {
+    const XboxTexToTgaResult converted = ConvertXboxTexBytesToTga(data, tool.texFormat, name);
+    if (converted.outcome == XboxTexToTgaResult::Outcome::kNotTexture) return false;
+    if (converted.outcome == XboxTexToTgaResult::Outcome::kRefused) {
+        LogMessage("%s", converted.message.c_str());
+        return false;
+    }
+    const std::string base = JoinToolPath(folder, name);
+    const std::string tga_path = TgaPathOf(base, tool);
+    if (!WriteWholeFile(tga_path, converted.tga)) return false;
+    LogMessage("Wrote %s\n", tga_path.c_str());
+    const std::string text_path = base + ".txt";
+    if (!WriteWholeFile(text_path, converted.infoText)) return false;
+    LogMessage("Wrote %s\n", text_path.c_str());
+    return true;
+}
+
+bool ConvertTgaToTex(const std::string& base, const std::string& path, const ToolSettings& tool) {
+    const std::string tga_path = TgaPathOf(base, tool);
+    const std::string text_path = base + ".txt";
+    const std::optional<std::vector<std::uint8_t>> text = ReadWholeFile(text_path);
+    if (!text) return false;
+    const XboxTexInfoValues values =
+        ParseXboxTexInfoText(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+    if (values.formatWord == -1) return false;
+
+    CreateFoldersOfPath(base);
+    const std::optional<std::vector<std::uint8_t>> tga = ReadWholeFile(tga_path);
+    if (!tga) return false;
+    const XboxTexDataResult built = BuildXboxTexData(values, *tga, tga_path, text_path);
+    if (!built.warning.empty()) LogMessage("%s", built.warning.c_str());
+    if (built.outcome != XboxTexDataResult::Outcome::kBuilt) {
+        if (!built.message.empty()) LogMessage("%s", built.message.c_str());
+        return false;
+    }
+
+    const std::optional<std::vector<std::uint8_t>> tex = ReadWholeFile(path);
+    if (!tex) {
+        LogMessage("Couldn't open %s for reading.\n", path.c_str());
+        return false;
+    }
+    std::vector<std::uint8_t> rebuilt;
+    std::string message;
+    if (!ReplaceTexImageData(*tex, tool.texFormat, built.data, path, rebuilt, message)) {
+        LogMessage("%s", message.c_str());
+        return false;
+    }
+    if (!WriteWholeFile(path, rebuilt)) return false;
+    LogMessage("Updated %s with converted TGA image data.\n", path.c_str());
+    return true;
 }

@@ -28,7 +28,8 @@ TEX_TO_DDS = "(?:%s|%s)" % (re.escape("Unrecognized DDS format 0xFF with t.tex.\
 TEX_TO_TGA = converter("TEX to TGA conversion", r"Error: [^\n]*\bt\b[^\n]*TGA[^\n]*\n")
 # Without its info text a DDS image is passed over without a word.
 DDS_TO_TEX = ""
-TGA_TO_TEX = converter("TGA to TEX conversion", r"[^\n]*\bg\.(?:txt|tga|tex)\b[^\n]*\n")
+# Without an info text beside it a TGA is left alone without a word.
+TGA_TO_TEX = ""
 
 
 def xfs_to_text(name):

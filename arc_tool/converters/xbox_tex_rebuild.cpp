@@ -1,0 +1,154 @@
+#include "arc_tool/converters/xbox_tex_rebuild.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+#include "arc_tool/byte_order.h"
+#include "arc_tool/converters/tex_header.h"
+#include "arc_tool/log.h"
+#include "arc_tool/text_bytes.h"
+#include "arc_tool/texture_image/texture2d.h"
+
+namespace {
+
+using namespace texture_image;
+
+// Lines are read in pieces of at most this many characters; the rest of a longer line is read
+// as the next line.
+constexpr std::size_t kLineLimit = 1059;
+
+// "Format=" values, tested as substrings in this order, and what each selects.
+struct FormatValue {
+    std::string_view contains;
+    std::string_view formatName;
+    std::uint32_t formatWord;
+};
+
+constexpr FormatValue kFormatValues[] = {
+    {"DXT1", "D3DFMT_DXT1", 0x1A200152},     {"DXT5A", "D3DFMT_DXT5A", 0x1A20017B},
+    {"DXT5", "D3DFMT_DXT5", 0x1A200154},     {"CTX1", "D3DFMT_CTX1", 0x1A20017C},
+    {"RGBA", "D3DFMT_A8R8G8B8", 0x18280186},
+};
+
+std::string Format(const char* format, ...) TAVROC_PRINTF_LIKE(1, 2);
+std::string Format(const char* format, ...) {
+    char buffer[kLogBufferSize];
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return length > 0 ? std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(length),
+                                                                  sizeof buffer - 1))
+                      : std::string();
+}
+
+bool NextLine(std::string_view& text, std::string_view& line) {
+    if (text.empty()) return false;
+    std::size_t length = std::min(text.size(), kLineLimit);
+    const std::size_t newline = text.substr(0, length).find('\n');
+    if (newline != std::string_view::npos) length = newline + 1;
+    line = text.substr(0, length);
+    text.remove_prefix(length);
+    return true;
+}
+
+bool Has(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+}  // namespace
+
+XboxTexInfoValues ParseXboxTexInfoText(std::string_view text) {
+    XboxTexInfoValues values;
+    std::string_view line;
+    if (!NextLine(text, line) || !Has(line, "TEX")) return values;
+    while (NextLine(text, line) && Has(line, "=")) {
+        std::string cleaned;
+        for (char c : line)
+            if (c != '\r' && c != '\n') cleaned += c;
+        const std::size_t equals = cleaned.find('=');
+        const std::string_view key = std::string_view(cleaned).substr(0, equals);
+        const std::string_view value = std::string_view(cleaned).substr(equals + 1);
+        if (Has(key, "Width")) {
+            values.width = ParseDecimal(value);
+        } else if (Has(key, "Height")) {
+            values.height = ParseDecimal(value);
+        } else if (Has(key, "Format")) {
+            for (const FormatValue& row : kFormatValues) {
+                if (Has(value, row.contains)) {
+                    values.formatName = row.formatName;
+                    values.formatWord = row.formatWord;
+                    break;
+                }
+            }
+        } else if (Has(key, "Mips")) {
+            values.levelCount = ParseDecimal(value);
+            if (values.levelCount == 0) values.levelCount = 1;
+        }
+    }
+    return values;
+}
+
+XboxTexDataResult BuildXboxTexData(const XboxTexInfoValues& values, std::span<const std::uint8_t> tga,
+                                   const std::string& tga_path, const std::string& text_path) {
+    XboxTexDataResult result;
+    CTexture2D texture;
+    texture.formatName = values.formatName;
+    texture.width = values.width;
+    texture.height = values.height;
+    texture.levelCount = values.levelCount;
+    texture.isSigned = false;
+    Status status = PrepareTextureImage(texture, tga);
+    if (texture.loadedWidth == 0) {
+        result.outcome = XboxTexDataResult::Outcome::kRefused;
+        result.message = status == kStatusOutOfMemory
+                             ? Format("Error: Not enough memory to read %s.\n", tga_path.c_str())
+                             : Format(
+                                   "Error: Couldn't read the TGA image %s: it is damaged or of a kind "
+                                   "that is not supported.\n",
+                                   tga_path.c_str());
+        return result;
+    }
+    if (status == kStatusFail) return result;  // a format name outside the table: nothing to build
+    if (status == kStatusInvalidArg) {
+        result.outcome = XboxTexDataResult::Outcome::kRefused;
+        result.message = Format("Error: %s asks for a texture of %ix%i texels; the largest side is %i.\n",
+                                text_path.c_str(), texture.width, texture.height, kMaxTextureSide);
+        return result;
+    }
+    if (texture.loadedWidth != static_cast<std::uint32_t>(texture.width) ||
+        texture.loadedHeight != static_cast<std::uint32_t>(texture.height)) {
+        result.warning = Format("Warning: %s is %ux%u texels, not the %ix%i of %s; resampled to that size.\n",
+                                tga_path.c_str(), texture.loadedWidth, texture.loadedHeight, texture.width,
+                                texture.height, text_path.c_str());
+    }
+    if (Succeeded(status)) status = BuildTextureLevels(texture, result.data);
+    if (!Succeeded(status)) {
+        result.outcome = XboxTexDataResult::Outcome::kRefused;
+        result.message =
+            status == kStatusOutOfMemory
+                ? Format("Error: Not enough memory to rebuild the texture of %s.\n", tga_path.c_str())
+                : Format("Error: Couldn't build the texture levels of %s.\n", tga_path.c_str());
+        return result;
+    }
+    result.outcome = XboxTexDataResult::Outcome::kBuilt;
+    return result;
+}
+
+bool ReplaceTexImageData(std::span<const std::uint8_t> tex, int tex_format,
+                         std::span<const std::uint8_t> image_data, const std::string& tex_path,
+                         std::vector<std::uint8_t>& rebuilt, std::string& message) {
+    const std::size_t at = tex_format == kTexLayoutRe5 ? kTexHeaderRe5FixedSize : kTexHeaderRe6FixedSize;
+    const std::size_t header_end = at + 4;
+    const std::uint64_t first_image_offset =
+        tex.size() >= header_end ? byte_order::LoadBe32(tex.data() + at) : 0;
+    if (tex.size() < header_end || first_image_offset < header_end || first_image_offset > tex.size()) {
+        message = Format("Error: %s is too short for its TEX header; left unchanged.\n", tex_path.c_str());
+        return false;
+    }
+    const auto header = tex.first(static_cast<std::size_t>(first_image_offset));
+    rebuilt.assign(header.begin(), header.end());
+    rebuilt.insert(rebuilt.end(), image_data.begin(), image_data.end());
+    return true;
+}

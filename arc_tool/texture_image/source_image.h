@@ -1,0 +1,65 @@
+// SourceImage: an image on its way into a texture, first in the pixel kind its file stored, then
+// as float RGBA (kind 10), the one form the resize filters and the texel conversion work on.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+namespace texture_image {
+
+// The kinds of pixel data an image can hold. The comments give the bytes of one pixel in memory.
+enum class PixelKind : int {
+    kNone = 0,
+    kA8R8G8B8 = 1,  // blue, green, red, alpha
+    kX8R8G8B8 = 2,  // blue, green, red, 255
+    kR5G6B5 = 3,    // little-endian 16-bit word
+    kX1R5G5B5 = 4,  // little-endian 16-bit word, bit 15 unused
+    kA1R5G5B5 = 5,  // little-endian 16-bit word, alpha in bit 15
+    kA4R4G4B4 = 6,  // little-endian 16-bit word
+    kIndexed8 = 7,  // index into the palette
+    kL8 = 8,        // grey
+    kA8L8 = 9,      // grey, alpha
+    kFloatRgba = 10,
+    kX4R4G4B4 = 11,
+    kA8 = 12,
+};
+
+struct PaletteEntry {
+    std::uint8_t red = 255, green = 255, blue = 255, alpha = 255;
+};
+
+struct SourceImage {
+    PixelKind pixelKind = PixelKind::kNone;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    // Bytes from one row to the next (of data, or of texels for kFloatRgba: width x 16).
+    std::uint32_t rowPitch = 0;
+    // Pixel data of every kind but kFloatRgba.
+    std::vector<std::uint8_t> data;
+    // kFloatRgba: red, green, blue, alpha of each texel, rows one after another.
+    std::vector<float> texels;
+    // kIndexed8 only: 256 entries.
+    std::vector<PaletteEntry> palette;
+};
+
+// Sizes a buffer to count elements, or gives false when that is more than memory allows (a
+// damaged or hostile file may claim any size; a 32-bit program can hold far less than a 64-bit
+// one). The elements are value-initialised.
+template <typename T>
+bool TryResize(std::vector<T>& buffer, std::uint64_t count) {
+    if (count > buffer.max_size()) return false;
+    try {
+        buffer.assign(static_cast<std::size_t>(count), T{});
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace texture_image

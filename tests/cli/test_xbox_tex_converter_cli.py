@@ -1,0 +1,184 @@
+"""Command-line tests of tessary's xbox texture road: TEX to TGA and back, natively and under wine.
+
+The textures are built here byte by byte, their texels tiled with an address function written
+out in Python, and the TGA images are read and written with Pillow, so that the tool's reader,
+writer and tiling cannot share one mistake with the tests.
+"""
+import io
+import os
+import shutil
+import struct
+import sys
+import unittest
+
+try:
+    from PIL import Image
+except ImportError:  # an interpreter of its own without the system's packages (python3-pil)
+    sys.path.append("/usr/lib/python3/dist-packages")
+    from PIL import Image
+
+from cli_support import NEWLINE, WorkFolderTestCase, program_path, run_program
+
+TESSARY = program_path("tessary")
+WIDTH, HEIGHT = 64, 32
+# A8R8G8B8 texels of 4 bytes, in 32 x 32-texel tiles: the 64 x 32 surface takes 8192 bytes.
+SURFACE_SIZE = 8192
+
+
+def tiled_address(x, y, aligned_width, log2_bytes):
+    """Byte offset of element (x, y) in the Xbox 360 tiled layout."""
+    macro = ((x >> 5) + (y >> 5) * (aligned_width >> 5)) << (log2_bytes + 7)
+    micro = ((x & 7) + ((y & 6) << 2)) << log2_bytes
+    offset = macro + ((micro & ~15) << 1) + (micro & 15) + ((y & 8) << (3 + log2_bytes)) + ((y & 1) << 4)
+    return (((offset & ~511) << 3) + ((offset & 448) << 2) + (offset & 63) + ((y & 16) << 7)
+            + (((((y & 8) >> 2) + (x >> 3)) & 3) << 6))
+
+
+def pattern(seed):
+    """A 64 x 32 RGBA image (Pillow's byte order: red, green, blue, alpha)."""
+    pixels = bytearray()
+    for y in range(HEIGHT):
+        for x in range(WIDTH):
+            pixels += bytes(((x * 4 + seed) & 255, (y * 8 + seed) & 255, ((x + y) * 2) & 255, 255 - x - seed))
+    return bytes(pixels)
+
+
+def re5_texture(rgba, header_extra=b"\x11\x22\x33"):
+    """A one-level RE5 xbox texture (big-endian, type 0x86: A8R8G8B8) holding the image."""
+    header = (b"\x00XET" + struct.pack(">I", 0x01020304) + b"\x01" + header_extra
+              + struct.pack(">HHIIfffII", WIDTH, HEIGHT, 7, 0x86, 1.0, 2.0, 3.0, 9, 44))
+    assert len(header) == 44
+    data = bytearray(SURFACE_SIZE)
+    for y in range(HEIGHT):
+        for x in range(WIDTH):
+            r, g, b, a = rgba[(y * WIDTH + x) * 4:(y * WIDTH + x) * 4 + 4]
+            at = tiled_address(x, y, WIDTH, 2)
+            data[at:at + 4] = bytes((a, r, g, b))  # the 32-bit word A R G B, big-endian
+    return header + bytes(data)
+
+
+def texture_image(tex):
+    """The image of a texture built by re5_texture (or rebuilt by the tool), untiled here."""
+    data = tex[44:]
+    pixels = bytearray()
+    for y in range(HEIGHT):
+        for x in range(WIDTH):
+            at = tiled_address(x, y, WIDTH, 2)
+            a, r, g, b = data[at:at + 4]
+            pixels += bytes((r, g, b, a))
+    return bytes(pixels)
+
+
+def tga_image(data):
+    image = Image.open(io.BytesIO(data))
+    return image.size, image.convert("RGBA").tobytes()
+
+
+def tga_file(rgba, compression=None):
+    """A TGA written by Pillow: bottom-up rows, run-length packets when asked."""
+    out = io.BytesIO()
+    image = Image.frombytes("RGBA", (WIDTH, HEIGHT), rgba)
+    if compression:
+        image.save(out, format="TGA", compression=compression)
+    else:
+        image.save(out, format="TGA")
+    return out.getvalue()
+
+
+INFO_TEXT = b"TEX\r\nWidth=64\r\nHeight=32\r\nFormat=RGBA\r\nTextype=134\r\n"
+
+
+class XboxTextureTests(WorkFolderTestCase):
+    def run_tool(self, *args, code=None):
+        result = run_program(TESSARY, list(args), cwd=self.work)
+        out = result.stdout.decode("latin-1").replace(NEWLINE, "\n")
+        if code is not None:
+            self.assertEqual(result.returncode, code, out)
+        return out
+
+    def test_extraction_writes_tga_and_text_and_packing_rebuilds_the_edited_texture(self):
+        original = pattern(0)
+        tex = re5_texture(original)
+        self.write_file("x/tex/a.tex", tex)
+        self.run_tool("-c", "-xbox", "-dd", "x", code=0)
+        shutil.rmtree(self.path("x"))
+
+        out = self.run_tool("-x", "-xbox", "-dd", "-tex", "-texre5", "-txt", "x.arc", code=0)
+        self.assertIn("Wrote x\\tex\\a.tga\n", out)
+        self.assertIn("Wrote x\\tex\\a.txt\n", out)
+        self.assertEqual(self.read_file("x/tex/a.tex"), tex)
+        self.assertEqual(tga_image(self.read_file("x/tex/a.tga")), ((WIDTH, HEIGHT), original))
+        self.assertEqual(self.read_file("x/tex/a.txt"), INFO_TEXT)
+
+        edited = pattern(77)
+        self.write_file("x/tex/a.tga", tga_file(edited, "tga_rle"))
+        os.remove(self.path("x.arc"))
+        out = self.run_tool("-c", "-xbox", "-dd", "-tex", "-texre5", "-txt", "x", code=0)
+        self.assertIn("Updated x\\tex\\a.tex with converted TGA image data.\n", out)
+        self.assertIn("1 TEX files updated with converted TGA image data.\n", out)
+        rebuilt = self.read_file("x/tex/a.tex")
+        self.assertEqual(rebuilt[:44], tex[:44])
+        self.assertEqual(len(rebuilt), len(tex))
+        self.assertEqual(texture_image(rebuilt), edited)
+
+        # The new archive holds the rebuilt texture.
+        shutil.rmtree(self.path("x"))
+        self.run_tool("-x", "-xbox", "-dd", "-tex", "-texre5", "x.arc", code=0)
+        self.assertEqual(self.read_file("x/tex/a.tex"), rebuilt)
+        self.assertEqual(tga_image(self.read_file("x/tex/a.tga"))[1], edited)
+
+    def test_renameconvtex_names_the_image_ext(self):
+        self.write_file("x/tex/a.tex", re5_texture(pattern(3)))
+        self.run_tool("-c", "-xbox", "-dd", "x", code=0)
+        shutil.rmtree(self.path("x"))
+        out = self.run_tool("-x", "-xbox", "-dd", "-tex", "-texre5", "-renameconvtex", "x.arc", code=0)
+        self.assertIn("Wrote x\\tex\\a-ext.tga\n", out)
+        self.assertFalse(os.path.exists(self.path("x", "tex", "a.tga")))
+        self.write_file("x/tex/a-ext.tga", tga_file(pattern(9)))
+        out = self.run_tool("-c", "-xbox", "-dd", "-tex", "-texre5", "-renameconvtex", "x", code=0)
+        self.assertIn("1 TEX files updated with converted TGA image data.\n", out)
+        self.assertEqual(texture_image(self.read_file("x/tex/a.tex")), pattern(9))
+
+    def test_single_big_endian_tex_and_single_tga(self):
+        tex = re5_texture(pattern(5))
+        self.write_file("b.tex", tex)
+        out = self.run_tool("-texre5", "b.tex", code=1)
+        self.assertIn("Single-file mode.\n", out)
+        self.assertIn("Wrote b.tga\n", out)
+        self.assertIn("Wrote b.txt\n", out)
+        self.assertEqual(tga_image(self.read_file("b.tga"))[1], pattern(5))
+        self.assertEqual(self.read_file("b.tex"), tex)
+
+        self.write_file("b.tga", tga_file(pattern(40)))
+        out = self.run_tool("-texre5", "b.tga", code=1)
+        self.assertIn("Updated b.tex with converted TGA image data.\n", out)
+        self.assertEqual(texture_image(self.read_file("b.tex")), pattern(40))
+
+    def test_damaged_tga_and_missing_tex_leave_everything_as_it_was(self):
+        tex = re5_texture(pattern(5))
+        self.write_file("b.tex", tex)
+        self.write_file("b.txt", INFO_TEXT)
+        self.write_file("b.tga", tga_file(pattern(40))[:500])
+        out = self.run_tool("-texre5", "b.tga", code=1)
+        self.assertIn("Error: Couldn't read the TGA image b.tga", out)
+        self.assertNotIn("Updated", out)
+        self.assertEqual(self.read_file("b.tex"), tex)
+
+        self.write_file("c.txt", INFO_TEXT)
+        self.write_file("c.tga", tga_file(pattern(40)))
+        out = self.run_tool("-texre5", "c.tga", code=1)
+        self.assertIn("Couldn't open c.tex for reading.\n", out)
+        self.assertFalse(os.path.exists(self.path("c.tex")))
+
+    def test_pla_entries_of_pc_archives_are_passed_over(self):
+        self.write_file("p/effect/a.pla", b"PLA\x00" + bytes(range(60)))
+        self.run_tool("-c", "-pc", "-dmc4se", "p", code=0)
+        shutil.rmtree(self.path("p"))
+        out = self.run_tool("-x", "-pc", "-dmc4se", "-pla", "p.arc", code=0)
+        self.assertIn("Wrote p\\effect\\a.pla", out)
+        self.assertNotIn("TGA", out)
+        self.assertEqual(sorted(self.tree("p")), ["effect/a.pla"])
+
+
+if __name__ == "__main__":
+    unittest.main()
