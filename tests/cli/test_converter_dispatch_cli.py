@@ -17,15 +17,9 @@ TESSARY = program_path("tessary")
 PREFIX = "RE6 tex format selected.\nSingle-file mode.\n"
 
 
-def converter(stub, *real):
-    """The line a converter writes: its "not built yet" line until it is built, then one of the
-    lines given in real (regular expressions)."""
-    return "(?:" + "|".join([re.escape("Error: " + stub + " is not built yet.\n")] + list(real)) + ")"
-
-
 TEX_TO_DDS = "(?:%s|%s)" % (re.escape("Unrecognized DDS format 0xFF with t.tex.\n"),
                             re.escape("Error: Texture t.tex is shorter than its header.\n"))
-TEX_TO_TGA = converter("TEX to TGA conversion", r"Error: [^\n]*\bt\b[^\n]*TGA[^\n]*\n")
+TEX_TO_TGA = re.escape("Error: Unrecognized texture format detected. Type is 255. File is t. TGA conversion failed.\n")
 # Without its info text a DDS image is passed over without a word.
 DDS_TO_TEX = ""
 # Without an info text beside it a TGA is left alone without a word.
@@ -33,11 +27,11 @@ TGA_TO_TEX = ""
 
 
 def xfs_to_text(name):
-    return converter("XFS to text conversion", re.escape("Error: Unrecognized XFS version 0 in file %s\n" % name))
+    return re.escape("Error: Unrecognized XFS version 0 in file %s\n" % name)
 
 
 def itl_to_text(name):
-    return converter("ITL to text conversion", re.escape("Wrote %s.txt\n" % name))
+    return re.escape("Wrote %s.txt\n" % name)
 
 
 # Resources of each magic, made so that a built converter writes a known line for them.
@@ -165,11 +159,9 @@ class ExtractionDispatch(DispatchTestCase):
 
     @staticmethod
     def lines_naming_the_model(out):
-        """Lines that the MOD converter writes for the entry "model": its "not built yet" line
-        until it is built, then lines naming the entry."""
+        """Lines that the MOD converter writes for the entry "model"."""
         return [line for line in out.splitlines()
-                if line == "Error: MOD to text conversion is not built yet."
-                or ("model" in line and not line.startswith("Wrote a\\model.mod "))]
+                if "model" in line and not line.startswith("Wrote a\\model.mod ")]
 
 
 if __name__ == "__main__":
