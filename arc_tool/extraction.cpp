@@ -181,6 +181,11 @@ bool ReadArcEntryTable(ArchiveReading& reading) {
     return true;
 }
 
+void LogOutOfMemory(const std::string& path, std::uint32_t size) {
+    LogMessage("Error: Not enough memory to extract %s (%u bytes). Skipping it.\n", path.c_str(),
+               static_cast<unsigned>(size));
+}
+
 struct Decoded {
     std::span<const std::uint8_t> data;
     bool failed = false;
@@ -188,7 +193,7 @@ struct Decoded {
 };
 
 // Decompresses one entry's stored bytes into output, a buffer made for this entry; on failure
-// logs the message and hands back what was produced.
+// logs the message and hands back what was produced (nothing when the buffer cannot be made).
 Decoded DecodeEntry(const ArcEntry& entry, std::span<const std::uint8_t> stored,
                     std::unique_ptr<std::uint8_t[]>& output, const std::string& path,
                     std::uint64_t position) {
@@ -196,7 +201,10 @@ Decoded DecodeEntry(const ArcEntry& entry, std::span<const std::uint8_t> stored,
     const auto capacity =
         static_cast<std::size_t>(std::min<std::uint64_t>(entry.realSize, MaxDecodedSize(stored, type)));
     output = TryAllocate(capacity);
-    if (!output) return {{}, true, true};
+    if (!output) {
+        LogOutOfMemory(path, static_cast<std::uint32_t>(capacity));
+        return {{}, true, true};
+    }
     const std::span<std::uint8_t> out(output.get(), capacity);
     const int offset_value = static_cast<int>(position);
     if (type == kCompressionXmem) {
@@ -209,8 +217,7 @@ Decoded DecodeEntry(const ArcEntry& entry, std::span<const std::uint8_t> stored,
     }
     std::size_t produced = 0;
     int result = DecompressZlib(stored, out, produced);
-    // A stream that ends before realSize bytes leaves the file short: damaged data. One that
-    // fills a buffer cut to what its stored bytes can give, and goes on, claims too much.
+    // A stream that ends before realSize bytes leaves the file short: damaged data.
     if (result == 0 && produced != entry.realSize) result = -3;
     if (result != 0) {
         if (const char* name = ZlibErrorName(result)) {
@@ -230,11 +237,6 @@ struct ExtractCounts {
     int compressed = 0;
     int copied = 0;
 };
-
-void LogOutOfMemory(const std::string& path, std::uint64_t size) {
-    LogMessage("Error: Not enough memory to extract %s (%llu bytes). Skipping it.\n", path.c_str(),
-               static_cast<unsigned long long>(size));
-}
 
 // Reads, decodes and writes one entry. Its buffers live only for this call.
 EntryResult ExtractEntry(ArchiveReading& reading, const ArcEntry& entry, const std::string& folder,
@@ -289,10 +291,7 @@ EntryResult ExtractEntry(ArchiveReading& reading, const ArcEntry& entry, const s
     const bool was_compressed = tool.alwaysCompress || entry.compressedSize != entry.realSize;
     if (was_compressed) {
         decoded = DecodeEntry(entry, stored, output, path, position);
-        if (decoded.outOfMemory) {
-            LogOutOfMemory(path, entry.realSize);
-            return EntryResult::notWritten;
-        }
+        if (decoded.outOfMemory) return EntryResult::notWritten;
         // The stored bytes are not needed any more; a converter may need the room.
         stored_bytes.reset();
     }
