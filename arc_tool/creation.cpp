@@ -1,9 +1,13 @@
 #include "arc_tool/creation.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <new>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -147,62 +151,93 @@ struct PackCounts {
     int copied = 0;
 };
 
-// Compresses one file's bytes when that pays (or always) and leaves the bytes to store in
-// stored. False when creation has to stop.
-bool PrepareStoredBytes(std::span<const std::uint8_t> data, const std::string& path, ByteBuffer& zlib_buffer,
-                        std::vector<std::uint8_t>& xmem_buffer, std::vector<std::uint8_t>& stored,
-                        PackCounts& counts) {
-    const ToolSettings& tool = Tool();
-    std::span<const std::uint8_t> compressed;
-    if (tool.compressionOn) {
-        std::span<std::uint8_t> buffer;
-        if (tool.compressionType == kCompressionXmem) {
-            if (xmem_buffer.empty()) xmem_buffer.resize(kXmemBufferSize);
-            buffer = xmem_buffer;
-        } else if (tool.compressionType == kCompressionZlib) {
-            buffer = zlib_buffer.Get(ZlibBufferSize(static_cast<std::uint32_t>(data.size())));
-        } else {
-            LogMessage("Error: No compression type defined!\n");
-            return false;
+// Room after the compressed bytes for the 4 zero bytes of equal sizes and the padding of
+// encryption to a multiple of 8.
+constexpr std::size_t kStoredTailRoom = 16;
+
+// The compression output buffer: for zlib sized for each file, for xmem made once and made
+// larger only for a file whose stream may not fit. The old buffer goes before a new one is made.
+class CompressBuffer {
+  public:
+    std::span<std::uint8_t> For(std::size_t file_size) {
+        const ToolSettings& tool = Tool();
+        const std::size_t capacity = tool.compressionType == kCompressionXmem
+                                         ? XmemBufferSize(file_size)
+                                         : ZlibBufferSize(static_cast<std::uint32_t>(file_size));
+        if (tool.compressionType == kCompressionZlib || capacity > capacity_) {
+            bytes_.reset();
+            bytes_.reset(new std::uint8_t[capacity + kStoredTailRoom]);
+            capacity_ = capacity;
         }
-        if (data.size() > buffer.size()) {
+        return {bytes_.get(), capacity_};
+    }
+    std::span<std::uint8_t> WithTail(std::size_t length) { return {bytes_.get(), length + kStoredTailRoom}; }
+    void Release() {
+        bytes_.reset();
+        capacity_ = 0;
+    }
+
+  private:
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t capacity_ = 0;
+};
+
+// Compresses one file's bytes when that pays (or always) and hands back the bytes to store: the
+// file's own bytes, or the compressed ones in buffer. Nothing when creation has to stop.
+std::optional<std::span<const std::uint8_t>> PrepareStoredBytes(std::span<const std::uint8_t> data,
+                                                                const std::string& path,
+                                                                CompressBuffer& buffer, PackCounts& counts) {
+    const ToolSettings& tool = Tool();
+    std::int64_t length = -1;
+    if (tool.compressionOn) {
+        if (tool.compressionType != kCompressionXmem && tool.compressionType != kCompressionZlib) {
+            LogMessage("Error: No compression type defined!\n");
+            return std::nullopt;
+        }
+        const std::span<std::uint8_t> output = buffer.For(data.size());
+        if (data.size() > output.size()) {
             LogMessage(
                 "Warning: Filesize for %s is larger than buffer of %i. This might cause corrupt data or a "
                 "crash.\n",
-                path.c_str(), static_cast<int>(buffer.size()));
+                path.c_str(), static_cast<int>(output.size()));
         }
-        std::int64_t length = -1;
         if (tool.compressionType == kCompressionXmem) {
-            length = CompressXmem(data, buffer);
+            length = CompressXmem(data, output);
         } else {
             std::size_t out_size = 0;
-            if (CompressZlib(data, buffer, out_size) == 0) length = static_cast<std::int64_t>(out_size);
+            if (CompressZlib(data, output, out_size) == 0) length = static_cast<std::int64_t>(out_size);
         }
-        if (length < 0) {
+        // Without a compressed form the file is stored as data that does not shrink is stored,
+        // unless it has to be stored compressed.
+        if (length < 0 && tool.alwaysCompress) {
             LogMessage("Error: Failed to compress %s.\n", path.c_str());
-            return false;
+            return std::nullopt;
         }
-        compressed = buffer.first(static_cast<std::size_t>(length));
     }
 
-    if (tool.compressionOn && (tool.alwaysCompress || compressed.size() < data.size())) {
-        stored.assign(compressed.begin(), compressed.end());
-        if (compressed.size() == data.size()) {
+    const auto compressed_length = static_cast<std::size_t>(length);
+    if (length >= 0 && (tool.alwaysCompress || compressed_length < data.size())) {
+        std::size_t stored_length = compressed_length;
+        std::span<std::uint8_t> stored = buffer.WithTail(compressed_length);
+        if (compressed_length == data.size()) {
             LogMessage("Warning: Compressed size and real size is the same for %s.\n", path.c_str());
-            stored.insert(stored.end(), 4, 0);
+            std::fill_n(stored.begin() + static_cast<std::ptrdiff_t>(stored_length), 4, std::uint8_t{0});
+            stored_length += 4;
         }
         ++counts.compressed;
         LogMessage("%s (compressed)\n", path.c_str());
         if (tool.encrypt) {
-            stored.resize((stored.size() + 7) / 8 * 8, 0);
-            BlowfishEncipherBlocks(stored);
+            const std::size_t padded = (stored_length + 7) / 8 * 8;
+            std::fill(stored.begin() + static_cast<std::ptrdiff_t>(stored_length),
+                      stored.begin() + static_cast<std::ptrdiff_t>(padded), std::uint8_t{0});
+            stored_length = padded;
+            BlowfishEncipherBlocks(stored.first(stored_length));
         }
-    } else {
-        stored.assign(data.begin(), data.end());
-        ++counts.copied;
-        LogMessage("%s (copied)\n", path.c_str());
+        return stored.first(stored_length);
     }
-    return true;
+    ++counts.copied;
+    LogMessage("%s (copied)\n", path.c_str());
+    return data;
 }
 
 }  // namespace
@@ -267,8 +302,8 @@ void CreateArc() {
 
     LogMessage("Processing files for archive.\n");
     PackCounts counts;
-    ByteBuffer zlib_buffer, file_buffer;
-    std::vector<std::uint8_t> xmem_buffer, stored;
+    ByteBuffer file_buffer;
+    CompressBuffer compress_buffer;
     std::uint64_t offset = header_block_size;
     for (std::size_t index = 0; index < order.size(); ++index) {
         const FileListSlot& slot = list.slots[static_cast<std::size_t>(order[index])];
@@ -280,13 +315,23 @@ void CreateArc() {
             LogMessage("Error: Couldn't open %s for reading.", path.c_str());
             return;
         }
-        std::span<std::uint8_t> data = file_buffer.Get(static_cast<std::size_t>(file.Size()));
-        if (!file.ReadAt(0, data)) {
-            LogMessage("Error: Couldn't open %s for reading.", path.c_str());
+        std::optional<std::span<const std::uint8_t>> prepared;
+        std::size_t file_size = 0;
+        try {
+            std::span<std::uint8_t> data = file_buffer.Get(static_cast<std::size_t>(file.Size()));
+            if (!file.ReadAt(0, data)) {
+                LogMessage("Error: Couldn't open %s for reading.", path.c_str());
+                return;
+            }
+            file.Close();
+            file_size = data.size();
+            prepared = PrepareStoredBytes(data, path, compress_buffer, counts);
+        } catch (const std::bad_alloc&) {
+            LogMessage("Error: Not enough memory to pack %s.\n", path.c_str());
             return;
         }
-        file.Close();
-        if (!PrepareStoredBytes(data, path, zlib_buffer, xmem_buffer, stored, counts)) return;
+        if (!prepared) return;
+        const std::span<const std::uint8_t> stored = *prepared;
 
         if (offset + stored.size() > 0xFFFFFFFFu) {
             LogMessage("Error: The archive would grow past 4 GiB with %s.\n", path.c_str());
@@ -296,7 +341,7 @@ void CreateArc() {
         entry.Path = ListedPathWithoutExtension(slot.path);
         entry.filenameHash = hash;
         entry.compressedSize = static_cast<std::uint32_t>(stored.size());
-        entry.realSize = static_cast<std::uint32_t>(data.size());
+        entry.realSize = static_cast<std::uint32_t>(file_size);
         entry.unknownFlag = kWrittenUnknownFlag;
         entry.flags = PackSizeWord(entry.realSize, kWrittenUnknownFlag, big_endian);
         entry.offset = static_cast<std::uint32_t>(offset);
@@ -307,7 +352,8 @@ void CreateArc() {
                                static_cast<std::streamsize>(stored.size()));
         offset += stored.size();
     }
-    xmem_buffer = {};
+    compress_buffer.Release();
+    file_buffer = {};
 
     if (tool.encrypt) {
         BlowfishEncipherBlocks(std::span<std::uint8_t>(block.data() + table_offset, kArcEntrySize * count));

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "arc_tool/archive_key.h"
@@ -16,17 +19,48 @@
 #include "arc_tool/stage_rename.h"
 #include "arc_tool/text_bytes.h"
 #include "arc_tool/tool_settings.h"
+#include "arc_tool/xmem/xmem_codec.h"
 #include "arc_tool/xmem_wrappers.h"
 #include "arc_tool/zlib_codec.h"
 
 namespace {
 
-// deflate cannot expand data by more than 1032 to 1; an xmem frame of at most 32768 bytes takes
-// at least 3 stored bytes. A realSize above these bounds cannot be produced by the stored bytes,
-// so no larger buffer is ever made for them.
-std::uint64_t MaxDecodedSize(std::uint32_t stored_size, int compression_type) {
-    if (compression_type == kCompressionXmem) return (std::uint64_t{stored_size} / 3 + 1) * 32768;
-    return std::uint64_t{stored_size} * 1032 + 1024;
+// The most bytes the stored bytes can decode to: deflate cannot expand data by more than 1032
+// to 1, and an xmem stream's frame heads state its size. No larger buffer is made for an entry,
+// whatever realSize claims.
+std::uint64_t MaxDecodedSize(std::span<const std::uint8_t> stored, int compression_type) {
+    if (compression_type == kCompressionXmem) return xmem::max_decoded_size(stored.data(), stored.size());
+    return std::uint64_t{stored.size()} * 1032 + 1024;
+}
+
+// A buffer for one entry's bytes, or none when the memory is not there.
+std::unique_ptr<std::uint8_t[]> TryAllocate(std::size_t size) {
+    return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]);
+}
+
+// Control characters would split the lines of the file-order text and reach the console.
+bool HasControlCharacter(std::string_view name) {
+    return std::any_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
+// The name with each control character shown as "<XX>" (its hex code; "<" and ">" cannot stand
+// in a file name).
+std::string EscapedName(std::string_view name) {
+    std::string shown;
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char code[8];
+            std::snprintf(code, sizeof code, "<%02X>", byte);
+            shown += code;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
 }
 
 struct ArchiveReading {
@@ -36,9 +70,9 @@ struct ArchiveReading {
     std::uint16_t entryCount = 0;
     std::uint32_t entryTableSize = 0;
     std::vector<ArcEntry> entries;
-    std::vector<bool> skipped;  // names that would leave the extraction folder
-    std::ofstream fileOrder;
-    bool fileOrderOpen = false;
+    std::vector<bool> skipped;  // names that would leave the extraction folder or hold control codes
+    std::optional<OutputFile> fileOrder;
+    bool fileOrderWritten = false;
 };
 
 bool ReadArcHeader(ArchiveReading& reading) {
@@ -123,12 +157,16 @@ bool ReadArcEntryTable(ArchiveReading& reading) {
             RenameStageInName(entry.Path);
         }
         bool skip = false;
-        if (tool.mode != kModeList && !IsSafeEntryName(entry.Path)) {
+        if (tool.mode != kModeList && HasControlCharacter(entry.Path)) {
+            LogMessage("Error: Entry name %s holds a control character. Skipping it.\n",
+                       EscapedName(entry.Path).c_str());
+            skip = true;
+        } else if (tool.mode != kModeList && !IsSafeEntryName(entry.Path)) {
             LogMessage("Error: Entry name %s points outside the extraction folder. Skipping it.\n",
                        entry.Path.c_str());
             skip = true;
         }
-        if (!skip && reading.fileOrderOpen) {
+        if (!skip && reading.fileOrder) {
             lines += entry.Path;
             lines += '.';
             lines += EntryExtText(entry);
@@ -139,24 +177,35 @@ bool ReadArcEntryTable(ArchiveReading& reading) {
     }
     if (reading.entryCount > kMaxArcEntries)
         LogMessage("Error: Entry limit of %i reached!\n", kMaxArcEntries);
-    if (reading.fileOrderOpen)
-        reading.fileOrder.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+    if (reading.fileOrder) reading.fileOrderWritten = reading.fileOrder->Write(lines);
     return true;
+}
+
+void LogOutOfMemory(const std::string& path, std::uint32_t size) {
+    LogMessage("Error: Not enough memory to extract %s (%u bytes). Skipping it.\n", path.c_str(),
+               static_cast<unsigned>(size));
 }
 
 struct Decoded {
     std::span<const std::uint8_t> data;
     bool failed = false;
+    bool outOfMemory = false;
 };
 
-// Decompresses one entry's stored bytes; on failure logs the message and hands back what was
-// produced.
-Decoded DecodeEntry(const ArcEntry& entry, std::span<const std::uint8_t> stored, ByteBuffer& output,
-                    const std::string& path, std::uint64_t position) {
+// Decompresses one entry's stored bytes into output, a buffer made for this entry; on failure
+// logs the message and hands back what was produced (nothing when the buffer cannot be made).
+Decoded DecodeEntry(const ArcEntry& entry, std::span<const std::uint8_t> stored,
+                    std::unique_ptr<std::uint8_t[]>& output, const std::string& path,
+                    std::uint64_t position) {
     const int type = Tool().compressionType;
-    const std::uint64_t capacity =
-        std::min<std::uint64_t>(entry.realSize, MaxDecodedSize(entry.compressedSize, type));
-    std::span<std::uint8_t> out = output.Get(static_cast<std::size_t>(capacity));
+    const auto capacity =
+        static_cast<std::size_t>(std::min<std::uint64_t>(entry.realSize, MaxDecodedSize(stored, type)));
+    output = TryAllocate(capacity);
+    if (!output) {
+        LogOutOfMemory(path, static_cast<std::uint32_t>(capacity));
+        return {{}, true, true};
+    }
+    const std::span<std::uint8_t> out(output.get(), capacity);
     const int offset_value = static_cast<int>(position);
     if (type == kCompressionXmem) {
         const std::int64_t produced = DecompressXmem(stored, out);
@@ -181,66 +230,107 @@ Decoded DecodeEntry(const ArcEntry& entry, std::span<const std::uint8_t> stored,
     return {out, false};
 }
 
+enum class EntryResult { written, notWritten, stop };
+
+struct ExtractCounts {
+    int extracted = 0;
+    int compressed = 0;
+    int copied = 0;
+};
+
+// Reads, decodes and writes one entry. Its buffers live only for this call.
+EntryResult ExtractEntry(ArchiveReading& reading, const ArcEntry& entry, const std::string& folder,
+                         ExtractCounts& counts) {
+    const ToolSettings& tool = Tool();
+    const std::uint64_t position = std::uint64_t{entry.offset} + (reading.sfhPrefix ? kSfhPrefixSize : 0);
+    const std::string ext = EntryExtText(entry);
+    std::string path = folder + "\\" + entry.Path;
+    if (!ext.empty()) path += "." + ext;
+    if (path.size() > kMaxPathLength) {
+        LogMessage("Error: Path %s is longer than %i characters. Skipping it.\n", path.c_str(),
+                   static_cast<int>(kMaxPathLength));
+        return EntryResult::notWritten;
+    }
+    // The claimed size is checked against the archive before anything is made for it.
+    if (position > reading.archive.Size() || reading.archive.Size() - position < entry.compressedSize) {
+        LogMessage("Error: Data of %s lies outside the archive. Offset: %i\n", path.c_str(),
+                   static_cast<int>(position));
+        return EntryResult::notWritten;
+    }
+    if (IsSameFile(path, tool.archiveName)) {
+        LogMessage("Error: Entry %s would be written over the archive being read. Skipping it.\n",
+                   path.c_str());
+        return EntryResult::notWritten;
+    }
+
+    CreateFoldersOfPath(path);
+    OutputFile file(path);
+    if (!file.Open()) {
+        LogMessage("Error: Couldn't open %s for writing.\n", path.c_str());
+        return EntryResult::stop;
+    }
+    std::unique_ptr<std::uint8_t[]> stored_bytes = TryAllocate(entry.compressedSize);
+    if (!stored_bytes) {
+        LogOutOfMemory(path, entry.compressedSize);
+        return EntryResult::notWritten;
+    }
+    const std::span<std::uint8_t> stored(stored_bytes.get(), entry.compressedSize);
+    if (!reading.archive.ReadAt(position, stored)) {
+        LogMessage("Error: Data of %s lies outside the archive. Offset: %i\n", path.c_str(),
+                   static_cast<int>(position));
+        return EntryResult::notWritten;
+    }
+    if (tool.encrypt) {
+        if (entry.compressedSize % 8 != 0) {
+            LogMessage("Warning: Compressed size for %s isn't divisible by 8.\n", path.c_str());
+        }
+        BlowfishDecipherBlocks(stored);
+    }
+    Decoded decoded{stored, false};
+    std::unique_ptr<std::uint8_t[]> output;
+    const bool was_compressed = tool.alwaysCompress || entry.compressedSize != entry.realSize;
+    if (was_compressed) {
+        decoded = DecodeEntry(entry, stored, output, path, position);
+        if (decoded.outOfMemory) return EntryResult::notWritten;
+        // The stored bytes are not needed any more; a converter may need the room.
+        stored_bytes.reset();
+    }
+    if (!decoded.failed) RunExtractionConverters(decoded.data, entry, folder, ext);
+    if (!file.Write(decoded.data) || !file.Finish()) {
+        LogMessage("Error: Couldn't write %s: %s\n", path.c_str(), file.Error().c_str());
+        return EntryResult::notWritten;
+    }
+    if (!decoded.failed) {
+        LogMessage(was_compressed ? "Wrote %s (uncompressed)\n" : "Wrote %s (copied)\n", path.c_str());
+    }
+    ++counts.extracted;
+    ++(was_compressed ? counts.compressed : counts.copied);
+    return EntryResult::written;
+}
+
 void ExtractArcEntries(ArchiveReading& reading) {
     ToolSettings& tool = Tool();
     std::string folder = GetExtractFolder();
     if (tool.renameStage) RenameStageNumber(folder, 0);
 
-    int extracted = 0, compressed = 0, copied = 0;
-    ByteBuffer stored_buffer, output_buffer;
+    ExtractCounts counts;
     for (std::size_t i = 0; i < reading.entries.size(); ++i) {
         if (reading.skipped[i]) continue;
-        const ArcEntry& entry = reading.entries[i];
-        const std::uint64_t position = std::uint64_t{entry.offset} + (reading.sfhPrefix ? kSfhPrefixSize : 0);
-        const std::string ext = EntryExtText(entry);
-        std::string path = folder + "\\" + entry.Path;
-        if (!ext.empty()) path += "." + ext;
-        if (path.size() > kMaxPathLength) {
-            LogMessage("Error: Path %s is longer than %i characters. Skipping it.\n", path.c_str(),
-                       static_cast<int>(kMaxPathLength));
-            continue;
+        EntryResult result;
+        try {
+            result = ExtractEntry(reading, reading.entries[i], folder, counts);
+        } catch (const std::bad_alloc&) {
+            // Memory ran out below the entry's own buffers (a converter, a path): this entry is
+            // lost, the next may fit.
+            LogMessage("Error: Not enough memory to extract %s. Skipping it.\n",
+                       reading.entries[i].Path.c_str());
+            result = EntryResult::notWritten;
         }
-        std::span<std::uint8_t> stored = stored_buffer.Get(entry.compressedSize);
-        if (!reading.archive.ReadAt(position, stored)) {
-            LogMessage("Error: Data of %s lies outside the archive. Offset: %i\n", path.c_str(),
-                       static_cast<int>(position));
-            continue;
-        }
-
-        CreateFoldersOfPath(path);
-        std::ofstream file;
-        if (!OpenOutputFile(file, path)) {
-            LogMessage("Error: Couldn't open %s for writing.\n", path.c_str());
-            break;
-        }
-        if (tool.encrypt) {
-            if (entry.compressedSize % 8 != 0) {
-                LogMessage("Warning: Compressed size for %s isn't divisible by 8.\n", path.c_str());
-            }
-            BlowfishDecipherBlocks(stored);
-        }
-        Decoded decoded{stored, false};
-        const bool was_compressed = tool.alwaysCompress || entry.compressedSize != entry.realSize;
-        if (was_compressed) {
-            decoded = DecodeEntry(entry, stored, output_buffer, path, position);
-            ++compressed;
-        } else {
-            ++copied;
-        }
-        if (!decoded.failed) RunExtractionConverters(decoded.data, entry, folder, ext);
-        file.write(reinterpret_cast<const char*>(decoded.data.data()),
-                   static_cast<std::streamsize>(decoded.data.size()));
-        file.close();
-        if (!file) {
-            LogMessage("Error: Couldn't write all data to %s.\n", path.c_str());
-        } else if (!decoded.failed) {
-            LogMessage(was_compressed ? "Wrote %s (uncompressed)\n" : "Wrote %s (copied)\n", path.c_str());
-        }
-        ++extracted;
+        if (result == EntryResult::stop) break;
     }
     LogMessage("Process complete.\n");
-    LogMessage("Extracted %i files. %i were compressed and %i uncompressed.\n", extracted, compressed,
-               copied);
+    LogMessage("Extracted %i files. %i were compressed and %i uncompressed.\n", counts.extracted,
+               counts.compressed, counts.copied);
     if (reading.entries.size() == static_cast<std::size_t>(kMaxArcEntries)) {
         LogMessage("Entry limit #%i reached. There's probably unextracted files from the archive.\n",
                    kMaxArcEntries);
@@ -249,8 +339,8 @@ void ExtractArcEntries(ArchiveReading& reading) {
 
 void WriteVerboseListing(const ArchiveReading& reading) {
     const std::string path = Tool().archiveName + ".verbose.txt";
-    std::ofstream listing;
-    if (!OpenOutputFile(listing, path)) {
+    OutputFile listing(path);
+    if (!listing.Open()) {
         LogMessage("Error: Couldn't open %s for writing.", path.c_str());
         return;
     }
@@ -271,8 +361,10 @@ void WriteVerboseListing(const ArchiveReading& reading) {
             signed_value(entry.unknownFlag));
         text += line;
     }
-    listing.write(text.data(), static_cast<std::streamsize>(text.size()));
-    listing.close();
+    if (!listing.Write(text) || !listing.Finish()) {
+        LogMessage("Error: Couldn't write %s: %s\n", path.c_str(), listing.Error().c_str());
+        return;
+    }
     LogMessage("Wrote %s.\n", path.c_str());
 }
 
@@ -317,19 +409,23 @@ void ProcessArchive() {
     std::string file_order_path = tool.fileOrderPath;
     if (write_file_order) {
         if (tool.renameStage) RenameStageNumber(file_order_path, 0);
-        if (!OpenOutputFile(reading.fileOrder, file_order_path)) {
+        reading.fileOrder.emplace(file_order_path);
+        if (!reading.fileOrder->Open()) {
             LogMessage("Error: Couldn't open %s for writing.\n", file_order_path.c_str());
             return;
         }
-        reading.fileOrderOpen = true;
     }
     if (!ReadArcEntryTable(reading)) return;
 
     if (tool.mode == kModeExtract) ExtractArcEntries(reading);
     if (tool.mode == kModeList) WriteVerboseListing(reading);
     reading.archive.Close();
-    if (reading.fileOrderOpen) {
-        LogMessage("Wrote file order to %s.\n", file_order_path.c_str());
-        reading.fileOrder.close();
+    if (reading.fileOrder) {
+        if (reading.fileOrderWritten && reading.fileOrder->Finish()) {
+            LogMessage("Wrote file order to %s.\n", file_order_path.c_str());
+        } else {
+            LogMessage("Error: Couldn't write %s: %s\n", file_order_path.c_str(),
+                       reading.fileOrder->Error().c_str());
+        }
     }
 }

@@ -32,8 +32,41 @@ bool OpenOutputFile(std::ofstream& stream, std::string_view path) {
     return stream.is_open();
 }
 
+OutputFile::OutputFile(std::string_view path) : path_(FsPath(path)), new_file_(path_) {}
+
+bool OutputFile::Open() {
+    if (new_file_.open()) return true;
+    if (!new_file_.existed()) return false;
+    replacement_.emplace(path_);
+    return replacement_->open();
+}
+
+bool OutputFile::Write(std::span<const std::uint8_t> bytes) {
+    return replacement_ ? replacement_->write(bytes.data(), bytes.size())
+                        : new_file_.write(bytes.data(), bytes.size());
+}
+
+bool OutputFile::Write(std::string_view text) {
+    return Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+bool OutputFile::Finish() {
+    return replacement_ ? replacement_->commit() : new_file_.close();
+}
+
+const std::string& OutputFile::Error() const {
+    return replacement_ ? replacement_->error() : new_file_.error();
+}
+
+bool IsSameFile(std::string_view a, std::string_view b) {
+    std::error_code error;
+    return std::filesystem::equivalent(FsPath(a), FsPath(b), error) && !error;
+}
+
 std::span<std::uint8_t> ByteBuffer::Get(std::size_t size) {
     if (size > capacity_) {
+        bytes_.reset();
+        capacity_ = 0;
         bytes_.reset(new std::uint8_t[size]);
         capacity_ = size;
     }

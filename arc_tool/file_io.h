@@ -3,10 +3,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "platform/platform.h"
 
 // A file opened for reading, read by position.
 class InputFile {
@@ -26,7 +31,32 @@ class InputFile {
 // Opens a file for writing without line-end translation, truncating it.
 bool OpenOutputFile(std::ofstream& stream, std::string_view path);
 
-// A byte buffer that grows on demand and does not clear what it hands out.
+// A file the tool writes whole: an entry, a file-order text, a listing. A path that is not there
+// yet is written in place; a file that is there (the user's) is replaced only once the new
+// content is complete. Until Finish() succeeds nothing counts as written; when a step fails, or
+// the object goes away unfinished, no new file is left behind and an old one stays as it was.
+class OutputFile {
+  public:
+    explicit OutputFile(std::string_view path);
+    // False when the file cannot be created; Error() says why.
+    bool Open();
+    bool Write(std::span<const std::uint8_t> bytes);
+    bool Write(std::string_view text);
+    bool Finish();
+    // The cause of the last failure in the system's words.
+    const std::string& Error() const;
+
+  private:
+    std::filesystem::path path_;
+    platform::NewFile new_file_;
+    std::optional<platform::FileReplacement> replacement_;
+};
+
+// The two paths name one file (the same file through another name or link counts too).
+bool IsSameFile(std::string_view a, std::string_view b);
+
+// A byte buffer that grows on demand and does not clear what it hands out. A larger buffer
+// is made only after the old one has been released.
 class ByteBuffer {
   public:
     std::span<std::uint8_t> Get(std::size_t size);

@@ -1,15 +1,12 @@
 #include "arc_tool/xmem_wrappers.h"
 
-#include <cstring>
-#include <vector>
+#include <algorithm>
 
 #include "arc_tool/text_bytes.h"
 #include "arc_tool/tool_settings.h"
 #include "arc_tool/xmem/xmem_codec.h"
 
 namespace {
-
-constexpr std::size_t kDecoderSlack = 16;
 
 xmem::CompressionContextPtr g_compression;
 xmem::DecompressionContextPtr g_decompression;
@@ -28,6 +25,10 @@ const xmem::CodecParameters* ToolParameters(xmem::CodecParameters& record) {
 }
 
 }  // namespace
+
+std::size_t XmemBufferSize(std::size_t file_size) {
+    return std::max(kXmemBufferSize, xmem::max_encoded_size(file_size));
+}
 
 std::int64_t CompressXmem(std::span<const std::uint8_t> input, std::span<std::uint8_t> buffer) {
     if (!g_compression) {
@@ -54,10 +55,15 @@ std::int64_t DecompressXmem(std::span<const std::uint8_t> stored, std::span<std:
             return -1;
         }
     }
-    std::vector<std::uint8_t> padded(stored.size() + kDecoderSlack, 0);
-    if (!stored.empty()) std::memcpy(padded.data(), stored.data(), stored.size());
+    // An empty entry is stored as no stream at all, followed by the 4 zero bytes that creation
+    // adds when the sizes are equal (and by the zero padding of encryption).
+    if (output.empty() && std::all_of(stored.begin(), stored.end(), [](std::uint8_t b) { return b == 0; })) {
+        return 0;
+    }
+    // The decoder stops after the last frame and never reads past the stored bytes, so the
+    // bytes announced beyond them need not be there.
     std::size_t size = output.size();
-    if (xmem::Decompress(*g_decompression, output.data(), &size, padded.data(), padded.size()) !=
+    if (xmem::Decompress(*g_decompression, output.data(), &size, stored.data(), stored.size()) !=
         xmem::Status::ok) {
         return -1;
     }

@@ -166,6 +166,39 @@ bool replace_file(const std::filesystem::path& target, const void* bytes, std::s
                   std::string& error);
 
 // ---------------------------------------------------------------------------------------------
+// New files
+//
+// A file that is not there yet is written in place: created (never over an existing file),
+// written and closed. When a step fails, or when the object goes away before close() succeeded,
+// the file is removed again, so that no half-written file is left behind. error() names the
+// cause in the system's words. A path that already exists is refused by open() with existed()
+// true: the caller replaces it through FileReplacement instead.
+
+class NewFile {
+  public:
+    explicit NewFile(std::filesystem::path path);
+    ~NewFile();
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    bool open();
+    bool existed() const { return existed_; }
+    bool write(const void* bytes, std::size_t size);
+    // Closes the file, which stays; false (and the file removed) when closing reports an error.
+    bool close();
+    // Closes and removes the file.
+    void abandon();
+    const std::string& error() const { return error_; }
+
+  private:
+    struct State;
+    std::filesystem::path path_;
+    State* state_ = nullptr;
+    bool existed_ = false;
+    std::string error_;
+};
+
+// ---------------------------------------------------------------------------------------------
 // Clock
 
 std::int64_t monotonic_ns();

@@ -19,7 +19,7 @@ run() {
   local target=$1 folder=$2 max_len=$3
   echo "=== $target"
   build/fuzz/fuzz/"$target" "$corpus/$folder" -max_total_time="$seconds" -max_len="$max_len" \
-    -rss_limit_mb=4096 -artifact_prefix=build/fuzz/ -print_final_stats=1 2>&1 | tail -n 3
+    -artifact_prefix=build/fuzz/ -print_final_stats=1 2>&1 | tail -n 3
 }
 run afs_archive_fuzz afs 4096
 run xmem_decoder_fuzz xmem 8192

@@ -50,4 +50,12 @@ Status Compress(CompressionContext& context, std::uint8_t* destination, std::siz
 Status Decompress(DecompressionContext& context, std::uint8_t* destination, std::size_t* destination_size,
                   const std::uint8_t* source, std::size_t source_size);
 
+// The most bytes a stored stream can decode to, read from its frame heads alone: their sizes up
+// to the last frame, or up to the first head that is damaged or does not fit in source.
+std::size_t max_decoded_size(const std::uint8_t* source, std::size_t source_size);
+
+// A destination capacity that always holds the stored stream of source_size input bytes: the
+// encoder stores a frame that does not shrink as an uncompressed block.
+std::size_t max_encoded_size(std::size_t source_size);
+
 }  // namespace xmem

@@ -60,6 +60,35 @@ Status decode_frames(lzx::Decoder& decoder, std::span<const std::uint8_t> source
     return Status::ok;
 }
 
+std::size_t max_decoded_size(const std::uint8_t* source, std::size_t source_size) {
+    std::size_t at = 0;
+    std::size_t total = 0;
+    while (source_size - at >= plain_frame_head_size) {
+        if (source[at] == last_frame_marker) {
+            if (source_size - at < last_frame_head_size) break;
+            const std::size_t frame_bytes = load_be16(&source[at + 1]);
+            const std::size_t stored_bytes = load_be16(&source[at + 3]);
+            at += last_frame_head_size;
+            if (frame_bytes == 0 || frame_bytes > lzx::frame_size || stored_bytes > source_size - at) break;
+            return total + frame_bytes;
+        }
+        const std::size_t stored_bytes = load_be16(&source[at]);
+        at += plain_frame_head_size;
+        if (stored_bytes > source_size - at) break;
+        at += stored_bytes;
+        total += lzx::frame_size;
+    }
+    return total;
+}
+
+std::size_t max_encoded_size(std::size_t source_size) {
+    // Per frame: its head, the block header with the padding and R0-R2 of an uncompressed block,
+    // and the pad byte of an odd size; then the end marker.
+    constexpr std::size_t frame_overhead = last_frame_head_size + 32;
+    const std::size_t frames = source_size / lzx::frame_size + 1;
+    return source_size + frames * frame_overhead + end_marker_size;
+}
+
 Status encode_frames(lzx::Encoder& encoder, std::span<const std::uint8_t> source, std::uint8_t* destination,
                      std::size_t* destination_size) {
     const std::size_t capacity = *destination_size;

@@ -128,6 +128,66 @@ TEST(XmemSizes, DestinationTooSmall) {
     EXPECT_EQ(decompress(stream.bytes, nullptr, 0).status, Status::destination_too_small);
 }
 
+// max_encoded_size is a capacity that never runs short, for data that does not shrink too.
+TEST(XmemSizes, EncodedSizeLimitHoldsEveryStream) {
+    const struct {
+        const char* name;
+        Bytes data;
+    } cases[] = {
+        {"one byte of noise", make_noise(1)},
+        {"odd noise", make_noise(32767)},
+        {"a frame of noise", make_noise(32768)},
+        {"noise and one byte", make_noise(32769)},
+        {"noise over partitions", make_noise(0x80000 * 2 + 12345)},
+        {"text", make_text(100001)},
+        {"text in noise",
+         [] {
+             Bytes mixed = make_noise(40000);
+             const Bytes text = make_text(40000);
+             mixed.insert(mixed.begin() + 20000, text.begin(), text.end());
+             return mixed;
+         }()},
+    };
+    for (const CodecParameters* parameters : {&window_32k, static_cast<const CodecParameters*>(nullptr)}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::size_t limit = max_encoded_size(c.data.size());
+            Coded stream = compress(c.data, parameters, limit);
+            ASSERT_EQ(stream.status, Status::ok);
+            EXPECT_LE(stream.bytes.size(), limit);
+        }
+    }
+}
+
+// max_decoded_size reads the frame heads: exact for a whole stream, the frames that fit for a
+// cut one, nothing for bytes that are no stream.
+TEST(XmemSizes, DecodedSizeLimitFromTheFrameHeads) {
+    const Bytes data = make_text(70000);
+    const Coded stream = compress(data, &window_32k);
+    ASSERT_EQ(stream.status, Status::ok);
+    const std::size_t first_frame = 2 + load_be16(stream.bytes, 0);
+    const struct {
+        const char* name;
+        Bytes source;
+        std::size_t expected;
+    } cases[] = {
+        {"whole stream", stream.bytes, 70000},
+        {"without the end marker", Bytes(stream.bytes.begin(), stream.bytes.end() - 5), 70000},
+        {"cut in the last frame", Bytes(stream.bytes.begin(), stream.bytes.end() - 10), 65536},
+        {"first frame only", Bytes(stream.bytes.begin(), stream.bytes.begin() + first_frame), 32768},
+        {"cut in the first frame", Bytes(stream.bytes.begin(), stream.bytes.begin() + first_frame - 1), 0},
+        {"empty", {}, 0},
+        {"last frame of size 0", {0xFF, 0x00, 0x00, 0x00, 0x00}, 0},
+        {"last frame too large", {0xFF, 0x80, 0x01, 0x00, 0x00}, 0},
+        {"head longer than the bytes", {0x7F, 0xFF, 1, 2, 3}, 0},
+        {"zero-length frames", Bytes(10, 0), 5 * 32768},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(max_decoded_size(c.source.data(), c.source.size()), c.expected);
+    }
+}
+
 // LZX streams carry no record of their window: a stream read with the other window reads its
 // main tree with the wrong number of position slots and fails.
 TEST(XmemWindows, MismatchFails) {

@@ -1,0 +1,227 @@
+"""tessary at its limits: damaged archives under a small address space, full disks, entries that
+would land on the archive itself, names with control characters, empty and large entries.
+
+Address-space and file-size limits are set natively only (wine needs its own address space, and
+sanitized programs reserve more than the limit); the same archives still face the Windows
+programs, the 32-bit one included, which has its own small address space.
+"""
+import os
+import random
+import resource
+import signal
+import struct
+import unittest
+import zlib
+
+from cli_support import NEWLINE, RUNNER, run_program
+from test_arc_tool_cli import TESSARY, TEST_KEY, TessaryTestCase, build_archive, parse_archive
+
+SANITIZED = os.environ.get("TAVROC_SANITIZED", "0") == "1"
+NATIVE = not RUNNER
+ARCHIVE_HASH = 0x73850D05  # rArchive: "arc" in the -ddo table
+
+
+def address_space_limit(megabytes):
+    def apply():
+        size = megabytes << 20
+        resource.setrlimit(resource.RLIMIT_AS, (size, size))
+    return apply
+
+
+def file_size_limit(size):
+    def apply():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a write past the limit fails with EFBIG
+        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+    return apply
+
+
+def noise(size, seed=1):
+    return random.Random(seed).randbytes(size)
+
+
+def raw_archive(entries, big=False):
+    """An archive of (name, hash, stored bytes, real size, stored size) rows laid out back to back
+    after the table; the stored size may claim more than there is."""
+    order = ">" if big else "<"
+    table_end = 8 + 80 * len(entries)
+    table, payload = b"", b""
+    for name, hash_, stored, real, claimed in entries:
+        packed = real * 8 + 2 if big else real | 2 << 29
+        table += name.encode().ljust(64, b"\0") + struct.pack(order + "IIII", hash_, claimed, packed,
+                                                               table_end + len(payload))
+        payload += stored
+    magic = b"\0CRA" if big else b"ARC\0"
+    return magic + struct.pack(order + "HH", 7, len(entries)) + table + payload
+
+
+class LimitTestCase(TessaryTestCase):
+    def run_limited(self, args, preexec=None, env=None):
+        result = run_program(TESSARY, args, cwd=self.work, env=env, preexec_fn=preexec if NATIVE else None)
+        return result.returncode, result.stdout.decode("latin-1").replace(NEWLINE, "\n")
+
+
+class DamagedArchiveMemoryTests(LimitTestCase):
+    """Claimed sizes never end the run: each entry is extracted or reported, then the summary."""
+
+    def cases(self):
+        ok = ("ok", 2, b"hello", 5, 5)
+        megabyte = noise(1 << 20)
+        self.write_tree("three", {"t.241F5DEB": b"texture " * 5000, "n.00000001": noise(3000)})
+        self.run_tool("-c", "-3ds", "three", code=0)
+        os.rename(self.path("three"), self.path("three.source"))
+        return [
+            ("stored size of 0xF0000000", raw_archive([("x", 1, b"abc", 3, 0xF0000000), ok]), True),
+            ("real sizes of 128 to 512 MB over 4 MB",
+             raw_archive([("e%d" % i, 1, megabyte, min((128 << 20) * (i + 1), 0x1FFFFFFF), len(megabyte))
+                          for i in range(4)] + [ok]), True),
+            ("xbox stream claiming 512 MB",
+             raw_archive([("x", 1, megabyte, 0x1FFFFFFF, len(megabyte)), ok], big=True), True),
+            ("3ds archive dropped without options", self.read_file("three.arc"), False),
+        ]
+
+    def test_extraction_and_listing_under_a_small_address_space(self):
+        if SANITIZED:
+            self.skipTest("sanitized programs cannot run under an address-space limit")
+        for name, archive, has_ok_entry in self.cases():
+            with self.subTest(name):
+                self.write_file("d.arc", archive)
+                dropped = name.startswith("3ds")
+                code, out = self.run_limited(["d.arc"] if dropped else ["-x", "-txt", "d.arc"],
+                                             address_space_limit(256))
+                self.assertEqual(code, 0, out)
+                self.assertIn("Process complete.\n", out)
+                self.assertIn("Extracted ", out)
+                if has_ok_entry:
+                    self.assertEqual(self.read_file("d/ok.00000002"), b"hello")
+                    self.assertIn(b"ok.00000002\r\n", self.read_file("d.arc.txt"))
+                code, out = self.run_limited(["-l", "d.arc"], address_space_limit(256))
+                self.assertEqual(code, 0, out)
+                self.assertIn("Wrote d.arc.verbose.txt.\n", out)
+
+    def test_a_claimed_size_that_cannot_be_held_is_an_error_of_that_entry(self):
+        if SANITIZED or not NATIVE:
+            self.skipTest("needs an address-space limit")
+        compressed = zlib.compress(b"\0" * (200 << 20), 9)  # 200 MB of zeros, really
+        self.write_file("z.arc", raw_archive([("zeros", 1, compressed, 200 << 20, len(compressed)),
+                                              ("ok", 2, b"hello", 5, 5)]))
+        code, out = self.run_limited(["-x", "z.arc"], address_space_limit(128))
+        self.assertEqual(code, 0, out)
+        self.assertIn("Error: Not enough memory to extract z\\zeros.00000001 (209715200 bytes). Skipping it.\n",
+                      out)
+        self.assertIn("Extracted 1 files. 0 were compressed and 1 uncompressed.\n", out)
+        self.assertFalse(os.path.exists(self.path("z", "zeros.00000001")))
+        self.assertEqual(self.read_file("z/ok.00000002"), b"hello")
+
+
+@unittest.skipUnless(NATIVE, "the file-size limit is set on a native run")
+class FullDiskTests(LimitTestCase):
+    """A file-size limit makes writes fail the way a full disk does."""
+
+    def test_a_file_not_written_whole_is_removed_reported_and_not_counted(self):
+        self.write_file("full.arc", build_archive([("small", 1, b"s" * 100, 100),
+                                                   ("large", 1, noise(200000), 200000),
+                                                   ("after", 1, b"a" * 100, 100)]))
+        self.write_file("full/large.00000001", b"the user's old file")
+        code, out = self.run_limited(["-x", "-txt", "full.arc"], file_size_limit(65536))
+        self.assertEqual(code, 0, out)
+        self.assertIn("Error: Couldn't write full\\large.00000001: File too large\n", out)
+        self.assertNotIn("Wrote full\\large", out)
+        self.assertIn("Wrote full\\after.00000001 (copied)\n", out)
+        self.assertIn("Extracted 2 files. 0 were compressed and 2 uncompressed.\n", out)
+        self.assertEqual(self.tree("full"), {"small.00000001": b"s" * 100, "after.00000001": b"a" * 100,
+                                             "large.00000001": b"the user's old file"})
+        self.assertIn("Wrote file order to full.arc.txt.\n", out)
+
+    def test_file_order_text_and_listing_not_written_whole(self):
+        names = ["folder\\entry_with_a_long_name_%04d" % i for i in range(400)]
+        self.write_file("many.arc", build_archive([(n, 1, b"", 0) for n in names]))
+        self.write_file("many.arc.txt", b"old order")
+        code, out = self.run_limited(["-x", "-txt", "many.arc"], file_size_limit(8192))
+        self.assertIn("Extracted 400 files.", out)
+        self.assertIn("Error: Couldn't write many.arc.txt: File too large\n", out)
+        self.assertNotIn("Wrote file order", out)
+        self.assertEqual(self.read_file("many.arc.txt"), b"old order")
+
+        code, out = self.run_limited(["-l", "many.arc"], file_size_limit(8192))
+        self.assertIn("Error: Couldn't write many.arc.verbose.txt: File too large\n", out)
+        self.assertNotIn("Wrote many.arc.verbose.txt", out)
+        self.assertFalse(os.path.exists(self.path("many.arc.verbose.txt")))
+
+
+class OwnArchiveTests(LimitTestCase):
+    def test_no_entry_is_written_over_the_archive_being_read(self):
+        cases = [  # archive, options, entry name and hash, the target as the tool names it
+            ("a.arc", ["-ddo"], "a", ARCHIVE_HASH, ".\\a.arc"),
+            ("b.12345678", [], "b", 0x12345678, ".\\b.12345678"),
+            ("c.arc", [], "link", 0x12345678, ".\\link.12345678"),  # another name of the same file
+        ]
+        for archive_name, options, entry, hash_, target in cases:
+            with self.subTest(archive_name):
+                self.setUp()
+                archive = build_archive([(entry, hash_, b"x" * 60, 60), ("other", 1, b"kept", 4)])
+                self.write_file(archive_name, archive)
+                if entry == "link":
+                    os.link(self.path(archive_name), self.path("link.12345678"))
+                out = self.run_tool("-x", "-noextractdir", *options, archive_name, code=0)
+                self.assertIn("Error: Entry %s would be written over the archive being read. Skipping it.\n"
+                              % target, out)
+                self.assertEqual(self.read_file(archive_name), archive)
+                self.assertEqual(self.read_file("other.00000001"), b"kept")
+                self.assertIn("Extracted 1 files.", out)
+
+
+class ControlCharacterNameTests(LimitTestCase):
+    def test_names_with_control_characters_are_refused_and_shown_escaped(self):
+        rows = [("first", 1, b"1", 1), ("carriage\rreturn", 1, b"2", 1), ("line\nfeed", 1, b"3", 1),
+                ("escape\x1b[2J", 1, b"4", 1), ("delete\x7f", 1, b"5", 1), ("last", 1, b"6", 1)]
+        self.write_file("n.arc", build_archive(rows))
+        result = run_program(TESSARY, ["-x", "-txt", "n.arc"], cwd=self.work)
+        out = result.stdout.decode("latin-1").replace(NEWLINE, "\n")
+        for shown in ("carriage<0D>return", "line<0A>feed", "escape<1B>[2J", "delete<7F>"):
+            self.assertIn("Error: Entry name %s holds a control character. Skipping it.\n" % shown, out)
+        self.assertNotIn("\x1b", out)
+        self.assertIn("Extracted 2 files.", out)
+        self.assertEqual(self.read_file("n.arc.txt"), b"first.00000001\r\nlast.00000001\r\n")
+        # What the text lists is what the rebuild packs.
+        os.remove(self.path("n.arc"))
+        out = self.run_tool("-c", "-txt", "n", code=0)
+        self.assertIn("n.arc created with 2 files.", out)
+
+
+class EmptyEntryTests(LimitTestCase):
+    def test_an_empty_entry_round_trips_on_every_platform_and_option(self):
+        files = {"empty.00000010": b"", "one.00000011": b"x"}
+        env = {"TESSARY_ARC_KEY": TEST_KEY}
+        for platform in ("-pc", "-ps3", "-3ds", "-xbox"):
+            for options in ((), ("-nocomp",), ("-alwayscomp",), ("-encrypt",), ("-noxmemmagic", "-alwayscomp")):
+                with self.subTest(platform=platform, options=options):
+                    self.setUp()
+                    self.write_tree("e", files)
+                    self.run_tool("-c", platform, *options, "e", env=env, code=0)
+                    os.rename(self.path("e"), self.path("source"))
+                    for read_options in ((), options):
+                        out = self.run_tool("-x", platform, *read_options, "e.arc", env=env, code=0)
+                        self.assertNotIn("Error", out)
+                        self.assertRegex(out, r"Wrote e\\empty\.00000010 \((copied|uncompressed)\)\n")
+                        self.assertEqual(self.tree("e"), files)
+
+
+class LargeXboxEntryTests(LimitTestCase):
+    def test_an_incompressible_file_of_100_mb_is_stored(self):
+        data = noise(100_000_001, seed=5)
+        for options, how in (((), "copied"), (("-alwayscomp",), "compressed")):
+            with self.subTest(options=options):
+                self.setUp()
+                self.write_file("big/noise.00000001", data)
+                out = self.run_tool("-c", "-xbox", *options, "big", code=0)
+                self.assertIn("big\\noise.00000001 (%s)\n" % how, out)
+                self.assertIn("big.arc created with 1 files.", out)
+                entry = parse_archive(self.read_file("big.arc"), "-xbox")["entries"][0]
+                self.assertEqual(entry["real"], len(data))
+                os.rename(self.path("big"), self.path("source"))
+                out = self.run_tool("-x", "-xbox", *options, "big.arc", code=0)
+                self.assertNotIn("Error", out)
+                self.assertTrue(self.read_file("big/noise.00000001") == data)
+
+if __name__ == "__main__":
+    unittest.main()
