@@ -23,6 +23,7 @@
 #include "arc_tool/tool_settings.h"
 #include "arc_tool/xmem_wrappers.h"
 #include "arc_tool/zlib_codec.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -118,32 +119,21 @@ void LogConvertedCounts(const std::array<int, kConvertedKinds>& counts) {
 
 // The archive being written; removed again when creation stops half-way, so that no broken
 // archive is left for anyone to take for a finished one.
+// The new archive is written beside an archive of the same name and replaces it only once it
+// is complete, so that a failed run leaves the old archive as it was.
 class ArchiveOutput {
   public:
-    explicit ArchiveOutput(std::string path) : path_(std::move(path)) {}
-    ~ArchiveOutput() {
-        if (!finished_ && stream_.is_open()) {
-            stream_.close();
-            std::error_code ignored;
-            std::filesystem::remove(FsPath(path_), ignored);
-        }
+    explicit ArchiveOutput(const std::string& path) : file_(FsPath(path)) {}
+    bool Open() { return file_.open(); }
+    bool Write(std::span<const std::uint8_t> bytes) { return file_.write(bytes.data(), bytes.size()); }
+    bool WriteAtStart(std::span<const std::uint8_t> bytes) {
+        return file_.write_at(0, bytes.data(), bytes.size());
     }
-    bool Open() { return OpenOutputFile(stream_, path_); }
-    std::ofstream& Stream() { return stream_; }
-    bool Finish() {
-        stream_.close();
-        finished_ = !stream_.fail();
-        if (!finished_) {
-            std::error_code ignored;
-            std::filesystem::remove(FsPath(path_), ignored);
-        }
-        return finished_;
-    }
+    bool Finish() { return file_.commit(); }
+    const std::string& Error() const { return file_.error(); }
 
   private:
-    std::string path_;
-    std::ofstream stream_;
-    bool finished_ = false;
+    platform::FileReplacement file_;
 };
 
 struct PackCounts {
@@ -290,15 +280,19 @@ void CreateArc() {
     const std::string archive_path = tool.folderName + ".arc";
     ArchiveOutput archive(archive_path);
     if (!archive.Open()) {
-        LogMessage("Error: Couldn't open %s for writing.", archive_path.c_str());
+        LogMessage("Error: Couldn't open %s for writing: %s\n", archive_path.c_str(),
+                   archive.Error().c_str());
         return;
     }
     std::vector<std::uint8_t> block(header_block_size, 0);
     EncodeArcHeader(tool.platform, tool.encrypt, static_cast<std::uint16_t>(tool.arcVersion),
                     static_cast<std::uint16_t>(count), block);
     // The entries' bytes follow the block; the block itself is written once the table is known.
-    archive.Stream().write(reinterpret_cast<const char*>(block.data()),
-                           static_cast<std::streamsize>(block.size()));
+    if (!archive.Write(block)) {
+        LogMessage("Error: Couldn't write all data to %s: %s\n", archive_path.c_str(),
+                   archive.Error().c_str());
+        return;
+    }
 
     LogMessage("Processing files for archive.\n");
     PackCounts counts;
@@ -348,8 +342,11 @@ void CreateArc() {
         EncodeArcEntry(entry, big_endian,
                        std::span<std::uint8_t, kArcEntrySize>(
                            block.data() + table_offset + kArcEntrySize * index, kArcEntrySize));
-        archive.Stream().write(reinterpret_cast<const char*>(stored.data()),
-                               static_cast<std::streamsize>(stored.size()));
+        if (!archive.Write(stored)) {
+            LogMessage("Error: Couldn't write all data to %s: %s\n", archive_path.c_str(),
+                       archive.Error().c_str());
+            return;
+        }
         offset += stored.size();
     }
     compress_buffer.Release();
@@ -359,11 +356,9 @@ void CreateArc() {
         BlowfishEncipherBlocks(std::span<std::uint8_t>(block.data() + table_offset, kArcEntrySize * count));
     }
     LogMessage("Writing files to archive.\n");
-    archive.Stream().seekp(0);
-    archive.Stream().write(reinterpret_cast<const char*>(block.data()),
-                           static_cast<std::streamsize>(block.size()));
-    if (!archive.Finish()) {
-        LogMessage("Error: Couldn't write all data to %s.\n", archive_path.c_str());
+    if (!archive.WriteAtStart(block) || !archive.Finish()) {
+        LogMessage("Error: Couldn't write all data to %s: %s\n", archive_path.c_str(),
+                   archive.Error().c_str());
         return;
     }
 

@@ -147,6 +147,8 @@ class FileReplacement {
     // refused here, as writing it in place would be.
     bool open();
     bool write(const void* bytes, std::size_t size);
+    // Writes over bytes already written, from offset; later write() calls go on where they were.
+    bool write_at(std::uint64_t offset, const void* bytes, std::size_t size);
     // Flushes and closes the new file and renames it over the target.
     bool commit();
     // Removes the new file; the target is left as it was.

@@ -83,6 +83,27 @@ bool FileReplacement::write(const void* bytes, std::size_t size) {
     return true;
 }
 
+bool FileReplacement::write_at(std::uint64_t offset, const void* bytes, std::size_t size) {
+    if (state_ == nullptr) {
+        if (error_.empty()) error_ = describe(EBADF, target_);
+        return false;
+    }
+    const char* next = static_cast<const char*>(bytes);
+    while (size > 0) {
+        const ssize_t written = ::pwrite(state_->fd, next, size, static_cast<off_t>(offset));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            error_ = describe(errno, target_);
+            abandon();
+            return false;
+        }
+        next += written;
+        offset += static_cast<std::uint64_t>(written);
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
 bool FileReplacement::commit() {
     if (state_ == nullptr) {
         if (error_.empty()) error_ = describe(EBADF, target_);

@@ -71,6 +71,16 @@ TEST_F(FileReplacementTest, AnUncommittedWriteLeavesTheTargetAsItWas) {
     EXPECT_EQ(FilesInFolder(), 1u);
 }
 
+TEST_F(FileReplacementTest, PositionedWritesOverwriteWithoutMovingTheEnd) {
+    platform::FileReplacement file(target_);
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(file.write("....body", 8));
+    ASSERT_TRUE(file.write_at(0, "head", 4));
+    ASSERT_TRUE(file.write("tail", 4));
+    ASSERT_TRUE(file.commit()) << file.error();
+    EXPECT_EQ(Contents(), "headbodytail");
+}
+
 TEST_F(FileReplacementTest, AMissingFolderIsReported) {
     std::string error;
     EXPECT_FALSE(platform::replace_file(folder_ / "missing" / "file.bin", "x", 1, error));

@@ -87,6 +87,42 @@ bool FileReplacement::write(const void* bytes, std::size_t size) {
     return true;
 }
 
+bool FileReplacement::write_at(std::uint64_t offset, const void* bytes, std::size_t size) {
+    if (state_ == nullptr) {
+        if (error_.empty()) error_ = describe(ERROR_INVALID_HANDLE, target_);
+        return false;
+    }
+    // A positioned write moves the file pointer of a synchronous handle: put it back after.
+    LARGE_INTEGER zero{}, current{};
+    if (!::SetFilePointerEx(state_->handle, zero, &current, FILE_CURRENT)) {
+        error_ = describe(::GetLastError(), target_);
+        abandon();
+        return false;
+    }
+    const char* next = static_cast<const char*>(bytes);
+    while (size > 0) {
+        const DWORD chunk = size > 0x4000000 ? 0x4000000 : static_cast<DWORD>(size);
+        OVERLAPPED position{};
+        position.Offset = static_cast<DWORD>(offset);
+        position.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD written = 0;
+        if (!::WriteFile(state_->handle, next, chunk, &written, &position) || written == 0) {
+            error_ = describe(::GetLastError(), target_);
+            abandon();
+            return false;
+        }
+        next += written;
+        offset += written;
+        size -= written;
+    }
+    if (!::SetFilePointerEx(state_->handle, current, nullptr, FILE_BEGIN)) {
+        error_ = describe(::GetLastError(), target_);
+        abandon();
+        return false;
+    }
+    return true;
+}
+
 bool FileReplacement::commit() {
     if (state_ == nullptr) {
         if (error_.empty()) error_ = describe(ERROR_INVALID_HANDLE, target_);

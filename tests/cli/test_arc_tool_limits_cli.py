@@ -148,6 +148,16 @@ class FullDiskTests(LimitTestCase):
         self.assertFalse(os.path.exists(self.path("many.arc.verbose.txt")))
 
 
+    def test_a_new_archive_not_written_whole_leaves_the_old_one(self):
+        self.write_tree("pack", {"small.00000001": b"s" * 100, "large.00000001": noise(200000)})
+        self.write_file("pack.arc", b"the user's old archive")
+        code, out = self.run_limited(["-c", "-pc", "pack"], file_size_limit(65536))
+        self.assertIn("Error: Couldn't write all data to pack.arc: File too large\n", out)
+        self.assertNotIn("created with", out)
+        self.assertEqual(self.read_file("pack.arc"), b"the user's old archive")
+        self.assertEqual(sorted(os.listdir(self.work)), ["log.txt", "pack", "pack.arc"])
+
+
 class OwnArchiveTests(LimitTestCase):
     def test_no_entry_is_written_over_the_archive_being_read(self):
         cases = [  # archive, options, entry name and hash, the target as the tool names it
