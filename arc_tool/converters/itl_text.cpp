@@ -1,4 +1,5 @@
 #include "arc_tool/converters/itl_text.h"
+#include "arc_tool/converters/formatted_text.h"
 
 #include "arc_tool/converters/resource_bytes.h"
 #include "arc_tool/converters/side_text.h"
@@ -85,23 +86,23 @@ void AppendRecord(std::string& out, const ResourceBytes& bytes, std::size_t at) 
     for (const ItlFieldRow& row : kFields) {
         switch (row.kind) {
             case ItlField::s8:
-                AppendFormat(out, "%s = %i\r\n", row.key, static_cast<std::int8_t>(bytes.U8(at)));
+                AppendFormatted(out, "%s = %i\r\n", row.key, static_cast<std::int8_t>(bytes.U8(at)));
                 break;
             case ItlField::s16:
-                AppendFormat(out, "%s = %i\r\n", row.key, static_cast<std::int16_t>(bytes.U16(at)));
+                AppendFormatted(out, "%s = %i\r\n", row.key, static_cast<std::int16_t>(bytes.U16(at)));
                 break;
             case ItlField::s32:
-                AppendFormat(out, "%s = %i\r\n", row.key, static_cast<std::int32_t>(bytes.U32(at)));
+                AppendFormatted(out, "%s = %i\r\n", row.key, static_cast<std::int32_t>(bytes.U32(at)));
                 break;
             case ItlField::s64:
-                AppendFormat(out, "%s = %lli\r\n", row.key, static_cast<long long>(bytes.U64(at)));
+                AppendFormatted(out, "%s = %lli\r\n", row.key, static_cast<long long>(bytes.U64(at)));
                 break;
             case ItlField::f32:
-                AppendFormat(out, "%s = %f\r\n", row.key, static_cast<double>(bytes.F32(at)));
+                AppendFormatted(out, "%s = %f\r\n", row.key, static_cast<double>(bytes.F32(at)));
                 break;
             case ItlField::hex4:
-                AppendFormat(out, "%s = %s\r\n", row.key,
-                             U32ToHexText(false, bytes.Bytes().data() + at).c_str());
+                AppendFormatted(out, "%s = %s\r\n", row.key,
+                                U32ToHexText(false, bytes.Bytes().data() + at).c_str());
                 break;
         }
         at += Width(row.kind);
@@ -127,19 +128,19 @@ ItlListing ListItlItems(std::span<const std::uint8_t> list, std::string_view nam
     }
     const unsigned count = bytes.U16(kItemCountAt);
     if (!bytes.HasItems(kFirstRecordAt, count, kItlRecordSize)) {
-        listing.error = FormatText("Error: The %u items of %s reach past the end of the ITL file.\n", count,
-                                   std::string(name).c_str());
+        listing.error = FormattedText("Error: The %u items of %s reach past the end of the ITL file.\n",
+                                      count, std::string(name).c_str());
         return listing;
     }
     std::string& out = listing.text;
     out.reserve(64 + count * 1300);
-    AppendFormat(out, "ITL\r\nitemCount = %u\r\n", count);
+    AppendFormatted(out, "ITL\r\nitemCount = %u\r\n", count);
     for (unsigned i = 0; i < count; ++i) {
         const char* item_name = ItlItemName(i);
         if (item_name != nullptr) {
-            AppendFormat(out, "\r\n[Item%04u] #%s\r\n", i, item_name);
+            AppendFormatted(out, "\r\n[Item%04u] #%s\r\n", i, item_name);
         } else {
-            AppendFormat(out, "\r\n[Item%04u]\r\n", i);
+            AppendFormatted(out, "\r\n[Item%04u]\r\n", i);
         }
         AppendRecord(out, bytes, kFirstRecordAt + i * kItlRecordSize);
     }

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "arc_tool/byte_order.h"
+#include "arc_tool/converters/formatted_text.h"
 #include "arc_tool/converters/lot_layout.h"
 #include "arc_tool/converters/lot_text.h"
 #include "arc_tool/converters/side_text.h"
@@ -112,12 +113,12 @@ LotRebuild BuildLotFromText(std::string_view text, std::string_view text_path) {
     std::string line;
     ReadModTextLine(text, position, line);
     if (line.compare(0, 3, "LOT") != 0) {
-        rebuild.messages.push_back(FormatText("Magic is not as expected in %s\n", path.c_str()));
+        rebuild.messages.push_back(FormattedText("Magic is not as expected in %s\n", path.c_str()));
         return rebuild;
     }
     if (!HasSideTextVersion(line)) {
         rebuild.messages.push_back(
-            FormatText("Failed to acquire version number for %s. Assuming version 1.\n", path.c_str()));
+            FormattedText("Failed to acquire version number for %s. Assuming version 1.\n", path.c_str()));
     }
 
     std::uint32_t version = 0;
@@ -151,9 +152,9 @@ LotRebuild BuildLotFromText(std::string_view text, std::string_view text_path) {
                 field.value.resize(std::strlen(field.value.c_str()));
                 if (field.value.size() > kMaxLotText) {
                     rebuild.messages.push_back(
-                        FormatText("Error: %s of [ENTRY%04i] in %s is longer than %i characters.\n", row.key,
-                                   static_cast<std::int32_t>(entry.number), path.c_str(),
-                                   static_cast<int>(kMaxLotText)));
+                        FormattedText("Error: %s of [ENTRY%04i] in %s is longer than %i characters.\n",
+                                      row.key, static_cast<std::int32_t>(entry.number), path.c_str(),
+                                      static_cast<int>(kMaxLotText)));
                     return rebuild;
                 }
                 entry.texts[slot] = std::move(field.value);

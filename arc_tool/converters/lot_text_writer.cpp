@@ -1,6 +1,7 @@
 // LOT placement list to text.
 #include <algorithm>
 
+#include "arc_tool/converters/formatted_text.h"
 #include "arc_tool/converters/lot_layout.h"
 #include "arc_tool/converters/lot_text.h"
 #include "arc_tool/converters/resource_bytes.h"
@@ -24,14 +25,14 @@ class EntryWriter {
         if (!bytes_.Has(at_, 8)) return EntryResult::truncated;
         const auto number = static_cast<std::int32_t>(bytes_.U32(at_));
         type_ = static_cast<std::int32_t>(bytes_.U32(at_ + 4));
-        AppendFormat(out_, "\r\n[ENTRY%04i]\r\nint1 = %i\r\n", number, type_);
+        AppendFormatted(out_, "\r\n[ENTRY%04i]\r\nint1 = %i\r\n", number, type_);
         at_ += 8;
         const int extra = LotExtraByteCount(type_);
         if (extra < 0) return EntryResult::unsupported_type;
         // Everything but the two texts must be there; the texts are checked as they are read.
         if (!bytes_.Has(at_, kFixedEntryBytes - 8 + static_cast<std::size_t>(extra)))
             return EntryResult::truncated;
-        for (int i = 1; i <= extra; ++i) AppendFormat(out_, "extra%i = %i\r\n", i, Signed8(at_++));
+        for (int i = 1; i <= extra; ++i) AppendFormatted(out_, "extra%i = %i\r\n", i, Signed8(at_++));
         for (const LotFieldRow& field : kLotFields) {
             if (!WriteField(field)) return EntryResult::truncated;
         }
@@ -45,17 +46,17 @@ class EntryWriter {
         switch (field.kind) {
             case LotField::i32:
                 if (!bytes_.Has(at_, 4)) return false;
-                AppendFormat(out_, "%s = %i\r\n", field.key, static_cast<std::int32_t>(bytes_.U32(at_)));
+                AppendFormatted(out_, "%s = %i\r\n", field.key, static_cast<std::int32_t>(bytes_.U32(at_)));
                 at_ += 4;
                 return true;
             case LotField::i8:
                 if (!bytes_.Has(at_, 1)) return false;
-                AppendFormat(out_, "%s = %i\r\n", field.key, Signed8(at_));
+                AppendFormatted(out_, "%s = %i\r\n", field.key, Signed8(at_));
                 at_ += 1;
                 return true;
             case LotField::f32:
                 if (!bytes_.Has(at_, 4)) return false;
-                AppendFormat(out_, "%s = %.10f\r\n", field.key, static_cast<double>(bytes_.F32(at_)));
+                AppendFormatted(out_, "%s = %.10f\r\n", field.key, static_cast<double>(bytes_.F32(at_)));
                 at_ += 4;
                 return true;
             case LotField::text:
@@ -93,12 +94,13 @@ LotListing ListLotEntries(std::span<const std::uint8_t> list, std::string_view n
         return listing;
     }
     if (!bytes.Has(0, kLotHeaderSize)) {
-        listing.error = FormatText("Error: LOT file %s is too short for its header.\n", entry_name.c_str());
+        listing.error =
+            FormattedText("Error: LOT file %s is too short for its header.\n", entry_name.c_str());
         return listing;
     }
     const std::uint32_t count = bytes.U32(8);
     std::string& out = listing.text;
-    AppendFormat(out, "LOT (v1)\r\nversion = %u\r\ncount = %u\r\n", bytes.U32(4), count);
+    AppendFormatted(out, "LOT (v1)\r\nversion = %u\r\ncount = %u\r\n", bytes.U32(4), count);
 
     // Each entry takes at least 132 bytes, so a damaged count ends at the end of the data.
     EntryWriter writer(bytes, out);
@@ -108,9 +110,9 @@ LotListing ListLotEntries(std::span<const std::uint8_t> list, std::string_view n
         listing.text.clear();
         listing.error =
             result == EntryResult::unsupported_type
-                ? FormatText("Unsupported type %i with LOT file %s\n", writer.Type(), entry_name.c_str())
-                : FormatText("Error: Entry %u of %u in LOT file %s reaches past the end of its data.\n",
-                             i + 1, count, entry_name.c_str());
+                ? FormattedText("Unsupported type %i with LOT file %s\n", writer.Type(), entry_name.c_str())
+                : FormattedText("Error: Entry %u of %u in LOT file %s reaches past the end of its data.\n",
+                                i + 1, count, entry_name.c_str());
         return listing;
     }
     listing.ok = true;

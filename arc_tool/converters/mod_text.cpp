@@ -1,4 +1,5 @@
 #include "arc_tool/converters/mod_text.h"
+#include "arc_tool/converters/formatted_text.h"
 
 #include <cstring>
 
@@ -88,19 +89,19 @@ void AppendField(std::string& out, const ResourceBytes& bytes, std::size_t base,
     const std::size_t at = base + row.offset;
     switch (row.kind) {
         case ModField::s16:
-            AppendFormat(out, "%s = %i\r\n", row.key, static_cast<std::int16_t>(bytes.U16(at)));
+            AppendFormatted(out, "%s = %i\r\n", row.key, static_cast<std::int16_t>(bytes.U16(at)));
             break;
         case ModField::s32:
-            AppendFormat(out, "%s = %i\r\n", row.key, static_cast<std::int32_t>(bytes.U32(at)));
+            AppendFormatted(out, "%s = %i\r\n", row.key, static_cast<std::int32_t>(bytes.U32(at)));
             break;
         case ModField::u32:
-            AppendFormat(out, "%s = %u\r\n", row.key, static_cast<unsigned>(bytes.U32(at)));
+            AppendFormatted(out, "%s = %u\r\n", row.key, static_cast<unsigned>(bytes.U32(at)));
             break;
         case ModField::byte:
-            AppendFormat(out, "%s = %i\r\n", row.key, static_cast<int>(bytes.U8(at)));
+            AppendFormatted(out, "%s = %i\r\n", row.key, static_cast<int>(bytes.U8(at)));
             break;
         case ModField::f32:
-            AppendFormat(out, "%s = %f\r\n", row.key, static_cast<double>(bytes.F32(at)));
+            AppendFormatted(out, "%s = %f\r\n", row.key, static_cast<double>(bytes.F32(at)));
             break;
     }
 }
@@ -129,13 +130,14 @@ ModListing ListModHeader(std::span<const std::uint8_t> model, std::string_view n
     ModListing listing;
     const ResourceBytes bytes(model, false);
     if (!bytes.Has(0, kModHeaderSize)) {
-        listing.error = FormatText("Error: %s is too short for a MOD header.\n", std::string(name).c_str());
+        listing.error =
+            FormattedText("Error: %s is too short for a MOD header.\n", std::string(name).c_str());
         return listing;
     }
     const MeshTable table = ReadMeshTable(bytes);
     if (table.count > 0 && (!MeshInside(bytes, table, 1) || !MeshInside(bytes, table, table.count))) {
-        listing.error = FormatText("Error: The mesh table of %s reaches past the end of the MOD file.\n",
-                                   std::string(name).c_str());
+        listing.error = FormattedText("Error: The mesh table of %s reaches past the end of the MOD file.\n",
+                                      std::string(name).c_str());
         return listing;
     }
 
@@ -146,7 +148,7 @@ ModListing ListModHeader(std::span<const std::uint8_t> model, std::string_view n
     for (std::int64_t n = 1; n <= table.count; ++n) {
         const auto base =
             static_cast<std::size_t>(table.offset + (n - 1) * static_cast<std::int64_t>(kModMeshRecordSize));
-        AppendFormat(out, "[MESH%04i]\r\n", static_cast<int>(n));
+        AppendFormatted(out, "[MESH%04i]\r\n", static_cast<int>(n));
         for (const ModFieldRow& row : kMeshFields) AppendField(out, bytes, base, row);
         out += "\r\n";
     }
@@ -161,17 +163,17 @@ ModUpdate ApplyModText(std::string_view text, std::span<std::uint8_t> model, std
     std::string line;
     ReadModTextLine(text, position, line);
     if (line.compare(0, 3, "MOD") != 0) {
-        update.messages.push_back(FormatText("Magic is not as expected in %s\n", path.c_str()));
+        update.messages.push_back(FormattedText("Magic is not as expected in %s\n", path.c_str()));
         return update;
     }
     if (!HasSideTextVersion(line)) {
         update.messages.push_back(
-            FormatText("Failed to acquire version number for %s. Assuming version 1.\n", path.c_str()));
+            FormattedText("Failed to acquire version number for %s. Assuming version 1.\n", path.c_str()));
     }
     const ResourceBytes bytes(model, false);
     if (!bytes.Has(0, kModHeaderSize)) {
         update.messages.push_back(
-            FormatText("Error: The model of %s is too short for a MOD header.\n", path.c_str()));
+            FormattedText("Error: The model of %s is too short for a MOD header.\n", path.c_str()));
         return update;
     }
     const MeshTable table = ReadMeshTable(bytes);
@@ -185,11 +187,11 @@ ModUpdate ApplyModText(std::string_view text, std::span<std::uint8_t> model, std
             const std::int32_t n = line.size() > 5 ? ParseDecimal(std::string_view(line).substr(5)) : 0;
             if (n <= 0) continue;
             if (n > table.count) {
-                update.messages.push_back(FormatText(
+                update.messages.push_back(FormattedText(
                     "Warning: [MESH%04i] in %s is beyond the model's %i meshes; its lines are passed over.\n",
                     static_cast<int>(n), path.c_str(), static_cast<int>(table.count)));
             } else if (!MeshInside(bytes, table, n)) {
-                update.messages.push_back(FormatText(
+                update.messages.push_back(FormattedText(
                     "Warning: [MESH%04i] in %s lies outside the model's data; its lines are passed over.\n",
                     static_cast<int>(n), path.c_str()));
             } else {

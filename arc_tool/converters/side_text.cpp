@@ -59,43 +59,6 @@ bool HasSideTextVersion(std::string_view first_line) {
     return ParseSideTextWhole(first_line.substr(6)) != 0;
 }
 
-namespace {
-
-void AppendFormatList(std::string& out, const char* format, va_list args) {
-    char buffer[512];
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
-    if (length >= 0 && static_cast<std::size_t>(length) < sizeof buffer) {
-        out.append(buffer, static_cast<std::size_t>(length));
-    } else if (length >= 0) {
-        // Long texts and huge floats ("%f" of 3e38) do not fit the buffer: format again in place.
-        const std::size_t start = out.size();
-        out.resize(start + static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(out.data() + start, static_cast<std::size_t>(length) + 1, format, again);
-        out.resize(start + static_cast<std::size_t>(length));
-    }
-    va_end(again);
-}
-
-}  // namespace
-
-void AppendFormat(std::string& out, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    AppendFormatList(out, format, args);
-    va_end(args);
-}
-
-std::string FormatText(const char* format, ...) {
-    std::string out;
-    va_list args;
-    va_start(args, format);
-    AppendFormatList(out, format, args);
-    va_end(args);
-    return out;
-}
-
 bool CheckConverterPathLength(const std::string& path) {
     if (path.size() <= kMaxConverterPath) return true;
     LogMessage("Error: Path %s is longer than %i characters.\n", path.c_str(),

@@ -35,10 +35,6 @@ std::uint32_t ParseSideTextWhole(std::string_view text);
 // "v" followed by a decimal number other than 0.
 bool HasSideTextVersion(std::string_view first_line);
 
-// Appends printf-formatted text to out; FormatText returns it as a new text.
-void AppendFormat(std::string& out, const char* format, ...) TAVROC_PRINTF_LIKE(2, 3);
-std::string FormatText(const char* format, ...) TAVROC_PRINTF_LIKE(1, 2);
-
 // Longest path text that the converters form; longer ones are refused, not cut.
 inline constexpr std::size_t kMaxConverterPath = 259;
 // False, with "Error: Path <path> is longer than 259 characters.", for a path over the limit.

@@ -1,4 +1,5 @@
 #include "arc_tool/converters/tex_dds_conversion.h"
+#include "arc_tool/converters/formatted_text.h"
 
 #include <algorithm>
 #include <array>
@@ -10,17 +11,6 @@
 #include "arc_tool/log.h"
 
 namespace {
-
-std::string Format(const char* format, ...) TAVROC_PRINTF_LIKE(1, 2);
-std::string Format(const char* format, ...) {
-    char buffer[kLogBufferSize];
-    va_list args;
-    va_start(args, format);
-    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return length > 0 ? std::string(buffer, std::min(static_cast<std::size_t>(length), sizeof buffer - 1))
-                      : std::string();
-}
 
 // RE5 type numbers: the FourCC codes read as little-endian u32, and 21 for A8R8G8B8 texels.
 constexpr std::uint32_t FourCcNumber(const char (&code)[5]) {
@@ -79,8 +69,8 @@ TexToDdsResult Converted(std::span<const std::uint8_t> resource, std::size_t hea
 }
 
 std::string ShortTextureMessage(std::string_view name) {
-    return Format("Error: Texture %.*s.tex is shorter than its header.\n", static_cast<int>(name.size()),
-                  name.data());
+    return FormattedText("Error: Texture %.*s.tex is shorter than its header.\n",
+                         static_cast<int>(name.size()), name.data());
 }
 
 TexToDdsResult ConvertRe5(std::span<const std::uint8_t> resource, bool big_endian, std::string_view name) {
@@ -90,9 +80,9 @@ TexToDdsResult ConvertRe5(std::span<const std::uint8_t> resource, bool big_endia
     if (resource.size() < header_length) return Refused(ShortTextureMessage(name));
     const DdsKind kind = DdsKindOfRe5Type(header->Textype);
     if (kind == DdsKind::kUnknown) {
-        return Refused(Format("Unrecognized DDS format %i with %.*s.\n",
-                              static_cast<std::int32_t>(header->Textype), static_cast<int>(name.size()),
-                              name.data()));
+        return Refused(FormattedText("Unrecognized DDS format %i with %.*s.\n",
+                                     static_cast<std::int32_t>(header->Textype),
+                                     static_cast<int>(name.size()), name.data()));
     }
     return Converted(resource, header_length, kind, header->Width, header->Height, header->Mips,
                      WriteTexInfoTextRe5(*header));
@@ -106,13 +96,13 @@ TexToDdsResult ConvertRe6(std::span<const std::uint8_t> resource, bool big_endia
     if (resource.size() < header_length) return Refused(ShortTextureMessage(name));
     const int name_length = static_cast<int>(name.size());
     if (header->Textype > kLastKnownRe6Type) {
-        return Refused(Format("Unrecognized DDS format 0x%X with %.*s.tex.\n", unsigned{header->Textype},
-                              name_length, name.data()));
+        return Refused(FormattedText("Unrecognized DDS format 0x%X with %.*s.tex.\n",
+                                     unsigned{header->Textype}, name_length, name.data()));
     }
     const DdsKind kind = DdsKindOfRe6Type(header->Textype, layout);
     if (kind == DdsKind::kUnknown) {
-        return Refused(Format("Unsupported DDS format 0x%X with %.*s.tex.\n", unsigned{header->Textype},
-                              name_length, name.data()));
+        return Refused(FormattedText("Unsupported DDS format 0x%X with %.*s.tex.\n",
+                                     unsigned{header->Textype}, name_length, name.data()));
     }
     return Converted(resource, header_length, kind, Re6Width(header->SizeBits), Re6Height(header->SizeBits),
                      header->Mips, WriteTexInfoTextRe6(*header, layout, DdsKindName(kind)));
@@ -124,12 +114,12 @@ std::optional<std::string> CheckDds(std::span<const std::uint8_t> dds, std::stri
     const int path_length = static_cast<int>(dds_path.size());
     switch (ReadDdsHeader(dds, fields)) {
         case DdsReadError::kTooShort:
-            return Format("Error: %.*s is shorter than a DDS header (128 bytes).\n", path_length,
-                          dds_path.data());
+            return FormattedText("Error: %.*s is shorter than a DDS header (128 bytes).\n", path_length,
+                                 dds_path.data());
         case DdsReadError::kNoMagic:
-            return Format("Error: %.*s is not a DDS image.\n", path_length, dds_path.data());
+            return FormattedText("Error: %.*s is not a DDS image.\n", path_length, dds_path.data());
         case DdsReadError::kExtendedHeader:
-            return Format(
+            return FormattedText(
                 "Error: %.*s has a DX10 header, which is not supported. Save it with a plain DDS "
                 "header.\n",
                 path_length, dds_path.data());
@@ -138,8 +128,8 @@ std::optional<std::string> CheckDds(std::span<const std::uint8_t> dds, std::stri
     }
     levels = std::max<std::uint32_t>(fields.mipmapCount, 1);
     if (levels > kMaxLevels) {
-        return Format("Error: %.*s has %u mipmaps, more than a texture holds (255).\n", path_length,
-                      dds_path.data(), levels);
+        return FormattedText("Error: %.*s has %u mipmaps, more than a texture holds (255).\n", path_length,
+                             dds_path.data(), levels);
     }
     return std::nullopt;
 }
@@ -151,8 +141,8 @@ std::vector<std::uint8_t> JoinTexture(std::vector<std::uint8_t> header, std::spa
 }
 
 std::string TooLargeMessage(std::string_view tex_path) {
-    return Format("Error: The levels of texture %.*s do not fit 32-bit offsets.\n",
-                  static_cast<int>(tex_path.size()), tex_path.data());
+    return FormattedText("Error: The levels of texture %.*s do not fit 32-bit offsets.\n",
+                         static_cast<int>(tex_path.size()), tex_path.data());
 }
 
 }  // namespace
@@ -229,13 +219,13 @@ DdsToTexResult BuildTexRe5FromDds(TexHeaderRe5 header, std::span<const std::uint
     const int tex_length = static_cast<int>(tex_path.size());
     if (fields.width > kMaxRe5Size) {
         return Failed(
-            Format("Error: Width value is too big in texture %.*s (maximum allowed value is 65535)\n",
-                   tex_length, tex_path.data()));
+            FormattedText("Error: Width value is too big in texture %.*s (maximum allowed value is 65535)\n",
+                          tex_length, tex_path.data()));
     }
     if (fields.height > kMaxRe5Size) {
         return Failed(
-            Format("Error: Height value is too big in texture %.*s (maximum allowed value is 65535)\n",
-                   tex_length, tex_path.data()));
+            FormattedText("Error: Height value is too big in texture %.*s (maximum allowed value is 65535)\n",
+                          tex_length, tex_path.data()));
     }
     header.Width = static_cast<std::uint16_t>(fields.width);
     header.Height = static_cast<std::uint16_t>(fields.height);
@@ -256,14 +246,14 @@ DdsToTexResult BuildTexRe6FromDds(TexHeaderRe6 header, std::span<const std::uint
     const int tex_length = static_cast<int>(tex_path.size());
     if (!Re6WidthFits(fields.width)) {
         return Failed(
-            Format("Error: Width value is too big in texture %.*s (maximum allowed value is 8191)\n",
-                   tex_length, tex_path.data()));
+            FormattedText("Error: Width value is too big in texture %.*s (maximum allowed value is 8191)\n",
+                          tex_length, tex_path.data()));
     }
     if (!Re6HeightFits(fields.height)) {
-        return Failed(
-            Format("Error: Height value is too big in texture %.*s (maximum allowed value is either 8191 "
-                   "or 4096)\n",
-                   tex_length, tex_path.data()));
+        return Failed(FormattedText(
+            "Error: Height value is too big in texture %.*s (maximum allowed value is either 8191 "
+            "or 4096)\n",
+            tex_length, tex_path.data()));
     }
     header.SizeBits = Re6SizeBits(fields.width, fields.height);
     header.Mips = static_cast<std::uint8_t>(levels);

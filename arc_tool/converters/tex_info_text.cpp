@@ -1,4 +1,5 @@
 #include "arc_tool/converters/tex_info_text.h"
+#include "arc_tool/converters/formatted_text.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -13,16 +14,6 @@ namespace {
 // Lines are read in pieces of at most this many characters; the rest of a longer line is read
 // as the next line.
 constexpr std::size_t kLineLimit = 1059;
-
-void AppendFormat(std::string& out, const char* format, ...) TAVROC_PRINTF_LIKE(2, 3);
-void AppendFormat(std::string& out, const char* format, ...) {
-    char buffer[128];
-    va_list args;
-    va_start(args, format);
-    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    if (length > 0) out.append(buffer, std::min(static_cast<std::size_t>(length), sizeof buffer - 1));
-}
 
 int AsSigned(std::uint32_t value) {
     return static_cast<std::int32_t>(value);
@@ -129,33 +120,33 @@ LineResult StoreRe6(std::string_view key, std::string_view value, TexHeaderRe6* 
 
 std::string WriteTexInfoTextRe5(const TexHeaderRe5& header) {
     std::string text = "TEX\r\nTexversion=RE5\r\n";
-    AppendFormat(text, "Textype=%i\r\n", AsSigned(header.Textype));
-    AppendFormat(text, "Width=%i\r\n", header.Width);
-    AppendFormat(text, "Height=%i\r\n", header.Height);
-    AppendFormat(text, "Mips=%i\r\n", header.Mips);
-    AppendFormat(text, "Byte1=%i\r\n", header.Byte1);
-    AppendFormat(text, "Byte2=%i\r\n", header.Byte2);
-    AppendFormat(text, "Byte3=%i\r\n", header.Byte3);
-    AppendFormat(text, "Float1=%f\r\n", static_cast<double>(header.Float1));
-    AppendFormat(text, "Float2=%f\r\n", static_cast<double>(header.Float2));
-    AppendFormat(text, "Float3=%f\r\n", static_cast<double>(header.Float3));
-    AppendFormat(text, "Uint1=%i\r\n", AsSigned(header.Uint1));
-    AppendFormat(text, "Uint2=%i\r\n", AsSigned(header.Uint2));
-    AppendFormat(text, "Uint3=%i\r\n", AsSigned(header.Uint3));
+    AppendFormatted(text, "Textype=%i\r\n", AsSigned(header.Textype));
+    AppendFormatted(text, "Width=%i\r\n", header.Width);
+    AppendFormatted(text, "Height=%i\r\n", header.Height);
+    AppendFormatted(text, "Mips=%i\r\n", header.Mips);
+    AppendFormatted(text, "Byte1=%i\r\n", header.Byte1);
+    AppendFormatted(text, "Byte2=%i\r\n", header.Byte2);
+    AppendFormatted(text, "Byte3=%i\r\n", header.Byte3);
+    AppendFormatted(text, "Float1=%f\r\n", static_cast<double>(header.Float1));
+    AppendFormatted(text, "Float2=%f\r\n", static_cast<double>(header.Float2));
+    AppendFormatted(text, "Float3=%f\r\n", static_cast<double>(header.Float3));
+    AppendFormatted(text, "Uint1=%i\r\n", AsSigned(header.Uint1));
+    AppendFormatted(text, "Uint2=%i\r\n", AsSigned(header.Uint2));
+    AppendFormatted(text, "Uint3=%i\r\n", AsSigned(header.Uint3));
     return text;
 }
 
 std::string WriteTexInfoTextRe6(const TexHeaderRe6& header, TexLayout layout, std::string_view dds_format) {
     std::string text =
         layout == kTexLayoutDmc4se ? "TEX\r\nTexversion=DMC4SE\r\n" : "TEX\r\nTexversion=RE6\r\n";
-    AppendFormat(text, "Textype=%i\r\n", header.Textype);
-    AppendFormat(text, "Width=%i\r\n", AsSigned(Re6Width(header.SizeBits)));
-    AppendFormat(text, "Height=%i\r\n", AsSigned(Re6Height(header.SizeBits)));
-    AppendFormat(text, "Mips=%i\r\n", header.Mips);
-    AppendFormat(text, "Uint1=%i\r\n", AsSigned(header.Uint1));
-    AppendFormat(text, "Byte1=%i\r\n", header.Byte1);
-    AppendFormat(text, "Byte2=%i\r\n", header.Byte2);
-    AppendFormat(text, "Byte3=%i\r\n", header.Byte3);
+    AppendFormatted(text, "Textype=%i\r\n", header.Textype);
+    AppendFormatted(text, "Width=%i\r\n", AsSigned(Re6Width(header.SizeBits)));
+    AppendFormatted(text, "Height=%i\r\n", AsSigned(Re6Height(header.SizeBits)));
+    AppendFormatted(text, "Mips=%i\r\n", header.Mips);
+    AppendFormatted(text, "Uint1=%i\r\n", AsSigned(header.Uint1));
+    AppendFormatted(text, "Byte1=%i\r\n", header.Byte1);
+    AppendFormatted(text, "Byte2=%i\r\n", header.Byte2);
+    AppendFormatted(text, "Byte3=%i\r\n", header.Byte3);
     text.append("DDSFormat=").append(dds_format).append("\r\n");
     return text;
 }

@@ -1,4 +1,5 @@
 #include "arc_tool/converters/xbox_tex_extraction.h"
+#include "arc_tool/converters/formatted_text.h"
 
 #include <algorithm>
 #include <array>
@@ -73,18 +74,6 @@ std::optional<BufferGeometry> GeometryOf(std::uint32_t format) {
     }
 }
 
-std::string Format(const char* format, ...) TAVROC_PRINTF_LIKE(1, 2);
-std::string Format(const char* format, ...) {
-    char buffer[kLogBufferSize];
-    va_list args;
-    va_start(args, format);
-    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return length > 0 ? std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(length),
-                                                                  sizeof buffer - 1))
-                      : std::string();
-}
-
 struct HeaderFields {
     std::uint16_t width, height;
     std::uint8_t levelCount, texType;
@@ -121,7 +110,8 @@ bool ParseXboxTexHeader(XboxTexInfo& info, std::span<const std::uint8_t> data, i
     const int layout = tex_format == kTexLayoutRe5 ? kTexLayoutRe5 : kTexLayoutRe6;
     const std::optional<HeaderFields> fields = ReadHeaderFields(data, layout);
     if (!fields) {
-        message = Format("Error: %s is too short for its TEX header. TGA conversion failed.\n", name.c_str());
+        message = FormattedText("Error: %s is too short for its TEX header. TGA conversion failed.\n",
+                                name.c_str());
         return false;
     }
     info = XboxTexInfo{};
@@ -137,7 +127,7 @@ bool ParseXboxTexHeader(XboxTexInfo& info, std::span<const std::uint8_t> data, i
     const auto type = std::find_if(types.begin(), types.end(),
                                    [&](const TypeFormat& row) { return row.type == info.texType; });
     if (type == types.end()) {
-        message = Format(
+        message = FormattedText(
             "Error: Unrecognized texture format detected. Type is %i. File is %s. TGA conversion failed.\n",
             info.texType, name.c_str());
         return false;
@@ -148,37 +138,38 @@ bool ParseXboxTexHeader(XboxTexInfo& info, std::span<const std::uint8_t> data, i
         const std::optional<std::uint32_t> second =
             ReadTexLevelOffset(data, static_cast<TexLayout>(layout), 1, true);
         if (!second) {
-            message =
-                Format("Error: %s is too short for its TEX header. TGA conversion failed.\n", name.c_str());
+            message = FormattedText("Error: %s is too short for its TEX header. TGA conversion failed.\n",
+                                    name.c_str());
             return false;
         }
         info.secondImageOffset = *second;
         if (info.secondImageOffset < info.firstImageOffset) {
-            message = Format("Error: Position of first Mip is earlier than primary image data in %s.\n",
-                             name.c_str());
+            message = FormattedText(
+                "Error: Position of first Mip is earlier than primary image data in %s.\n", name.c_str());
             return false;
         }
     }
 
     const std::optional<BufferGeometry> geometry = GeometryOf(info.format);
     if (!geometry) {
-        message = Format("Error: Failed to convert %s to TGA. DXT Format not supported yet.\n", name.c_str());
+        message = FormattedText("Error: Failed to convert %s to TGA. DXT Format not supported yet.\n",
+                                name.c_str());
         return false;
     }
     if (info.firstImageOffset >= data.size()) {
-        message = Format(
+        message = FormattedText(
             "Error: Tried to convert %s to TGA, but image data pos value is invalid. Probably incorrectly "
             "read.\n",
             name.c_str());
         return false;
     }
     if (info.levelCount >= 2 && info.secondImageOffset > data.size()) {
-        message = Format("Error: Position of first Mip lies past the end of %s.\n", name.c_str());
+        message = FormattedText("Error: Position of first Mip lies past the end of %s.\n", name.c_str());
         return false;
     }
     if (info.width == 0 || info.height == 0) {
-        message = Format("Error: %s has a texture size of %ux%u. TGA conversion failed.\n", name.c_str(),
-                         info.width, info.height);
+        message = FormattedText("Error: %s has a texture size of %ux%u. TGA conversion failed.\n",
+                                name.c_str(), info.width, info.height);
         return false;
     }
 
@@ -210,9 +201,9 @@ bool ParseXboxTexHeader(XboxTexInfo& info, std::span<const std::uint8_t> data, i
     const std::uint64_t needed = TiledSurfaceExtent(
         info.tailX + info.widthInBlocks, info.tailY + info.heightInBlocks, Log2ElementSize(info.blockBytes));
     if (needed > top_size) {
-        message =
-            Format("Error: The image data of %s is shorter than its %ux%u texture. TGA conversion failed.\n",
-                   name.c_str(), info.width, info.height);
+        message = FormattedText(
+            "Error: The image data of %s is shorter than its %ux%u texture. TGA conversion failed.\n",
+            name.c_str(), info.width, info.height);
         return false;
     }
     const auto top = data.subspan(info.firstImageOffset, static_cast<std::size_t>(top_size));
@@ -225,7 +216,7 @@ bool UntileTexImage(const XboxTexInfo& info, std::vector<std::uint8_t>& image, c
     using namespace xbox_texture;
     std::vector<std::uint8_t> untiled;
     if (!texture_image::TryResize(untiled, info.bufferSize)) {
-        message = Format("Error: Not enough memory to convert %s to TGA.\n", name.c_str());
+        message = FormattedText("Error: Not enough memory to convert %s to TGA.\n", name.c_str());
         return false;
     }
     const Rect level{info.tailX, info.tailY, info.tailX + info.widthInBlocks,
@@ -233,9 +224,9 @@ bool UntileTexImage(const XboxTexInfo& info, std::vector<std::uint8_t>& image, c
     const Status status = UntileXboxSurface(untiled, info.rowPitch, Point{}, image, level.right, level.bottom,
                                             level, info.blockBytes);
     if (status != kStatusOk) {
-        message =
-            Format("Error: The image data of %s is shorter than its %ux%u texture. TGA conversion failed.\n",
-                   name.c_str(), info.width, info.height);
+        message = FormattedText(
+            "Error: The image data of %s is shorter than its %ux%u texture. TGA conversion failed.\n",
+            name.c_str(), info.width, info.height);
         return false;
     }
     image = std::move(untiled);
@@ -252,14 +243,14 @@ bool DecodeTexImage(const XboxTexInfo& info, std::span<const std::uint8_t> image
                         padded_height = info.heightInBlocks * block_side;
     std::vector<std::uint8_t> padded;
     if (!texture_image::TryResize(padded, std::uint64_t{padded_width} * padded_height * 4)) {
-        message = Format("Error: Not enough memory to convert %s to TGA.\n", name.c_str());
+        message = FormattedText("Error: Not enough memory to convert %s to TGA.\n", name.c_str());
         return false;
     }
     const Status status =
         CopyXboxSurface(padded, padded_width * 4, padded_width, padded_height, kFormatA8R8G8B8Le, Point{},
                         image, info.rowPitch, info.format, std::nullopt, 0, 0.0f);
     if (status != kStatusOk) {
-        message = Format("Error: Failed to convert %s to TGA.\n", name.c_str());
+        message = FormattedText("Error: Failed to convert %s to TGA.\n", name.c_str());
         return false;
     }
     if (padded_width == info.width && padded_height == info.height) {
@@ -277,7 +268,7 @@ bool DecodeTexImage(const XboxTexInfo& info, std::span<const std::uint8_t> image
 
 std::string XboxTexInfoText(const XboxTexInfo& info) {
     std::string text = "TEX\r\n";
-    text += Format("Width=%i\r\nHeight=%i\r\n", info.width, info.height);
+    text += FormattedText("Width=%i\r\nHeight=%i\r\n", info.width, info.height);
     text += "Format=";
     switch (info.format) {
         case kFormatDxt1:
@@ -299,8 +290,8 @@ std::string XboxTexInfoText(const XboxTexInfo& info) {
             break;
     }
     text += "\r\n";
-    if (info.levelCount > 1) text += Format("Mips=%i\r\n", info.levelCount);
-    text += Format("Textype=%i\r\n", info.texType);
+    if (info.levelCount > 1) text += FormattedText("Mips=%i\r\n", info.levelCount);
+    text += FormattedText("Textype=%i\r\n", info.texType);
     return text;
 }
 

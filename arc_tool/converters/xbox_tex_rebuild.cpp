@@ -1,4 +1,5 @@
 #include "arc_tool/converters/xbox_tex_rebuild.h"
+#include "arc_tool/converters/formatted_text.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -30,18 +31,6 @@ constexpr FormatValue kFormatValues[] = {
     {"DXT5", "D3DFMT_DXT5", 0x1A200154},     {"CTX1", "D3DFMT_CTX1", 0x1A20017C},
     {"RGBA", "D3DFMT_A8R8G8B8", 0x18280186},
 };
-
-std::string Format(const char* format, ...) TAVROC_PRINTF_LIKE(1, 2);
-std::string Format(const char* format, ...) {
-    char buffer[kLogBufferSize];
-    va_list args;
-    va_start(args, format);
-    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return length > 0 ? std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(length),
-                                                                  sizeof buffer - 1))
-                      : std::string();
-}
 
 bool NextLine(std::string_view& text, std::string_view& line) {
     if (text.empty()) return false;
@@ -103,8 +92,8 @@ XboxTexDataResult BuildXboxTexData(const XboxTexInfoValues& values, std::span<co
     if (texture.loadedWidth == 0) {
         result.outcome = XboxTexDataResult::Outcome::kRefused;
         result.message = status == kStatusOutOfMemory
-                             ? Format("Error: Not enough memory to read %s.\n", tga_path.c_str())
-                             : Format(
+                             ? FormattedText("Error: Not enough memory to read %s.\n", tga_path.c_str())
+                             : FormattedText(
                                    "Error: Couldn't read the TGA image %s: it is damaged or of a kind "
                                    "that is not supported.\n",
                                    tga_path.c_str());
@@ -113,23 +102,24 @@ XboxTexDataResult BuildXboxTexData(const XboxTexInfoValues& values, std::span<co
     if (status == kStatusFail) return result;  // a format name outside the table: nothing to build
     if (status == kStatusInvalidArg) {
         result.outcome = XboxTexDataResult::Outcome::kRefused;
-        result.message = Format("Error: %s asks for a texture of %ix%i texels; the largest side is %i.\n",
-                                text_path.c_str(), texture.width, texture.height, kMaxTextureSide);
+        result.message =
+            FormattedText("Error: %s asks for a texture of %ix%i texels; the largest side is %i.\n",
+                          text_path.c_str(), texture.width, texture.height, kMaxTextureSide);
         return result;
     }
     if (texture.loadedWidth != static_cast<std::uint32_t>(texture.width) ||
         texture.loadedHeight != static_cast<std::uint32_t>(texture.height)) {
-        result.warning = Format("Warning: %s is %ux%u texels, not the %ix%i of %s; resampled to that size.\n",
-                                tga_path.c_str(), texture.loadedWidth, texture.loadedHeight, texture.width,
-                                texture.height, text_path.c_str());
+        result.warning = FormattedText(
+            "Warning: %s is %ux%u texels, not the %ix%i of %s; resampled to that size.\n", tga_path.c_str(),
+            texture.loadedWidth, texture.loadedHeight, texture.width, texture.height, text_path.c_str());
     }
     if (Succeeded(status)) status = BuildTextureLevels(texture, result.data);
     if (!Succeeded(status)) {
         result.outcome = XboxTexDataResult::Outcome::kRefused;
         result.message =
             status == kStatusOutOfMemory
-                ? Format("Error: Not enough memory to rebuild the texture of %s.\n", tga_path.c_str())
-                : Format("Error: Couldn't build the texture levels of %s.\n", tga_path.c_str());
+                ? FormattedText("Error: Not enough memory to rebuild the texture of %s.\n", tga_path.c_str())
+                : FormattedText("Error: Couldn't build the texture levels of %s.\n", tga_path.c_str());
         return result;
     }
     result.outcome = XboxTexDataResult::Outcome::kBuilt;
@@ -144,7 +134,8 @@ bool ReplaceTexImageData(std::span<const std::uint8_t> tex, int tex_format,
     const std::uint64_t first_image_offset =
         tex.size() >= header_end ? byte_order::LoadBe32(tex.data() + at) : 0;
     if (tex.size() < header_end || first_image_offset < header_end || first_image_offset > tex.size()) {
-        message = Format("Error: %s is too short for its TEX header; left unchanged.\n", tex_path.c_str());
+        message =
+            FormattedText("Error: %s is too short for its TEX header; left unchanged.\n", tex_path.c_str());
         return false;
     }
     const auto header = tex.first(static_cast<std::size_t>(first_image_offset));
