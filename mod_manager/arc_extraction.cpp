@@ -92,7 +92,7 @@ void extract_arc(const std::string& source_folder, const std::string& mode) {
 
     // The tool's exit code says nothing, so its work is judged by what it left: a failed
     // extraction ends here, before any bin file is touched, with the tool's log kept.
-    const std::string problem = extraction_problem(work_folder, archive_copy + ".txt");
+    const std::string problem = extraction_problem(archive_copy, work_folder, archive_copy + ".txt");
     if (path_exists(archive_copy)) remove_file_or_end(archive_copy);
     if (!problem.empty()) show_lines_and_return({"FAILED TO EXTRACT ARC FILE:", file_name, problem});
     if (path_exists(log_file_path())) remove_file_or_end(log_file_path());

@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <span>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "arc_tool/arc_format.h"
 #include "arc_tool/byte_order.h"
 #include "arc_tool/file_list.h"
+#include "arc_tool/file_paths.h"
 #include "arc_tool/text_bytes.h"
 #include "arc_tool/tool_settings.h"
 #include "mod_manager/file_system.h"
@@ -53,10 +55,10 @@ std::string entry_key(const ArcEntry& entry) {
     return entry.Path + "." + U32ToHexText(false, bytes);
 }
 
-// The entry table of the archive as keys; empty optional with the problem set when the file is
-// no whole little-endian pc archive.
-std::optional<std::unordered_set<std::string>> archive_entries(const std::string& archive,
-                                                               std::string& problem) {
+// The entry table of the archive: each entry's key with its unpacked size. Empty optional with
+// the problem set when the file is no whole little-endian pc archive.
+std::optional<std::unordered_map<std::string, std::uint32_t>> archive_entries(const std::string& archive,
+                                                                              std::string& problem) {
     problem = "The archive's entry table does not read back.";
     std::ifstream file(platform::to_path(archive), std::ios::binary);
     if (!file) return std::nullopt;
@@ -80,7 +82,7 @@ std::optional<std::unordered_set<std::string>> archive_entries(const std::string
     if (!file.read(reinterpret_cast<char*>(table.data()), static_cast<std::streamsize>(table.size())))
         return std::nullopt;
 
-    std::unordered_set<std::string> keys;
+    std::unordered_map<std::string, std::uint32_t> keys;
     for (std::size_t i = 0; i < count; ++i) {
         const ArcEntry entry = DecodeArcEntry(
             std::span<const std::uint8_t, kArcEntrySize>(table.data() + i * kArcEntrySize, kArcEntrySize),
@@ -89,10 +91,15 @@ std::optional<std::unordered_set<std::string>> archive_entries(const std::string
             problem = "The archive is cut short.";
             return std::nullopt;
         }
-        keys.insert(entry_key(entry));
+        keys.emplace(entry_key(entry), entry.realSize);
     }
     problem.clear();
     return keys;
+}
+
+// The key of the entry a file-order line names.
+std::string listed_key(const std::string& line) {
+    return ListedPathWithoutExtension(line) + "." + upper(ListedExtension(line));
 }
 
 // The path of a file-order line below the folder, in this system's separators.
@@ -112,20 +119,38 @@ std::string rebuilt_archive_problem(const std::string& archive, const std::strin
     if (!entries) return problem;
     for (const std::string& line : *lines) {
         const std::string extension = upper(ListedExtension(line));
-        if (!IsHashText(extension) || entries->count(ListedPathWithoutExtension(line) + "." + extension) == 0)
+        if (!IsHashText(extension) || !entries->contains(listed_key(line)))
             return "The archive lacks " + line;
     }
     return "";
 }
 
-std::string extraction_problem(const std::string& folder, const std::string& file_order_text) {
+std::string extraction_problem(const std::string& archive, const std::string& folder,
+                               const std::string& file_order_text) {
     if (!folder_exists(folder)) return "The folder " + folder + " was not made.";
     const auto lines = listed_paths(file_order_text);
     if (!lines) return "The file-order text " + file_order_text + " was not made.";
+    // The archive's entries show a file-order text or a file cut short; an archive this reader
+    // does not take leaves the test at the files' existence.
+    std::string unread;
+    const auto entries = archive_entries(archive, unread);
+    if (entries) {
+        std::unordered_set<std::string> listed;
+        for (const std::string& line : *lines) listed.insert(listed_key(line));
+        for (const auto& [key, size] : *entries) {
+            // The tool writes no entry whose name would leave the folder, and lists none.
+            if (IsSafeEntryName(ListedPathWithoutExtension(key)) && !listed.contains(key))
+                return "The file-order text " + file_order_text + " lacks " + key;
+        }
+    }
     for (const std::string& line : *lines) {
-        std::error_code error;
         const fs::path file = listed_file(folder, line);
+        std::error_code error;
         if (!fs::exists(file, error)) return "Missing: " + platform::from_path(file);
+        if (!entries || !fs::is_regular_file(file, error)) continue;  // a member folder in its place
+        const auto entry = entries->find(listed_key(line));
+        if (entry != entries->end() && fs::file_size(file, error) != entry->second)
+            return "Cut short: " + platform::from_path(file);
     }
     return "";
 }

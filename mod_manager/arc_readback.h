@@ -12,8 +12,9 @@ namespace mod_manager {
 std::string rebuilt_archive_problem(const std::string& archive, const std::string& file_order_text);
 
 // Empty when the extraction folder and its file-order text exist and every path the text lists
-// stands in the folder (a file, or a member folder left in a "bin" file's place); otherwise
-// what is missing, in a line for the user.
-std::string extraction_problem(const std::string& folder, const std::string& file_order_text);
+// stands in the folder: a file of the size its entry in the archive unpacks to, or a member
+// folder left in a "bin" file's place. Otherwise what is wrong, in a line for the user.
+std::string extraction_problem(const std::string& archive, const std::string& folder,
+                               const std::string& file_order_text);
 
 }  // namespace mod_manager

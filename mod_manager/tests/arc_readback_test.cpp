@@ -71,17 +71,24 @@ TEST_F(ArcReadbackTest, AListedFileTheToolLeftOutFailsTheArchive) {
 }
 
 TEST_F(ArcReadbackTest, ExtractionNeedsItsFolderItsTextAndEveryListedPath) {
-    EXPECT_EQ(extraction_problem("st01", "st01.arc.txt"), "");
+    pack();
+    EXPECT_EQ(extraction_problem("st01.arc", "st01", "st01.arc.txt"), "");
     // A member folder standing where its bin file was counts: the tool cannot write there.
     fs::remove("st01/bin/st01.19DDF06A");
     fs::create_directories("st01/bin/st01.19DDF06A");
-    EXPECT_EQ(extraction_problem("st01", "st01.arc.txt"), "");
+    EXPECT_EQ(extraction_problem("st01.arc", "st01", "st01.arc.txt"), "");
 
-    fs::remove("st01/stage/floor.241F5DEB");
-    EXPECT_EQ(extraction_problem("st01", "st01.arc.txt"),
-              "Missing: st01" + sep + "stage" + sep + "floor.241F5DEB");
-    EXPECT_NE(extraction_problem("st01", "missing.arc.txt"), "");
-    EXPECT_NE(extraction_problem("missing", "st01.arc.txt"), "");
+    const std::string floor = "st01" + sep + "stage" + sep + "floor.241F5DEB";
+    write_file(floor, std::string(4096, 'f'));  // a write that ran out of space
+    EXPECT_EQ(extraction_problem("st01.arc", "st01", "st01.arc.txt"), "Cut short: " + floor);
+    // Without an archive to compare with, the files' existence is the test.
+    EXPECT_EQ(extraction_problem("missing.arc", "st01", "st01.arc.txt"), "");
+    fs::remove(floor);
+    EXPECT_EQ(extraction_problem("st01.arc", "st01", "st01.arc.txt"), "Missing: " + floor);
+    EXPECT_NE(extraction_problem("st01.arc", "st01", "missing.arc.txt"), "");
+    write_file("st01.arc.txt", "");  // the text itself ran out of space
+    EXPECT_NE(extraction_problem("st01.arc", "st01", "st01.arc.txt"), "");
+    EXPECT_NE(extraction_problem("st01.arc", "missing", "st01.arc.txt"), "");
 }
 
 }  // namespace

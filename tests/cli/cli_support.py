@@ -23,15 +23,16 @@ def program_path(name):
     return os.path.abspath(os.path.join(BIN_DIR, name + EXE_SUFFIX))
 
 
-def run_program(path, args=(), cwd=None, stdin=b"", timeout=120, env=None):
-    """Runs a program with bytes on standard input; returns the CompletedProcess (bytes)."""
+def run_program(path, args=(), cwd=None, stdin=b"", timeout=120, env=None, preexec_fn=None):
+    """Runs a program with bytes on standard input; returns the CompletedProcess (bytes).
+    preexec_fn runs in the child before the program starts (limits, signal settings)."""
     command = ([RUNNER] if RUNNER else []) + [path] + list(args)
     full_env = dict(os.environ)
     full_env.setdefault("WINEDEBUG", "-all")
     if env:
         full_env.update(env)
     return subprocess.run(command, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          cwd=cwd, timeout=timeout, env=full_env)
+                          cwd=cwd, timeout=timeout, env=full_env, preexec_fn=preexec_fn)
 
 
 class WorkFolderTestCase(unittest.TestCase):
