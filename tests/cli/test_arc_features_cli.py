@@ -50,6 +50,10 @@ class ArcFeatureTestCase(ModManagerTestCase):
     def rebuilt_member(self, arc, member_file):
         """The bytes of one member file of the bin file inside a rebuilt archive (unpacked without
         the alias file, so members are named F000.BIN, F001.BIN, ...)."""
+        return self.rebuilt_members(arc)[member_file]
+
+    def rebuilt_members(self, arc):
+        """Every member file of the bin file inside a rebuilt archive, by name."""
         check = self.path("check")
         shutil.rmtree(check, ignore_errors=True)
         os.makedirs(check)
@@ -58,8 +62,7 @@ class ArcFeatureTestCase(ModManagerTestCase):
         bin_dir = os.path.join(check, "stage01", "bin")
         os.rename(os.path.join(bin_dir, "stage01." + BIN), os.path.join(bin_dir, "stage01.BIN"))
         run_tool("tavrocArchiveTool", ["stage01.BIN", "members", "-Q"], bin_dir)
-        with open(os.path.join(bin_dir, "members", member_file), "rb") as f:
-            return f.read()
+        return self.tree(os.path.relpath(os.path.join(bin_dir, "members"), self.work).replace(os.sep, "/"))
 
 
 class ExtractAndRebuild(ArcFeatureTestCase):
@@ -285,6 +288,31 @@ class InterruptedRebuild(ArcFeatureTestCase):
                 self.assertEqual(os.listdir(self.extracted("stage01", "bin")), ["stage01." + BIN])
                 self.assertEqual(self.rebuilt_member(os.path.join(self.arc_folder, "stage01.arc"), "F000.BIN"),
                                  b"edited member")
+
+    def test_a_refused_removal_keeps_every_member_file_and_the_next_rebuild_packs_the_edits(self):
+        self.add_archives("stage01")
+        self.run_manager(EXTRACT_STEAM + ENTER)
+        member_folder = "extract/stage01/bin/stage01." + BIN
+        # The file removed last is the one refused, so the others are gone by then.
+        names = os.listdir(self.path(*member_folder.split("/")))
+        self.write_file(member_folder + "/" + names[0], b"edited member")
+        stuck = self.path(*member_folder.split("/"), names[-1])
+        if subprocess.run(["chattr", "+i", stuck], stderr=subprocess.DEVNULL).returncode != 0:
+            self.skipTest("no chattr, or this file system cannot make a file immutable")
+        moved = self.path(*member_folder.split("/")) + ".removing"
+        self.addCleanup(subprocess.run, ["chattr", "-i", os.path.join(moved, names[-1])],
+                        stderr=subprocess.DEVNULL)
+        self.addCleanup(subprocess.run, ["chattr", "-i", stuck], stderr=subprocess.DEVNULL)
+
+        code, out = self.run_manager(REBUILD + ENTER + DOWN + ENTER)
+        self.assertIn("Unable to remove", out)
+        subprocess.run(["chattr", "-i", os.path.join(moved, names[-1])], stderr=subprocess.DEVNULL)
+        subprocess.run(["chattr", "-i", stuck], stderr=subprocess.DEVNULL)
+
+        code, out = self.run_manager(REBUILD + ENTER + ENTER)
+        self.assertIn("> Copy to Steam < ", out)
+        self.assertEqual(os.listdir(self.extracted("stage01", "bin")), ["stage01." + BIN])
+        self.assertIn(b"edited member", self.rebuilt_members(os.path.join(self.arc_folder, "stage01.arc")).values())
 
 
 if __name__ == "__main__":
