@@ -69,6 +69,8 @@ TEST(SteamLibrary, LibraryListInBothFormsAndManifestFolder) {
     }
 }
 
+#ifndef _WIN32
+// The lookup of the Linux build, over Linux paths.
 class SteamLibraryFiles : public test::WorkFolderTest {
   protected:
     // A home folder whose Steam folder lists a second library that holds the game.
@@ -96,7 +98,6 @@ TEST_F(SteamLibraryFiles, TheManifestInAListedLibraryNamesTheGameFolder) {
     EXPECT_TRUE(steam_install_folders("", "5170462").empty());
 }
 
-#ifndef _WIN32
 TEST_F(SteamLibraryFiles, StartUpFindsTheGameThroughHomeWhenSteamPathFails) {
     const test::HomeFolder home(make_home());
     app.config_values["steam_path"] = "not a game folder";

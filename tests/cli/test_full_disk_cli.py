@@ -51,7 +51,8 @@ class PlayerFilesTestCase(ModManagerTestCase):
 
     def assert_refused(self, out, target):
         error = [line for line in out.split("\n") if line.startswith(" ERROR: ")]
-        self.assertTrue(error and "space" in error[0].lower(), out)
+        # "No space left on device" on Linux; Windows says the disk is full or lacks space.
+        self.assertTrue(error and ("space" in error[0].lower() or "full" in error[0].lower()), out)
         self.assertIn(" TARGET: " + target + "\n", out)
 
 
