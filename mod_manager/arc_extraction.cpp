@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "console_kit/console_text.h"
+#include "mod_manager/arc_readback.h"
 #include "mod_manager/arc_work_folder.h"
 #include "mod_manager/feature_frame.h"
 #include "mod_manager/features.h"
@@ -89,8 +90,12 @@ void extract_arc(const std::string& source_folder, const std::string& mode) {
     only_summary.err = platform::Output::discard;
     platform::run_child({arc_tool_exe, "-x", "-pc", "-txt", "-v", "7", archive_copy}, only_summary);
 
-    if (path_exists(log_file_path())) remove_file_or_end(log_file_path());
+    // The tool's exit code says nothing, so its work is judged by what it left: a failed
+    // extraction ends here, before any bin file is touched, with the tool's log kept.
+    const std::string problem = extraction_problem(archive_copy, work_folder, archive_copy + ".txt");
     if (path_exists(archive_copy)) remove_file_or_end(archive_copy);
+    if (!problem.empty()) show_lines_and_return({"FAILED TO EXTRACT ARC FILE:", file_name, problem});
+    if (path_exists(log_file_path())) remove_file_or_end(log_file_path());
 
     const std::string bin_folder = work_folder + sep + "bin" + sep;
     if (folder_exists(bin_folder)) {

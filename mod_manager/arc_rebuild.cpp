@@ -1,9 +1,12 @@
 // "Rebuild ARC File": each member folder back into its "bin" file, then the folder into an
-// archive in the order of its file-order text, offered for copying into the game.
+// archive in the order of its file-order text, offered for copying into the game once it reads
+// back whole.
 #include <filesystem>
 
 #include "console_kit/console_text.h"
+#include "mod_manager/arc_readback.h"
 #include "mod_manager/arc_work_folder.h"
+#include "mod_manager/bin_packing.h"
 #include "mod_manager/feature_frame.h"
 #include "mod_manager/features.h"
 #include "mod_manager/file_lists.h"
@@ -12,35 +15,21 @@
 #include "platform/platform.h"
 
 namespace mod_manager {
-namespace fs = std::filesystem;
 
 namespace {
 
 const std::string title = "REBUILD ARC FILE";
 
-// Packs each member folder into "temp.bin" and puts that file in the folder's place once it
-// holds every member. Returns the member folders that could not be packed; they stay as
-// they were.
-std::vector<std::string> pack_member_folders(const std::string& bin_folder) {
-    const std::string temp_bin = bin_folder + sep + "temp.bin";
-    std::vector<std::string> failed;
-    for (const fs::directory_entry& entry : folder_entries(bin_folder)) {
-        std::error_code error;
-        if (!entry.is_directory(error)) continue;
-        const std::string name = platform::from_path(entry.path().filename());
-        const std::string member_folder = bin_folder + sep + name;
-        console_kit::write_line(" ... BUILDING BINARY FILES FILE FROM '" + member_folder + " ...");
-        if (path_exists(temp_bin)) remove_file_or_end(temp_bin);  // left by an earlier run
-        platform::run_child({archive_tool_exe, member_folder, temp_bin, "-Q"});
-        if (path_exists(temp_bin) && bin_members_in_folder(temp_bin, member_folder)) {
-            remove_folder_or_end(member_folder);
-            rename_or_end(temp_bin, member_folder);
-            continue;
-        }
-        if (path_exists(temp_bin)) remove_file_or_end(temp_bin);
-        failed.push_back(member_folder);
+// What the packing could not do, before the archive is built without it.
+void show_packing_problems(const BinPacking& packing, const std::string& archive) {
+    std::vector<std::string> lines = packing.problems;
+    if (!packing.not_packed.empty()) {
+        lines.push_back("UNABLE TO BUILD THESE BINARY FILES:");
+        lines.insert(lines.end(), packing.not_packed.begin(), packing.not_packed.end());
+        lines.push_back("They stay folders and are left out of " + archive + ",");
+        lines.push_back("so it is not offered for copying into the game.");
     }
-    return failed;
+    if (!lines.empty()) console_kit::print_ruled_lines(lines, '*');
 }
 
 }  // namespace
@@ -55,10 +44,11 @@ void rebuild_arc() {
 
     const std::string folder = file_name_of(chosen);
     const std::string bin_folder = extract_folder + folder + sep + "bin";
-    std::vector<std::string> not_packed;
-    if (folder_exists(bin_folder)) not_packed = pack_member_folders(bin_folder);
-
     const std::string archive = extract_folder + folder + ".arc";
+    BinPacking packing;
+    if (folder_exists(bin_folder)) packing = pack_member_folders(bin_folder);
+    show_packing_problems(packing, archive);
+
     if (path_exists(archive)) remove_file_or_end(archive);  // so that only this run's archive passes
     console_kit::write_line(" ... BUILDING " + folder + ".arc" + " ...");
     platform::ChildOptions quiet;
@@ -66,19 +56,18 @@ void rebuild_arc() {
     quiet.err = platform::Output::discard;
     platform::run_child({arc_tool_exe, "-c", "-pc", "-txt", "-v", "7", extract_folder + folder}, quiet);
 
-    if (!path_exists(archive)) {
+    // Only an archive whose entry table reads back with every listed entry may reach the game.
+    const std::string problem =
+        path_exists(archive) ? rebuilt_archive_problem(archive, archive + ".txt") : "";
+    if (!path_exists(archive) || !problem.empty()) {
         console_kit::print_box({title}, console_kit::box_centered, true, true);
-        show_lines_and_return({"FAILED TO CREATE ARC FILE:", folder + ".arc"});
+        std::vector<std::string> lines = {"FAILED TO CREATE ARC FILE:", folder + ".arc"};
+        if (!problem.empty()) lines.push_back(problem);
+        show_lines_and_return(lines);
     }
     if (path_exists(log_file_path())) remove_file_or_end(log_file_path());
 
-    if (!not_packed.empty()) {
-        std::vector<std::string> lines = {"UNABLE TO BUILD THESE BINARY FILES:"};
-        lines.insert(lines.end(), not_packed.begin(), not_packed.end());
-        lines.push_back("They stay folders and are missing from " + archive + ",");
-        lines.push_back("so it is not offered for copying into the game.");
-        console_kit::print_ruled_lines(lines, '*');
-    } else if (app.steam_path_found) {
+    if (app.steam_path_found && packing.not_packed.empty()) {
         const std::string answer = console_kit::show_menu(
             {"COPY FILE TO STEAM"}, {{"copy", "Copy to Steam"}, {"back", "Do Not Copy to Steam"}},
             {"CREATED FILE " + archive}, 0, 0);

@@ -82,6 +82,11 @@ std::string stem_of(const std::string& file_name) {
     return dot == std::string::npos ? file_name : file_name.substr(0, dot);
 }
 
+bool is_whole_bin_file(const std::string& bin_file) {
+    const std::vector<std::uint8_t> archive = read_whole_file(platform::to_path(bin_file));
+    return afs::read_archive(archive, "CHECK", bin_file).errors.empty();
+}
+
 bool bin_members_in_folder(const std::string& bin_file, const std::string& folder) {
     const std::vector<std::uint8_t> archive = read_whole_file(platform::to_path(bin_file));
     const afs::ArchiveContents contents = afs::read_archive(archive, "CHECK", bin_file);

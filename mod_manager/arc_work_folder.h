@@ -28,6 +28,9 @@ std::string log_file_path();
 std::string file_name_of(const std::string& path);
 std::string stem_of(const std::string& file_name);
 
+// True when the file reads as a whole IBIS or IBIS+AFS archive.
+bool is_whole_bin_file(const std::string& bin_file);
+
 // True when the "bin" file is a well-formed IBIS or IBIS+AFS archive each of whose members
 // has a file of the same bytes of its own in the folder.
 bool bin_members_in_folder(const std::string& bin_file, const std::string& folder);

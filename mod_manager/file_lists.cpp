@@ -52,30 +52,29 @@ std::vector<menu_item> find_files_flat(const std::string& folder, const std::str
 }
 
 void copy_one_file(const std::string& source, const std::string& target, bool overwrite) {
-    const fs::path from = platform::to_path(source);
-    const fs::path to = platform::to_path(target);
-    std::error_code error;
-    if (fs::exists(to, error)) {
-        if (!overwrite) exit_screen({"ERROR: File already exists", target});
-        fs::remove(to, error);
-    }
-    if (!error) fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
-    if (error) {
-        console_kit::print_ruled_lines(
-            {"ERROR: " + error.message(), "SOURCE: " + source, "TARGET: " + target}, '*');
+    if (!overwrite && path_exists(target)) exit_screen({"ERROR: File already exists", target});
+    // The copy goes to a new file beside the target, which takes the target's place only once
+    // it is complete: a full disk, a refused write or a killed run leave the target as it was.
+    std::string error;
+    if (!platform::copy_file_replacing(platform::to_path(source), platform::to_path(target), error)) {
+        console_kit::print_ruled_lines({"ERROR: " + error, "SOURCE: " + source, "TARGET: " + target}, '*');
         exit_screen({"ERROR"});
     }
 }
 
 void copy_file_list(const std::vector<menu_item>& rows, const std::string& target_root,
                     const std::string& source_root, bool overwrite) {
+    const fs::path source_base = platform::to_path(source_root);
+    const fs::path target_base = platform::to_path(target_root);
     for (const menu_item& row : rows) {
         const fs::path source = platform::to_path(row.value);
+        // The path below the source root from the names alone: a linked file is copied into its
+        // own place in the target folder, wherever the link points.
+        const fs::path below = source.lexically_relative(source_base);
+        if (below.empty() || below.is_absolute() || *below.begin() == "..") continue;  // not below the root
         std::error_code error;
-        fs::path below = fs::relative(source, platform::to_path(source_root), error);
-        if (error) below = source.lexically_relative(platform::to_path(source_root));
-        const fs::path target = platform::to_path(target_root) / below;
         if (fs::is_directory(source, error)) continue;
+        const fs::path target = target_base / below;
         fs::create_directories(target.parent_path(), error);
         copy_one_file(row.value, platform::from_path(target), overwrite);
     }

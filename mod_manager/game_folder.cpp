@@ -1,9 +1,11 @@
 #include "mod_manager/game_folder.h"
 
+#include <cstdlib>
 #include <iostream>
 
 #include "mod_manager/file_system.h"
 #include "mod_manager/manager_state.h"
+#include "mod_manager/steam_library.h"
 #include "platform/platform.h"
 
 namespace mod_manager {
@@ -30,6 +32,28 @@ bool read_registry_string(const std::string& subkey, const std::string& value_na
     return false;
 }
 
+namespace {
+
+// The install folder that Steam records: on Windows in the uninstall key of the registry, on
+// Linux in the app manifest of the Steam library that holds the game. "" when there is none.
+std::string recorded_install_folder() {
+    if constexpr (platform::is_windows) {
+        std::string installed;
+        read_registry_string(
+            "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Steam App " + steam_app_id,
+            "InstallLocation", installed);
+        return is_game_folder(installed) ? installed : "";
+    }
+    const char* home = std::getenv("HOME");
+    for (const std::string& folder : steam_install_folders(home ? home : "", steam_app_id)) {
+        if (is_game_folder(folder)) return folder;
+    }
+    std::cerr << "Failed to find the game in Steam's library folders." << std::endl;
+    return "";
+}
+
+}  // namespace
+
 void detect_game_folder() {
     const std::string configured = app.config_values["steam_path"];
     if (is_game_folder(configured)) {
@@ -37,10 +61,8 @@ void detect_game_folder() {
         app.steam_path_found = true;
         return;
     }
-    std::string installed;
-    read_registry_string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Steam App 5170462",
-                         "InstallLocation", installed);
-    if (is_game_folder(installed)) {
+    const std::string installed = recorded_install_folder();
+    if (!installed.empty()) {
         app.steam_path = installed;
         app.steam_path_found = true;
     }

@@ -30,6 +30,8 @@ inline const std::string ogg_music_folder = "ogg_music" + sep;
 inline const std::string random_music_folder = ogg_music_folder + "_random" + sep;
 inline const std::string game_exe = "BrimselVsArdanexArenaAnthology.exe";
 inline const std::string config_ini = "config.ini";
+// The game's app number in Steam: its uninstall key, its app manifest, its launch option.
+inline const std::string steam_app_id = "5170462";
 
 // Values filled at start-up and only read afterwards.
 struct ManagerState {

@@ -6,6 +6,7 @@
 
 #include "mod_manager/manager_state.h"
 #include "mod_manager/text_files.h"
+#include "platform/platform.h"
 
 namespace mod_manager {
 
@@ -44,7 +45,8 @@ ConfigValues read_config(const std::string& file_name, const ConfigComments& com
     }
     std::string line;
     while (read_text_line(file, line)) {
-        line = trim(line);
+        // Written by hand, perhaps in the ANSI code page on Windows; kept as UTF-8 from here on.
+        line = trim(platform::settings_text_to_utf8(line));
         if (line.empty() || line[0] == '#') continue;
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos) continue;

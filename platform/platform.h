@@ -26,8 +26,14 @@ inline constexpr std::string_view exe_suffix = "";
 #endif
 
 // Text that names a file is UTF-8 everywhere; these convert it to and from the file-system layer.
+// Neither ever fails: on Windows, bytes that are no UTF-8 become U+FFFD, which names no file
+// this system makes, so such a path simply does not exist.
 std::filesystem::path to_path(std::string_view utf8);
 std::string from_path(const std::filesystem::path& path);
+
+// Text read from a settings file that people edit by hand: UTF-8 stays as it is. On Windows,
+// text that is not valid UTF-8 was written in the ANSI code page and is converted from it.
+std::string settings_text_to_utf8(std::string_view text);
 
 // The running program's own file (for settings kept beside it).
 std::filesystem::path executable_path();
@@ -56,8 +62,8 @@ bool key_waiting();
 bool key_waiting_within(std::int64_t timeout_ns);
 // Reads one key without echo, waiting for it.
 int read_key();
-// Reads one whole line with echo (the terminal in its normal mode), without its line end.
-// Empty optional once input has ended.
+// Reads one whole line in the terminal's own line mode (echo and line editing on), without its
+// line end; the next key wait goes back to reading keys. Empty optional once input has ended.
 std::optional<std::string> read_line();
 
 // ---------------------------------------------------------------------------------------------
@@ -121,7 +127,8 @@ std::string quote_windows_argument(std::string_view argument);
 
 enum class RegistryStatus { ok, open_failed, read_failed, not_a_string };
 
-// Reads a string value below HKEY_LOCAL_MACHINE in the 64-bit view, at most 512 bytes.
+// Reads a string value below HKEY_LOCAL_MACHINE in the 64-bit view through the wide functions,
+// so that a value in any language arrives whole, as UTF-8; at most 511 characters.
 // Systems without a registry answer open_failed.
 RegistryStatus read_registry_string(const std::string& subkey, const std::string& value_name,
                                     std::string& result);
@@ -166,6 +173,12 @@ class FileReplacement {
 // The whole replacement in one call.
 bool replace_file(const std::filesystem::path& target, const void* bytes, std::size_t size,
                   std::string& error);
+
+// Copies the source's bytes over the target through a FileReplacement, in pieces, so that a
+// file of any size passes. A link is followed: its target's bytes are copied. On failure the
+// target is as it was and error names the cause, for the source or the target alike.
+bool copy_file_replacing(const std::filesystem::path& source, const std::filesystem::path& target,
+                         std::string& error);
 
 // ---------------------------------------------------------------------------------------------
 // New files

@@ -1,6 +1,14 @@
 #include "mod_manager/file_lists.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <iterator>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
 
 #include "console_kit/tests/console_output.h"
 #include "mod_manager/feature_frame.h"
@@ -67,6 +75,51 @@ TEST_F(FileListsTest, RefusedCopyEndsTheProgramWithTheSystemMessageAndPaths) {
     EXPECT_NE(output.find("\n SOURCE: a.bin\n TARGET: " + target + "\n"), std::string::npos);
     EXPECT_NE(output.find("\n ERROR\n***"), std::string::npos);
 }
+
+#ifndef _WIN32
+TEST_F(FileListsTest, AFailedCopyLeavesTheTargetAsItWasAndNamesTheCause) {
+    write_file("game/arc/a.arc", std::string(64 * 1024, 'n'));
+    write_file("backup/arc/a.arc", "the good backup");
+    // A file-size limit makes the write fail part-way, as a full disk does.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    ::getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit small = old_limit;
+    small.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    console_kit::test::start_capture();
+    EXPECT_THROW(copy_one_file("game/arc/a.arc", "backup/arc/a.arc", true), ProgramExit);
+    const std::string output = console_kit::test::captured();
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(read_file("backup/arc/a.arc"), "the good backup");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("backup/arc"), {}), 1);
+    EXPECT_NE(output.find(" ERROR: File too large\n SOURCE: game/arc/a.arc\n TARGET: backup/arc/a.arc\n"),
+              std::string::npos)
+        << output;
+}
+
+TEST_F(FileListsTest, ALinkedFileIsCopiedIntoItsPlaceInsideTheTarget) {
+    write_file("elsewhere/real song.sngw", "linked song");
+    write_file("game/sound/bgm/plain.sngw", "plain song");
+    std::filesystem::create_symlink("../../../elsewhere/real song.sngw", "game/sound/bgm/linked.sngw");
+    const std::string root = "game" + sep + "sound";
+    copy_file_list(find_files(root, ".*\\.sngw"), "backup" + sep + "sound", root, true);
+    EXPECT_EQ(read_file("backup/sound/bgm/linked.sngw"), "linked song");
+    EXPECT_FALSE(std::filesystem::is_symlink("backup/sound/bgm/linked.sngw"));
+    EXPECT_EQ(read_file("backup/sound/bgm/plain.sngw"), "plain song");
+    // Nothing was written outside the backup folder.
+    std::vector<std::string> outside;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+        const std::string path = entry.path().lexically_normal().generic_string();
+        if (entry.is_regular_file() && !entry.is_symlink() && !path.starts_with("backup/"))
+            outside.push_back(path);
+    }
+    std::sort(outside.begin(), outside.end());
+    EXPECT_EQ(outside, (std::vector<std::string>{"elsewhere/real song.sngw", "game/sound/bgm/plain.sngw"}));
+    EXPECT_EQ(read_file("elsewhere/real song.sngw"), "linked song");
+}
+#endif
 
 TEST_F(FileListsTest, CopyListKeepsPathsBelowTheSourceRoot) {
     write_file("backup/arc/a.arc", "A");

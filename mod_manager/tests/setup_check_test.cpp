@@ -105,10 +105,16 @@ TEST_F(SetupCheckTest, ConfiguredGameFolderWinsElseTheRegistryIsAsked) {
     write_file("game/" + game_exe, "");
     app.config_values["steam_path"] = "game";
 
-    // Without nativeDX11x64 the folder fails and the registry, which knows no game here, is asked.
-    ::testing::internal::CaptureStderr();
-    detect_game_folder();
-    EXPECT_EQ(captured_errors(), "Failed to open registry key.\n");
+    // Without nativeDX11x64 the folder fails and what Steam records, which knows no game in this
+    // home folder, is asked.
+    {
+        const test::HomeFolder home(std::filesystem::current_path().string());
+        ::testing::internal::CaptureStderr();
+        detect_game_folder();
+    }
+    EXPECT_EQ(captured_errors(), platform::is_windows
+                                     ? "Failed to open registry key.\n"
+                                     : "Failed to find the game in Steam's library folders.\n");
     EXPECT_FALSE(app.steam_path_found);
     EXPECT_EQ(app.steam_path, "");
 

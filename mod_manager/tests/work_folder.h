@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +21,35 @@ inline std::string captured_errors() {
     std::erase(text, '\r');
     return text;
 }
+
+// Sets $HOME for its lifetime (where the Linux build looks for Steam's folders); no effect on
+// Windows, which has no such lookup.
+class HomeFolder {
+  public:
+    explicit HomeFolder([[maybe_unused]] const std::string& home) {
+#ifndef _WIN32
+        const char* previous = std::getenv("HOME");
+        had_ = previous != nullptr;
+        if (had_) saved_ = previous;
+        ::setenv("HOME", home.c_str(), 1);
+#endif
+    }
+    ~HomeFolder() {
+#ifndef _WIN32
+        if (had_) {
+            ::setenv("HOME", saved_.c_str(), 1);
+        } else {
+            ::unsetenv("HOME");
+        }
+#endif
+    }
+    HomeFolder(const HomeFolder&) = delete;
+    HomeFolder& operator=(const HomeFolder&) = delete;
+
+  private:
+    bool had_ = false;
+    std::string saved_;
+};
 
 class WorkFolderTest : public ::testing::Test {
   protected:

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -131,6 +132,35 @@ bool FileReplacement::commit() {
     state_ = nullptr;
     temporary_.clear();
     return true;
+}
+
+bool copy_file_replacing(const std::filesystem::path& source, const std::filesystem::path& target,
+                         std::string& error) {
+    error.clear();
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        error = describe(errno, source);
+        return false;
+    }
+    FileReplacement out(target);
+    bool done = out.open();
+    std::vector<char> buffer(1 << 20);
+    while (done) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error = describe(errno, source);
+            out.abandon();
+            done = false;
+            break;
+        }
+        if (got == 0) break;
+        done = out.write(buffer.data(), static_cast<std::size_t>(got));
+    }
+    ::close(in);
+    if (done) done = out.commit();
+    if (!done && error.empty()) error = out.error();
+    return done;
 }
 
 void FileReplacement::abandon() {

@@ -43,7 +43,7 @@ class StdinSource final : public ByteSource {
   public:
     int next_byte(std::int64_t timeout_ns) override {
         if (pos_ < len_) return buffer_[pos_++];
-        if (is_terminal_) enter_key_mode();
+        if (is_terminal_ && !line_mode_) enter_key_mode();
         if (timeout_ns >= 0) {
             pollfd fd{STDIN_FILENO, POLLIN, 0};
             int ms = static_cast<int>((timeout_ns + 999'999) / 1'000'000);
@@ -64,6 +64,9 @@ class StdinSource final : public ByteSource {
     }
 
     bool is_terminal_ = ::isatty(STDIN_FILENO) != 0;
+    // While a whole line is read, the terminal stays in its own line mode: it echoes what is
+    // typed and handles Backspace, and hands over the finished line.
+    bool line_mode_ = false;
 
   private:
     unsigned char buffer_[256];
@@ -118,8 +121,12 @@ int read_key() {
 }
 
 std::optional<std::string> read_line() {
+    if (detail::scripted_reader()) return detail::reader().read_line();
     detail::leave_key_mode();
-    return detail::reader().read_line();
+    detail::source().line_mode_ = true;
+    std::optional<std::string> line = detail::reader().read_line();
+    detail::source().line_mode_ = false;
+    return line;
 }
 
 }  // namespace platform

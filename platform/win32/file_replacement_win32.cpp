@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -150,6 +151,35 @@ bool FileReplacement::commit() {
     state_ = nullptr;
     temporary_.clear();
     return true;
+}
+
+bool copy_file_replacing(const std::filesystem::path& source, const std::filesystem::path& target,
+                         std::string& error) {
+    error.clear();
+    HANDLE in = ::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (in == INVALID_HANDLE_VALUE) {
+        error = describe(::GetLastError(), source);
+        return false;
+    }
+    FileReplacement out(target);
+    bool done = out.open();
+    std::vector<char> buffer(1 << 20);
+    while (done) {
+        DWORD got = 0;
+        if (!::ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+            error = describe(::GetLastError(), source);
+            out.abandon();
+            done = false;
+            break;
+        }
+        if (got == 0) break;
+        done = out.write(buffer.data(), got);
+    }
+    ::CloseHandle(in);
+    if (done) done = out.commit();
+    if (!done && error.empty()) error = out.error();
+    return done;
 }
 
 void FileReplacement::abandon() {

@@ -7,36 +7,28 @@
 #include "platform/win32/text_conversion.h"
 
 namespace platform {
-namespace detail {
-
-std::wstring widen(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-    return wide;
-}
-
-}  // namespace detail
 
 RegistryStatus read_registry_string(const std::string& subkey, const std::string& value_name,
                                     std::string& result) {
     result.clear();
     HKEY key = nullptr;
     // Read access in the 64-bit view, so a 32-bit program sees the native entries.
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key) !=
-        ERROR_SUCCESS) {
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, detail::widen(subkey).c_str(), 0, KEY_READ | KEY_WOW64_64KEY,
+                        &key) != ERROR_SUCCESS) {
         return RegistryStatus::open_failed;
     }
-    char buffer[512];
+    wchar_t buffer[512];
     DWORD size = sizeof buffer;
     DWORD type = 0;
-    LONG status =
-        ::RegQueryValueExA(key, value_name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    const LONG status = ::RegQueryValueExW(key, detail::widen(value_name).c_str(), nullptr, &type,
+                                           reinterpret_cast<BYTE*>(buffer), &size);
     ::RegCloseKey(key);
     if (status != ERROR_SUCCESS) return RegistryStatus::read_failed;
     if (type != REG_SZ && type != REG_EXPAND_SZ) return RegistryStatus::not_a_string;
-    if (size > 0) result.assign(buffer, size - 1);  // without the terminating NUL
+    // The text up to its terminating NUL; a value stored without one ends with its last character.
+    std::wstring_view text(buffer, size / sizeof(wchar_t));
+    if (const std::size_t nul = text.find(L'\0'); nul != std::wstring_view::npos) text = text.substr(0, nul);
+    result = detail::narrow(text);
     return RegistryStatus::ok;
 }
 
@@ -52,7 +44,7 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
     LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     if (!wide) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::vector<std::string> arguments;
-    for (int i = 1; i < count; ++i) arguments.push_back(from_path(std::filesystem::path(wide[i])));
+    for (int i = 1; i < count; ++i) arguments.push_back(detail::narrow(wide[i]));
     ::LocalFree(wide);
     return arguments;
 }

@@ -7,5 +7,6 @@
 namespace platform::detail {
 
 std::wstring widen(std::string_view utf8);
+std::string narrow(std::wstring_view wide);
 
 }  // namespace platform::detail

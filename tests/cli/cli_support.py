@@ -25,7 +25,7 @@ def program_path(name):
 
 def run_program(path, args=(), cwd=None, stdin=b"", timeout=120, env=None, preexec_fn=None):
     """Runs a program with bytes on standard input; returns the CompletedProcess (bytes).
-    preexec_fn runs in the child before the program starts (limits of a native run)."""
+    preexec_fn runs in the child before the program starts (limits, signal settings)."""
     command = ([RUNNER] if RUNNER else []) + [path] + list(args)
     full_env = dict(os.environ)
     full_env.setdefault("WINEDEBUG", "-all")

@@ -52,8 +52,8 @@ class ModManagerTestCase(WorkFolderTestCase):
                 os.chmod(exe, os.stat(exe).st_mode | stat.S_IXUSR)
         self.write_file("config.ini", "steam_path=" + self.game_path() + "\n")
 
-    def run_manager(self, keys):
-        result = run_program(self.manager, cwd=self.work, stdin=keys)
+    def run_manager(self, keys, env=None, preexec_fn=None):
+        result = run_program(self.manager, cwd=self.work, stdin=keys, env=env, preexec_fn=preexec_fn)
         return result.returncode, result.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
 
 

@@ -5,7 +5,10 @@ import shutil
 import sys
 import unittest
 
-from cli_support import EXE_SUFFIX, RUNNER
+import stat
+import subprocess
+
+from cli_support import EXE_SUFFIX, IS_WINDOWS_BUILD, RUNNER, program_path
 from manager_support import DOWN, ENTER, ESCAPE, ROOT, SEP, ModManagerTestCase, run_tool
 
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
@@ -33,6 +36,33 @@ class ArcFeatureTestCase(ModManagerTestCase):
     def extracted(self, *parts):
         return self.path("extract", *parts)
 
+
+    def wrap_tool(self, name, script):
+        """Puts a shell script in the tool's place that runs `script` with $REAL naming the real tool."""
+        wrapper = os.path.join(self.tools, name)
+        with open(wrapper, "w") as f:
+            f.write("#!/bin/sh\nREAL='%s'\n%s\n" % (program_path(name), script))
+        os.chmod(wrapper, stat.S_IRWXU)
+
+    def unwrap_tool(self, name):
+        shutil.copy(program_path(name), os.path.join(self.tools, name))
+
+    def rebuilt_member(self, arc, member_file):
+        """The bytes of one member file of the bin file inside a rebuilt archive (unpacked without
+        the alias file, so members are named F000.BIN, F001.BIN, ...)."""
+        return self.rebuilt_members(arc)[member_file]
+
+    def rebuilt_members(self, arc):
+        """Every member file of the bin file inside a rebuilt archive, by name."""
+        check = self.path("check")
+        shutil.rmtree(check, ignore_errors=True)
+        os.makedirs(check)
+        shutil.copy(arc, os.path.join(check, "stage01.arc"))
+        run_tool("tessary", ["-x", "-pc", "-txt", "stage01.arc"], check)
+        bin_dir = os.path.join(check, "stage01", "bin")
+        os.rename(os.path.join(bin_dir, "stage01." + BIN), os.path.join(bin_dir, "stage01.BIN"))
+        run_tool("tavrocArchiveTool", ["stage01.BIN", "members", "-Q"], bin_dir)
+        return self.tree(os.path.relpath(os.path.join(bin_dir, "members"), self.work).replace(os.sep, "/"))
 
 
 class ExtractAndRebuild(ArcFeatureTestCase):
@@ -177,6 +207,112 @@ class FailureRoads(ArcFeatureTestCase):
         self.assertNotIn("COPY FILE TO STEAM", out)
         self.assertEqual(self.tree("extract/stage01/bin/stage01." + BIN), before)
         self.assertFalse(os.path.exists(os.path.join(self.extracted("stage01", "bin"), "temp.bin")))
+
+    def test_archive_that_does_not_read_back_whole_is_not_offered(self):
+        self.add_archives("stage01")
+        original = self.read_file("game/nativeDX11x64/arc/pc/stage01.arc")
+        self.run_manager(EXTRACT_STEAM + ENTER)
+        cases = [("a listed file the tool left out", None, lambda: os.remove(self.extracted(
+                     "stage01", "stage", "harbour", "sky." + demo_archives.TEXTURE)))]
+        if not IS_WINDOWS_BUILD:
+            cases += [
+                ("cut short", 'if [ "$1" = -c ]; then "$REAL" "$@"; truncate -s -100 "$6.arc"; else exec "$REAL" "$@"; fi',
+                 None),
+                ("no archive", 'if [ "$1" = -c ]; then echo damaged > "$6.arc"; else exec "$REAL" "$@"; fi', None),
+            ]
+        for what, wrapper, change in reversed(cases):
+            with self.subTest(archive=what):
+                if wrapper:
+                    self.wrap_tool("tessary", wrapper)
+                if change:
+                    change()
+                code, out = self.run_manager(REBUILD + ENTER + ENTER)
+                self.unwrap_tool("tessary")
+                self.assertIn(" FAILED TO CREATE ARC FILE:\n stage01.arc\n", out)
+                self.assertNotIn("COPY FILE TO STEAM", out)
+                self.assertEqual(self.read_file("game/nativeDX11x64/arc/pc/stage01.arc"), original)
+
+    def test_failed_extraction_shows_an_error_and_leaves_the_bin_files(self):
+        self.add_archives("stage01")
+        self.write_file("tools/tessary" + EXE_SUFFIX, "")  # a tool that cannot even start
+        code, out = self.run_manager(EXTRACT_STEAM + ENTER)
+        self.assertIn(" FAILED TO EXTRACT ARC FILE:\n stage01.arc\n The folder extract" + SEP + "stage01 was not made.\n",
+                      out)
+        self.assertNotIn(" ... DONE ... ", out)
+        self.assertNotIn("EXTRACTING BINARY FILES", out)
+        self.assertFalse(os.path.exists(self.extracted("stage01.arc")))
+
+    @unittest.skipIf(IS_WINDOWS_BUILD, "stops the Linux program with a shell script in the tool's place")
+    def test_extraction_on_a_full_disk_shows_an_error(self):
+        self.add_archives("stage01")
+        folder = self.path("extract")
+        os.makedirs(folder, exist_ok=True)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", folder],
+                          stderr=subprocess.DEVNULL).returncode != 0:
+            self.skipTest("no permission to mount a small file system here")
+        self.addCleanup(subprocess.run, ["umount", "-l", folder])
+        # Room for the archive's copy, not for all it holds.
+        size = os.path.getsize(os.path.join(self.arc_folder, "stage01.arc"))
+        stats = os.statvfs(folder)
+        with open(os.path.join(folder, "filler.bin"), "wb") as f:
+            f.write(b"\0" * (stats.f_bavail * stats.f_frsize - (size // 4096 + 2) * 4096))
+        code, out = self.run_manager(EXTRACT_STEAM + ENTER)
+        self.assertIn(" FAILED TO EXTRACT ARC FILE:\n stage01.arc\n", out)
+        self.assertNotIn(" ... DONE ... ", out)
+
+
+@unittest.skipIf(IS_WINDOWS_BUILD, "stops the Linux program with a shell script in the tool's place")
+class InterruptedRebuild(ArcFeatureTestCase):
+    def test_a_killed_rebuild_keeps_every_member_file_and_the_next_one_packs_the_edits(self):
+        kill_points = [
+            ("while the tool writes temp.bin", 'printf IBIS > "$2"; kill -9 $PPID'),
+            ("after the tool wrote temp.bin", '"$REAL" "$@"; kill -9 $PPID'),
+        ]
+        for when, script in kill_points:
+            with self.subTest(killed=when):
+                shutil.rmtree(self.path("extract"), ignore_errors=True)
+                self.add_archives("stage01")
+                self.run_manager(EXTRACT_STEAM + ENTER)
+                member_folder = "extract/stage01/bin/stage01." + BIN
+                self.write_file(member_folder + "/FLOOR.BIN", b"edited member")
+                before = self.tree(member_folder)
+
+                self.wrap_tool("tavrocArchiveTool", script)
+                code, out = self.run_manager(REBUILD + ENTER)
+                self.assertEqual(code, -9)
+                self.assertEqual(self.tree(member_folder), before)
+
+                self.unwrap_tool("tavrocArchiveTool")
+                code, out = self.run_manager(REBUILD + ENTER + ENTER)
+                self.assertIn("> Copy to Steam < ", out)
+                self.assertEqual(os.listdir(self.extracted("stage01", "bin")), ["stage01." + BIN])
+                self.assertEqual(self.rebuilt_member(os.path.join(self.arc_folder, "stage01.arc"), "F000.BIN"),
+                                 b"edited member")
+
+    def test_a_refused_removal_keeps_every_member_file_and_the_next_rebuild_packs_the_edits(self):
+        self.add_archives("stage01")
+        self.run_manager(EXTRACT_STEAM + ENTER)
+        member_folder = "extract/stage01/bin/stage01." + BIN
+        # The file removed last is the one refused, so the others are gone by then.
+        names = os.listdir(self.path(*member_folder.split("/")))
+        self.write_file(member_folder + "/" + names[0], b"edited member")
+        stuck = self.path(*member_folder.split("/"), names[-1])
+        if subprocess.run(["chattr", "+i", stuck], stderr=subprocess.DEVNULL).returncode != 0:
+            self.skipTest("no chattr, or this file system cannot make a file immutable")
+        moved = self.path(*member_folder.split("/")) + ".removing"
+        self.addCleanup(subprocess.run, ["chattr", "-i", os.path.join(moved, names[-1])],
+                        stderr=subprocess.DEVNULL)
+        self.addCleanup(subprocess.run, ["chattr", "-i", stuck], stderr=subprocess.DEVNULL)
+
+        code, out = self.run_manager(REBUILD + ENTER + DOWN + ENTER)
+        self.assertIn("Unable to remove", out)
+        subprocess.run(["chattr", "-i", os.path.join(moved, names[-1])], stderr=subprocess.DEVNULL)
+        subprocess.run(["chattr", "-i", stuck], stderr=subprocess.DEVNULL)
+
+        code, out = self.run_manager(REBUILD + ENTER + ENTER)
+        self.assertIn("> Copy to Steam < ", out)
+        self.assertEqual(os.listdir(self.extracted("stage01", "bin")), ["stage01." + BIN])
+        self.assertIn(b"edited member", self.rebuilt_members(os.path.join(self.arc_folder, "stage01.arc")).values())
 
 
 if __name__ == "__main__":

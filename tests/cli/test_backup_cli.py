@@ -3,6 +3,7 @@ import os
 import re
 import unittest
 
+from cli_support import IS_WINDOWS_BUILD
 from manager_support import DOWN, END, ENTER, ESCAPE, GAME_EXE, SEP, UP, ModManagerTestCase
 
 ANY_KEY = b"x"  # ends the wait after " ... DONE ... "
@@ -82,6 +83,24 @@ class CreateBackup(BackupTestCase):
         out = self.run_manager(CREATE_BACKUP_AGAIN + ENTER + ANY_KEY + ESCAPE)
         self.assertIn(" ... DONE ... ", out)
         self.assertEqual(self.tree("backup/arc")["stage01.arc"], modded["nativeDX11x64/arc/pc/stage01.arc"])
+
+    @unittest.skipIf(IS_WINDOWS_BUILD, "links of Linux")
+    def test_a_linked_song_is_backed_up_inside_the_backup_folder(self):
+        # A song that the player links to a file elsewhere, two folders up from the sound folder.
+        self.write_file("elsewhere/my song.ogg.sngw", b"linked song")
+        song = self.game_path("nativeDX11x64", "sound", "bgm", "tavro2", "wav", "bgm_01.sngw")
+        os.remove(song)
+        os.symlink(os.path.join("..", "..", "..", "..", "..", "..", "elsewhere", "my song.ogg.sngw"), song)
+        out = self.run_manager(CREATE_FIRST_BACKUP + ENTER + ANY_KEY + ESCAPE)
+        self.assertIn(" ... DONE ... ", out)
+        expected = dict(SONGS)
+        expected["bgm/tavro2/wav/bgm_01.sngw"] = b"linked song"
+        self.assertEqual(self.tree("backup/sound"), expected)
+        self.assertFalse(os.path.islink(self.path("backup", "sound", "bgm", "tavro2", "wav", "bgm_01.sngw")))
+        self.assertEqual(self.tree("elsewhere"), {"my song.ogg.sngw": b"linked song"})
+        self.assertEqual(sorted(os.listdir(self.work)),
+                         ["backup", "config.ini", "elsewhere", "extract", "game", "mods", "ogg_music",
+                          "tavrocModManager", "tools"])
 
     def test_back_from_the_question_backs_up_nothing(self):
         out = self.run_manager(CREATE_FIRST_BACKUP + ESCAPE + ESCAPE)

@@ -1,7 +1,10 @@
 """The real tavrocModManager packing MOD_FOLDER into a .MOD zip with the real 7-Zip."""
 import json
 import os
+import select
 import shutil
+import subprocess
+import time
 import unittest
 import zipfile
 
@@ -139,6 +142,64 @@ class CreateMod(ModPackageTestCase):
         self.assertNotIn("Enter Author Name: ", out)
         self.assertEqual([name for name in os.listdir(self.path("mods")) if name.endswith(".MOD")], [])
         self.assertFalse(os.path.exists(self.path("modtmpfolder")))
+
+
+@unittest.skipIf(IS_WINDOWS_BUILD, "a pseudo-terminal of Linux")
+class TerminalPrompts(ModPackageTestCase):
+    """The manager on a real pseudo-terminal, as a player types into it."""
+
+    def start_on_terminal(self):
+        master, slave = os.openpty()
+        self.terminal = master
+        self.shown = b""
+        self.process = subprocess.Popen([self.manager], cwd=self.work, stdin=slave, stdout=slave, stderr=slave,
+                                        start_new_session=True)
+        os.close(slave)
+        self.addCleanup(os.close, master)
+        self.addCleanup(lambda: self.process.poll() is None and self.process.kill())
+
+    def wait_for(self, text, seconds=10):
+        """Reads the terminal until it has shown text; returns what it showed before the text."""
+        deadline = time.monotonic() + seconds
+        while text not in self.shown:
+            left = deadline - time.monotonic()
+            self.assertGreater(left, 0, "the terminal never showed %r; it showed %r" % (text, self.shown[-600:]))
+            if select.select([self.terminal], [], [], left)[0]:
+                try:
+                    self.shown += os.read(self.terminal, 4096)
+                except OSError:  # the program has ended
+                    break
+        self.assertIn(text, self.shown)
+        before, self.shown = self.shown.split(text, 1)
+        return before
+
+    def type(self, keys):
+        os.write(self.terminal, keys)
+
+    @NEEDS_7ZA
+    def test_prompts_show_what_is_typed_and_backspace_takes_a_letter_back(self):
+        self.write_file("MOD_FOLDER/stage01.arc", b"stage")
+        self.start_on_terminal()
+        self.wait_for(b"[QUIT]")
+        self.type(b"\x1b[B" * 3 + b"\r")  # the arrow keys as the terminal sends them
+        self.wait_for(b"Create Mod")
+        self.type(b"\r")
+        self.wait_for(b"Enter Author Name: ")
+        self.type(b"Jx\x7fo\r")  # Backspace as the terminal sends it
+        self.assertIn(b"Jx\b \bo", self.wait_for(b"Enter Mod Name: "))
+        self.type(b"Big Mod\r")
+        self.wait_for(b"Big Mod")
+        self.wait_for(b"Enter Mod Description: ")
+        self.type(b"d\r")
+        self.wait_for(b" ... DONE ... ")
+        # Back in key mode: one key ends the wait at once, without Enter.
+        self.type(b"x")
+        self.wait_for(b"[QUIT]", seconds=3)
+        self.type(b"\x1b")
+        self.wait_for(b"Thank you")
+        self.type(b"x")
+        self.assertEqual(self.process.wait(timeout=10), 1)
+        self.assertEqual(json.loads(self.package("Jo - Big Mod.MOD")["tavrocmm.json"])["author"], "Jo")
 
 
 if __name__ == "__main__":

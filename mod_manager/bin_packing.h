@@ -1,0 +1,32 @@
+// Packing the member folders of an extraction folder's "bin" folder back into "bin" files, so
+// that no refused removal, refused rename or interrupted run leaves a member file nowhere.
+//
+// For a member folder s the steps are: the AFS/IBIS tool builds "temp.bin"; once it holds every
+// member file, s is moved aside as a whole to s + ".removing", "temp.bin" takes the name s, and
+// the moved folder is removed last. At every moment each member file is in s, in the moved
+// folder, or in a complete bin file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace mod_manager {
+
+struct BinPacking {
+    std::vector<std::string> not_packed;  // member folders that stay folders
+    std::vector<std::string> problems;    // lines for the user: what the file system refused
+};
+
+// The name a member folder is moved to before its bin file takes its place.
+std::string moved_aside_name(const std::string& member_folder_name);
+
+// Puts in order what an interrupted or refused earlier run left in the bin folder: a moved
+// member folder goes back when its bin file never took its place, and is removed when it did;
+// "temp.bin" is removed when it is no whole bin file or a member folder holds all its members,
+// and otherwise kept under a name of its own. Returns lines about what could not be done.
+std::vector<std::string> tidy_bin_folder(const std::string& bin_folder);
+
+// Tidies the bin folder, then packs each member folder in listing order.
+BinPacking pack_member_folders(const std::string& bin_folder);
+
+}  // namespace mod_manager

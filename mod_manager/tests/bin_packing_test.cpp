@@ -1,0 +1,230 @@
+#include "mod_manager/bin_packing.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "afs_tool/archive_reader.h"
+#include "afs_tool/ibis_format.h"
+#include "console_kit/tests/console_output.h"
+#include "mod_manager/tests/work_folder.h"
+#include "platform/platform.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
+namespace mod_manager {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string bin = "b";
+const std::string member = "b/st01.19DDF06A";
+const std::string moved = "b/st01.19DDF06A.removing";
+const std::vector<std::string> members = {"first member", "second member", "edited third member"};
+
+std::string bin_of(const std::vector<std::string>& files) {
+    std::vector<std::vector<std::uint8_t>> bytes;
+    for (const std::string& f : files) bytes.emplace_back(f.begin(), f.end());
+    const auto archive = afs::build_archive(afs::ArchiveKind::plain_ibis, bytes);
+    return std::string(archive.begin(), archive.end());
+}
+
+class BinPackingTest : public test::WorkFolderTest {
+  protected:
+    void write_members(const std::string& folder, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            write_file(folder + "/F00" + std::to_string(i) + ".BIN", members[i]);
+    }
+
+    // Every member file's bytes, as a file below the bin folder or inside a whole bin file in it.
+    std::set<std::string> everything_kept() {
+        std::set<std::string> kept;
+        for (const auto& entry : fs::recursive_directory_iterator(bin)) {
+            if (!entry.is_regular_file()) continue;
+            const std::string bytes = read_file(entry.path().string());
+            kept.insert(bytes);
+            const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+            const afs::ArchiveContents contents = afs::read_archive(data, "CHECK", "test");
+            if (!contents.errors.empty()) continue;
+            for (const auto& location : contents.members) {
+                const auto piece = afs::member_bytes(contents.data, location);
+                kept.insert(std::string(piece.begin(), piece.end()));
+            }
+        }
+        return kept;
+    }
+
+    void expect_every_member_kept(const std::string& when) {
+        const std::set<std::string> kept = everything_kept();
+        for (const std::string& m : members) EXPECT_TRUE(kept.count(m)) << m << " lost " << when;
+    }
+};
+
+// What an interrupted rebuild can leave, and what the next rebuild makes of it.
+TEST_F(BinPackingTest, InterruptedRunsAreTidiedWithoutLosingAMemberFile) {
+    struct Case {
+        const char* interrupted;
+        std::function<void()> leave;
+        bool member_is_folder;
+        const char* kept_bin;  // "" when no temp.bin is kept aside
+    };
+    const Case cases[] = {
+        {"while the tool wrote temp.bin",
+         [this] {
+             write_members(member, 3);
+             write_file("b/temp.bin", bin_of(members).substr(0, 20));
+         },
+         true, ""},
+        {"after the tool wrote temp.bin",
+         [this] {
+             write_members(member, 3);
+             write_file("b/temp.bin", bin_of(members));
+         },
+         true, ""},
+        {"after the folder was moved aside",
+         [this] {
+             write_members(moved, 3);
+             write_file("b/temp.bin", bin_of(members));
+         },
+         true, ""},
+        {"while the moved folder was removed",
+         [this] {
+             write_file(member, bin_of(members));
+             write_members(moved, 1);
+         },
+         false, ""},
+        {"after a folder was half removed with temp.bin its only copy",
+         [this] {
+             write_members(member, 1);
+             write_file("b/temp.bin", bin_of(members));
+         },
+         true, "b/temp.kept1.bin"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(bin);
+        fs::create_directories(bin);
+        c.leave();
+        expect_every_member_kept(std::string("before tidying, ") + c.interrupted);
+        const std::vector<std::string> problems = tidy_bin_folder(bin);
+        expect_every_member_kept(std::string("after tidying, ") + c.interrupted);
+        EXPECT_EQ(fs::is_directory(member), c.member_is_folder) << c.interrupted;
+        EXPECT_FALSE(exists("b/temp.bin")) << c.interrupted;
+        EXPECT_FALSE(exists(moved)) << c.interrupted;
+        if (*c.kept_bin) {
+            EXPECT_EQ(read_file(c.kept_bin), bin_of(members)) << c.interrupted;
+            ASSERT_EQ(problems.size(), 1u) << c.interrupted;
+            EXPECT_NE(problems[0].find("temp.kept1.bin"), std::string::npos);
+        } else {
+            EXPECT_EQ(problems, std::vector<std::string>{}) << c.interrupted;
+        }
+    }
+}
+
+#ifndef _WIN32
+// Makes the removal of a file fail: immutable for root, a folder without write access for others.
+class RefusedRemoval {
+  public:
+    explicit RefusedRemoval(const std::string& file) : file_(file), folder_(fs::path(file).parent_path()) {}
+    bool apply() {
+        if (::geteuid() != 0) {
+            fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+            return true;
+        }
+        return set_immutable(file_, true);
+    }
+    // The file may have moved with its folder.
+    void lift(const std::string& file_now) {
+        if (::geteuid() != 0) {
+            fs::permissions(fs::path(file_now).parent_path(), fs::perms::owner_all);
+        } else {
+            set_immutable(file_now, false);
+        }
+    }
+
+  private:
+    static bool set_immutable(const std::string& file, bool on) {
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+    std::string file_;
+    fs::path folder_;
+};
+
+// With the real AFS/IBIS tool, member folders made by unpacking a bin file and then edited.
+class RefusedPackingTest : public BinPackingTest {
+  protected:
+    void SetUp() override {
+        BinPackingTest::SetUp();
+        fs::create_directories("tools");
+        fs::copy_file(TAVROC_AFS_TOOL, archive_tool_exe);
+        fs::create_directories(bin);
+        write_file("st01.BIN", bin_of({"first member", "second member", "third member"}));
+        platform::ChildOptions quiet;
+        quiet.out = platform::Output::discard;
+        platform::run_child({archive_tool_exe, "st01.BIN", member, "-Q"}, quiet);
+        const std::vector<fs::path> files = member_files();
+        ASSERT_EQ(files.size(), 3u);
+        write_file(files[2].string(), "edited third member");
+    }
+
+    static std::vector<fs::path> member_files() {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(member)) files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    BinPacking pack() {
+        console_kit::test::start_capture();
+        BinPacking result = pack_member_folders(bin);
+        console_kit::test::captured();
+        return result;
+    }
+};
+
+TEST_F(RefusedPackingTest, ARefusedRemovalLeavesTheEditsPackedAndTheRestForTheNextRun) {
+    const std::string stuck = member_files()[0].string();
+    RefusedRemoval refusal(stuck);
+    if (!refusal.apply()) GTEST_SKIP() << "this file system cannot make a file immutable";
+    const BinPacking result = pack();
+    refusal.lift(moved + "/" + fs::path(stuck).filename().string());
+
+    EXPECT_TRUE(result.not_packed.empty());
+    ASSERT_EQ(result.problems.size(), 1u);
+    EXPECT_NE(result.problems[0].find("Unable to remove " + bin + sep + "st01.19DDF06A.removing"),
+              std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(member));
+    EXPECT_EQ(read_file(member), bin_of(members));
+    expect_every_member_kept("after the refused removal");
+
+    // The next run removes what is left of the moved folder, the bin file staying.
+    EXPECT_EQ(tidy_bin_folder(bin), std::vector<std::string>{});
+    EXPECT_FALSE(exists(moved));
+    EXPECT_EQ(read_file(member), bin_of(members));
+}
+
+TEST_F(RefusedPackingTest, ARefusedMoveLeavesTheMemberFolderAsItWas) {
+    write_file(moved + "/in the way", "x");  // both folders stand: the move is refused
+    const BinPacking result = pack();
+    EXPECT_EQ(result.not_packed, std::vector<std::string>{bin + sep + "st01.19DDF06A"});
+    EXPECT_FALSE(result.problems.empty());
+    EXPECT_TRUE(fs::is_directory(member));
+    EXPECT_EQ(read_file(member_files()[2].string()), "edited third member");
+    EXPECT_FALSE(exists("b/temp.bin"));
+}
+#endif
+
+}  // namespace
+}  // namespace mod_manager

@@ -1,0 +1,61 @@
+// windows.h comes first: the other Windows headers build on it.
+#include <windows.h>
+
+#include "platform/platform.h"
+#include "platform/win32/text_conversion.h"
+
+namespace platform {
+namespace {
+
+bool is_valid_utf8(std::string_view text) {
+    return text.empty() || ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                                 static_cast<int>(text.size()), nullptr, 0) > 0;
+}
+
+std::wstring widen_from(UINT code_page, std::string_view text) {
+    if (text.empty()) return {};
+    const int length =
+        ::MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (length <= 0) return {};
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return wide;
+}
+
+}  // namespace
+
+namespace detail {
+
+// Bytes that are no UTF-8 become U+FFFD; nothing here throws.
+std::wstring widen(std::string_view utf8) {
+    return widen_from(CP_UTF8, utf8);
+}
+
+std::string narrow(std::wstring_view wide) {
+    if (wide.empty()) return {};
+    // Without WC_ERR_INVALID_CHARS a lone surrogate becomes U+FFFD instead of failing.
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                             0, nullptr, nullptr);
+    if (length <= 0) return {};
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
+                          nullptr, nullptr);
+    return utf8;
+}
+
+}  // namespace detail
+
+std::filesystem::path to_path(std::string_view utf8) {
+    return std::filesystem::path(detail::widen(utf8));
+}
+
+std::string from_path(const std::filesystem::path& path) {
+    return detail::narrow(path.native());
+}
+
+std::string settings_text_to_utf8(std::string_view text) {
+    if (is_valid_utf8(text)) return std::string(text);
+    return detail::narrow(widen_from(CP_ACP, text));
+}
+
+}  // namespace platform
