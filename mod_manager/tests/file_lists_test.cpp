@@ -4,15 +4,10 @@
 #include <filesystem>
 #include <iterator>
 
-#ifndef _WIN32
-#include <sys/resource.h>
-
-#include <csignal>
-#endif
-
 #include "console_kit/tests/console_output.h"
 #include "mod_manager/feature_frame.h"
 #include "mod_manager/tests/work_folder.h"
+#include "platform/tests/file_size_limit.h"
 
 namespace mod_manager {
 namespace {
@@ -80,18 +75,13 @@ TEST_F(FileListsTest, RefusedCopyEndsTheProgramWithTheSystemMessageAndPaths) {
 TEST_F(FileListsTest, AFailedCopyLeavesTheTargetAsItWasAndNamesTheCause) {
     write_file("game/arc/a.arc", std::string(64 * 1024, 'n'));
     write_file("backup/arc/a.arc", "the good backup");
-    // A file-size limit makes the write fail part-way, as a full disk does.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    ::getrlimit(RLIMIT_FSIZE, &old_limit);
-    rlimit small = old_limit;
-    small.rlim_cur = 4096;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    console_kit::test::start_capture();
-    EXPECT_THROW(copy_one_file("game/arc/a.arc", "backup/arc/a.arc", true), ProgramExit);
-    const std::string output = console_kit::test::captured();
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, SIG_DFL);
+    std::string output;
+    {
+        const platform::test_support::FileSizeLimit limit(4096);
+        console_kit::test::start_capture();
+        EXPECT_THROW(copy_one_file("game/arc/a.arc", "backup/arc/a.arc", true), ProgramExit);
+        output = console_kit::test::captured();
+    }
     EXPECT_EQ(read_file("backup/arc/a.arc"), "the good backup");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("backup/arc"), {}), 1);
     EXPECT_NE(output.find(" ERROR: File too large\n SOURCE: game/arc/a.arc\n TARGET: backup/arc/a.arc\n"),

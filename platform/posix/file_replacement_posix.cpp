@@ -4,11 +4,11 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/file_writing_posix.h"
 
 namespace platform {
 
@@ -19,11 +19,6 @@ struct FileReplacement::State {
 namespace {
 
 std::atomic<unsigned> replacement_counter{0};
-
-std::string describe(int error_number, const std::filesystem::path& path) {
-    (void)path;
-    return std::strerror(error_number);
-}
 
 }  // namespace
 
@@ -39,7 +34,7 @@ bool FileReplacement::open() {
     struct stat existing {};
     const bool exists = ::stat(target_.c_str(), &existing) == 0;
     if (exists && ::access(target_.c_str(), W_OK) != 0) {
-        error_ = describe(errno, target_);
+        error_ = posix::error_text(errno);
         return false;
     }
     const std::string stem = target_.filename().native();
@@ -56,78 +51,44 @@ bool FileReplacement::open() {
             return true;
         }
         if (errno != EEXIST) {
-            error_ = describe(errno, target_);
+            error_ = posix::error_text(errno);
             return false;
         }
     }
-    error_ = describe(EEXIST, target_);
+    error_ = posix::error_text(EEXIST);
     return false;
 }
 
 bool FileReplacement::write(const void* bytes, std::size_t size) {
-    if (state_ == nullptr) {
-        if (error_.empty()) error_ = describe(EBADF, target_);
-        return false;
-    }
-    const char* next = static_cast<const char*>(bytes);
-    while (size > 0) {
-        const ssize_t written = ::write(state_->fd, next, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            error_ = describe(errno, target_);
-            abandon();
-            return false;
-        }
-        next += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
+    if (state_ == nullptr) return posix::refuse_unopened(error_);
+    int error_number = 0;
+    if (posix::write_all(state_->fd, bytes, size, error_number)) return true;
+    error_ = posix::error_text(error_number);
+    abandon();
+    return false;
 }
 
 bool FileReplacement::write_at(std::uint64_t offset, const void* bytes, std::size_t size) {
-    if (state_ == nullptr) {
-        if (error_.empty()) error_ = describe(EBADF, target_);
-        return false;
-    }
-    const char* next = static_cast<const char*>(bytes);
-    while (size > 0) {
-        const ssize_t written = ::pwrite(state_->fd, next, size, static_cast<off_t>(offset));
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            error_ = describe(errno, target_);
-            abandon();
-            return false;
-        }
-        next += written;
-        offset += static_cast<std::uint64_t>(written);
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
+    if (state_ == nullptr) return posix::refuse_unopened(error_);
+    int error_number = 0;
+    if (posix::write_all_at(state_->fd, offset, bytes, size, error_number)) return true;
+    error_ = posix::error_text(error_number);
+    abandon();
+    return false;
 }
 
 bool FileReplacement::commit() {
-    if (state_ == nullptr) {
-        if (error_.empty()) error_ = describe(EBADF, target_);
+    if (state_ == nullptr) return posix::refuse_unopened(error_);
+    const auto fail = [this](int error_number) {
+        error_ = posix::error_text(error_number);
+        abandon();
         return false;
-    }
+    };
     // A full disk may show only when the data are flushed or the file is closed.
-    if (::fsync(state_->fd) != 0 && errno != EINVAL) {
-        error_ = describe(errno, target_);
-        abandon();
-        return false;
-    }
-    const int fd = state_->fd;
-    state_->fd = -1;
-    if (::close(fd) != 0) {
-        error_ = describe(errno, target_);
-        abandon();
-        return false;
-    }
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        error_ = describe(errno, target_);
-        abandon();
-        return false;
-    }
+    if (::fsync(state_->fd) != 0 && errno != EINVAL) return fail(errno);
+    int error_number = 0;
+    if (!posix::close_file(state_->fd, error_number)) return fail(error_number);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(errno);
     delete state_;
     state_ = nullptr;
     temporary_.clear();
@@ -139,7 +100,7 @@ bool copy_file_replacing(const std::filesystem::path& source, const std::filesys
     error.clear();
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
-        error = describe(errno, source);
+        error = posix::error_text(errno);
         return false;
     }
     FileReplacement out(target);
@@ -149,7 +110,7 @@ bool copy_file_replacing(const std::filesystem::path& source, const std::filesys
         const ssize_t got = ::read(in, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            error = describe(errno, source);
+            error = posix::error_text(errno);
             out.abandon();
             done = false;
             break;
@@ -165,8 +126,7 @@ bool copy_file_replacing(const std::filesystem::path& source, const std::filesys
 
 void FileReplacement::abandon() {
     if (state_ == nullptr) return;
-    if (state_->fd >= 0) ::close(state_->fd);
-    ::unlink(temporary_.c_str());
+    posix::close_and_remove(state_->fd, temporary_);
     delete state_;
     state_ = nullptr;
     temporary_.clear();

@@ -1,11 +1,10 @@
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix/file_writing_posix.h"
 
 namespace platform {
 
@@ -26,7 +25,7 @@ bool NewFile::open() {
     const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         existed_ = errno == EEXIST;
-        error_ = std::strerror(errno);
+        error_ = posix::error_text(errno);
         return false;
     }
     state_ = new State{fd};
@@ -34,34 +33,19 @@ bool NewFile::open() {
 }
 
 bool NewFile::write(const void* bytes, std::size_t size) {
-    if (state_ == nullptr) {
-        if (error_.empty()) error_ = std::strerror(EBADF);
-        return false;
-    }
-    const char* next = static_cast<const char*>(bytes);
-    while (size > 0) {
-        const ssize_t written = ::write(state_->fd, next, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            error_ = std::strerror(errno);
-            abandon();
-            return false;
-        }
-        next += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
+    if (state_ == nullptr) return posix::refuse_unopened(error_);
+    int error_number = 0;
+    if (posix::write_all(state_->fd, bytes, size, error_number)) return true;
+    error_ = posix::error_text(error_number);
+    abandon();
+    return false;
 }
 
 bool NewFile::close() {
-    if (state_ == nullptr) {
-        if (error_.empty()) error_ = std::strerror(EBADF);
-        return false;
-    }
-    const int fd = state_->fd;
-    state_->fd = -1;
-    if (::close(fd) != 0) {
-        error_ = std::strerror(errno);
+    if (state_ == nullptr) return posix::refuse_unopened(error_);
+    int error_number = 0;
+    if (!posix::close_file(state_->fd, error_number)) {
+        error_ = posix::error_text(error_number);
         abandon();
         return false;
     }
@@ -72,8 +56,7 @@ bool NewFile::close() {
 
 void NewFile::abandon() {
     if (state_ == nullptr) return;
-    if (state_->fd >= 0) ::close(state_->fd);
-    ::unlink(path_.c_str());
+    posix::close_and_remove(state_->fd, path_);
     delete state_;
     state_ = nullptr;
 }

@@ -2,47 +2,34 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/tests/file_size_limit.h"
+#include "platform/tests/temporary_folder_fixture.h"
 
 #ifndef _WIN32
-#include <sys/resource.h>
-
-#include <csignal>
+#include <unistd.h>
 #endif
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class FileReplacementTest : public ::testing::Test {
+class FileReplacementTest : public platform::test_support::TemporaryFolderTest {
   protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("tavroc_replace_" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        TemporaryFolderTest::SetUp();
         target_ = folder_ / "game.arc";
         std::ofstream(target_, std::ios::binary) << "old contents";
     }
     void TearDown() override {
         std::error_code ignored;
         fs::permissions(target_, fs::perms::owner_all, ignored);
-        fs::remove_all(folder_, ignored);
+        TemporaryFolderTest::TearDown();
     }
-    std::string Contents() const {
-        std::ifstream in(target_, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    std::size_t FilesInFolder() const {
-        return static_cast<std::size_t>(
-            std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
-    }
+    std::string Contents() const { return ReadWholeFile(target_); }
 
-    fs::path folder_;
     fs::path target_;
 };
 
@@ -115,23 +102,17 @@ TEST_F(FileReplacementTest, CopyFollowsALinkedSourceAndReplacesALinkedTarget) {
     // A target that is a link becomes a file of its own; what it pointed at is not written.
     ASSERT_TRUE(platform::copy_file_replacing(target_, folder_ / "link.bin", error)) << error;
     EXPECT_FALSE(fs::is_symlink(folder_ / "link.bin"));
-    std::ifstream real(folder_ / "real.bin", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(real), {}), "linked bytes");
+    EXPECT_EQ(ReadWholeFile(folder_ / "real.bin"), "linked bytes");
 }
 
 TEST_F(FileReplacementTest, AFailedWriteLeavesTheTargetAndNamesTheCause) {
-    // A file-size limit makes the write fail the way a full disk does.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    ::getrlimit(RLIMIT_FSIZE, &old_limit);
-    rlimit small = old_limit;
-    small.rlim_cur = 4096;
-    ::setrlimit(RLIMIT_FSIZE, &small);
     const std::string big(64 * 1024, 'x');
     std::string error;
-    const bool done = platform::replace_file(target_, big.data(), big.size(), error);
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, SIG_DFL);
+    bool done = false;
+    {
+        const platform::test_support::FileSizeLimit limit(4096);
+        done = platform::replace_file(target_, big.data(), big.size(), error);
+    }
     EXPECT_FALSE(done);
     EXPECT_EQ(Contents(), "old contents");
     EXPECT_EQ(FilesInFolder(), 1u);
@@ -141,16 +122,12 @@ TEST_F(FileReplacementTest, AFailedWriteLeavesTheTargetAndNamesTheCause) {
 TEST_F(FileReplacementTest, AFailedCopyLeavesTheTargetAndNothingBeside) {
     const std::string big(64 * 1024, 'x');
     std::ofstream(folder_ / "source.bin", std::ios::binary) << big;
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    ::getrlimit(RLIMIT_FSIZE, &old_limit);
-    rlimit small = old_limit;
-    small.rlim_cur = 4096;
-    ::setrlimit(RLIMIT_FSIZE, &small);
     std::string error;
-    const bool done = platform::copy_file_replacing(folder_ / "source.bin", target_, error);
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, SIG_DFL);
+    bool done = false;
+    {
+        const platform::test_support::FileSizeLimit limit(4096);
+        done = platform::copy_file_replacing(folder_ / "source.bin", target_, error);
+    }
     EXPECT_FALSE(done);
     EXPECT_EQ(Contents(), "old contents");
     EXPECT_EQ(FilesInFolder(), 2u);

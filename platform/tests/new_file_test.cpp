@@ -2,41 +2,24 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/platform.h"
-
-#ifndef _WIN32
-#include <sys/resource.h>
-
-#include <csignal>
-#endif
+#include "platform/tests/file_size_limit.h"
+#include "platform/tests/temporary_folder_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class NewFileTest : public ::testing::Test {
+class NewFileTest : public platform::test_support::TemporaryFolderTest {
   protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("tavroc_new_file_" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        TemporaryFolderTest::SetUp();
         path_ = folder_ / "entry.bin";
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-    std::string Contents() const {
-        std::ifstream in(path_, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    std::string Contents() const { return ReadWholeFile(path_); }
 
-    fs::path folder_;
     fs::path path_;
 };
 
@@ -76,19 +59,15 @@ TEST_F(NewFileTest, AMissingFolderIsNotTakenForAnExistingFile) {
 
 #ifndef _WIN32
 TEST_F(NewFileTest, AFailedWriteRemovesTheFileAndNamesTheCause) {
-    // A file-size limit makes the write fail the way a full disk does.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    ::getrlimit(RLIMIT_FSIZE, &old_limit);
-    rlimit small = old_limit;
-    small.rlim_cur = 4096;
-    ::setrlimit(RLIMIT_FSIZE, &small);
     const std::string big(64 * 1024, 'x');
     platform::NewFile file(path_);
-    const bool opened = file.open();
-    const bool written = file.write(big.data(), big.size());
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, SIG_DFL);
+    bool opened = false;
+    bool written = false;
+    {
+        const platform::test_support::FileSizeLimit limit(4096);
+        opened = file.open();
+        written = file.write(big.data(), big.size());
+    }
     EXPECT_TRUE(opened);
     EXPECT_FALSE(written);
     EXPECT_FALSE(fs::exists(path_));

@@ -1,11 +1,9 @@
-// windows.h comes first: the other Windows headers build on it.
-#include <windows.h>
-
 #include <atomic>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/win32/file_writing_win32.h"
 
 namespace platform {
 
@@ -16,19 +14,6 @@ struct FileReplacement::State {
 namespace {
 
 std::atomic<unsigned> replacement_counter{0};
-
-std::string describe(DWORD code, const std::filesystem::path& path) {
-    wchar_t* text = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring message = length > 0 ? std::wstring(text, length) : L"Error " + std::to_wstring(code);
-    if (text != nullptr) ::LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.'))
-        message.pop_back();
-    (void)path;
-    return from_path(std::filesystem::path(message));
-}
 
 }  // namespace
 
@@ -43,7 +28,7 @@ bool FileReplacement::open() {
     error_.clear();
     const DWORD attributes = ::GetFileAttributesW(target_.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        error_ = describe(ERROR_ACCESS_DENIED, target_);
+        error_ = win32::error_text(ERROR_ACCESS_DENIED);
         return false;
     }
     const std::wstring stem = target_.filename().native();
@@ -60,93 +45,45 @@ bool FileReplacement::open() {
         }
         const DWORD code = ::GetLastError();
         if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-            error_ = describe(code, target_);
+            error_ = win32::error_text(code);
             return false;
         }
     }
-    error_ = describe(ERROR_FILE_EXISTS, target_);
+    error_ = win32::error_text(ERROR_FILE_EXISTS);
     return false;
 }
 
 bool FileReplacement::write(const void* bytes, std::size_t size) {
-    if (state_ == nullptr) {
-        if (error_.empty()) error_ = describe(ERROR_INVALID_HANDLE, target_);
-        return false;
-    }
-    const char* next = static_cast<const char*>(bytes);
-    while (size > 0) {
-        const DWORD chunk = size > 0x4000000 ? 0x4000000 : static_cast<DWORD>(size);
-        DWORD written = 0;
-        if (!::WriteFile(state_->handle, next, chunk, &written, nullptr) || written == 0) {
-            error_ = describe(::GetLastError(), target_);
-            abandon();
-            return false;
-        }
-        next += written;
-        size -= written;
-    }
-    return true;
+    if (state_ == nullptr) return win32::refuse_unopened(error_);
+    DWORD code = 0;
+    if (win32::write_all(state_->handle, bytes, size, code)) return true;
+    error_ = win32::error_text(code);
+    abandon();
+    return false;
 }
 
 bool FileReplacement::write_at(std::uint64_t offset, const void* bytes, std::size_t size) {
-    if (state_ == nullptr) {
-        if (error_.empty()) error_ = describe(ERROR_INVALID_HANDLE, target_);
-        return false;
-    }
-    // A positioned write moves the file pointer of a synchronous handle: put it back after.
-    LARGE_INTEGER zero{}, current{};
-    if (!::SetFilePointerEx(state_->handle, zero, &current, FILE_CURRENT)) {
-        error_ = describe(::GetLastError(), target_);
-        abandon();
-        return false;
-    }
-    const char* next = static_cast<const char*>(bytes);
-    while (size > 0) {
-        const DWORD chunk = size > 0x4000000 ? 0x4000000 : static_cast<DWORD>(size);
-        OVERLAPPED position{};
-        position.Offset = static_cast<DWORD>(offset);
-        position.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        DWORD written = 0;
-        if (!::WriteFile(state_->handle, next, chunk, &written, &position) || written == 0) {
-            error_ = describe(::GetLastError(), target_);
-            abandon();
-            return false;
-        }
-        next += written;
-        offset += written;
-        size -= written;
-    }
-    if (!::SetFilePointerEx(state_->handle, current, nullptr, FILE_BEGIN)) {
-        error_ = describe(::GetLastError(), target_);
-        abandon();
-        return false;
-    }
-    return true;
+    if (state_ == nullptr) return win32::refuse_unopened(error_);
+    DWORD code = 0;
+    if (win32::write_all_at(state_->handle, offset, bytes, size, code)) return true;
+    error_ = win32::error_text(code);
+    abandon();
+    return false;
 }
 
 bool FileReplacement::commit() {
-    if (state_ == nullptr) {
-        if (error_.empty()) error_ = describe(ERROR_INVALID_HANDLE, target_);
-        return false;
-    }
-    if (!::FlushFileBuffers(state_->handle)) {
-        error_ = describe(::GetLastError(), target_);
+    if (state_ == nullptr) return win32::refuse_unopened(error_);
+    const auto fail = [this](DWORD code) {
+        error_ = win32::error_text(code);
         abandon();
         return false;
-    }
-    HANDLE handle = state_->handle;
-    state_->handle = INVALID_HANDLE_VALUE;
-    if (!::CloseHandle(handle)) {
-        error_ = describe(::GetLastError(), target_);
-        abandon();
-        return false;
-    }
+    };
+    if (!::FlushFileBuffers(state_->handle)) return fail(::GetLastError());
+    DWORD code = 0;
+    if (!win32::close_file(state_->handle, code)) return fail(code);
     if (!::MoveFileExW(temporary_.c_str(), target_.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error_ = describe(::GetLastError(), target_);
-        abandon();
-        return false;
-    }
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return fail(::GetLastError());
     delete state_;
     state_ = nullptr;
     temporary_.clear();
@@ -159,7 +96,7 @@ bool copy_file_replacing(const std::filesystem::path& source, const std::filesys
     HANDLE in = ::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (in == INVALID_HANDLE_VALUE) {
-        error = describe(::GetLastError(), source);
+        error = win32::error_text(::GetLastError());
         return false;
     }
     FileReplacement out(target);
@@ -168,7 +105,7 @@ bool copy_file_replacing(const std::filesystem::path& source, const std::filesys
     while (done) {
         DWORD got = 0;
         if (!::ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
-            error = describe(::GetLastError(), source);
+            error = win32::error_text(::GetLastError());
             out.abandon();
             done = false;
             break;
@@ -184,8 +121,7 @@ bool copy_file_replacing(const std::filesystem::path& source, const std::filesys
 
 void FileReplacement::abandon() {
     if (state_ == nullptr) return;
-    if (state_->handle != INVALID_HANDLE_VALUE) ::CloseHandle(state_->handle);
-    ::DeleteFileW(temporary_.c_str());
+    win32::close_and_remove(state_->handle, temporary_);
     delete state_;
     state_ = nullptr;
     temporary_.clear();

@@ -1,31 +1,13 @@
-// windows.h comes first: the other Windows headers build on it.
-#include <windows.h>
-
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/win32/file_writing_win32.h"
 
 namespace platform {
 
 struct NewFile::State {
     HANDLE handle = INVALID_HANDLE_VALUE;
 };
-
-namespace {
-
-std::string describe(DWORD code) {
-    wchar_t* text = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring message = length > 0 ? std::wstring(text, length) : L"Error " + std::to_wstring(code);
-    if (text != nullptr) ::LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.'))
-        message.pop_back();
-    return from_path(std::filesystem::path(message));
-}
-
-}  // namespace
 
 NewFile::NewFile(std::filesystem::path path) : path_(std::move(path)) {}
 
@@ -42,7 +24,7 @@ bool NewFile::open() {
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD code = ::GetLastError();
         existed_ = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
-        error_ = describe(code);
+        error_ = win32::error_text(code);
         return false;
     }
     state_ = new State{handle};
@@ -50,34 +32,19 @@ bool NewFile::open() {
 }
 
 bool NewFile::write(const void* bytes, std::size_t size) {
-    if (state_ == nullptr) {
-        if (error_.empty()) error_ = describe(ERROR_INVALID_HANDLE);
-        return false;
-    }
-    const char* next = static_cast<const char*>(bytes);
-    while (size > 0) {
-        const DWORD chunk = size > 0x4000000 ? 0x4000000 : static_cast<DWORD>(size);
-        DWORD written = 0;
-        if (!::WriteFile(state_->handle, next, chunk, &written, nullptr) || written == 0) {
-            error_ = describe(::GetLastError());
-            abandon();
-            return false;
-        }
-        next += written;
-        size -= written;
-    }
-    return true;
+    if (state_ == nullptr) return win32::refuse_unopened(error_);
+    DWORD code = 0;
+    if (win32::write_all(state_->handle, bytes, size, code)) return true;
+    error_ = win32::error_text(code);
+    abandon();
+    return false;
 }
 
 bool NewFile::close() {
-    if (state_ == nullptr) {
-        if (error_.empty()) error_ = describe(ERROR_INVALID_HANDLE);
-        return false;
-    }
-    HANDLE handle = state_->handle;
-    state_->handle = INVALID_HANDLE_VALUE;
-    if (!::CloseHandle(handle)) {
-        error_ = describe(::GetLastError());
+    if (state_ == nullptr) return win32::refuse_unopened(error_);
+    DWORD code = 0;
+    if (!win32::close_file(state_->handle, code)) {
+        error_ = win32::error_text(code);
         abandon();
         return false;
     }
@@ -88,8 +55,7 @@ bool NewFile::close() {
 
 void NewFile::abandon() {
     if (state_ == nullptr) return;
-    if (state_->handle != INVALID_HANDLE_VALUE) ::CloseHandle(state_->handle);
-    ::DeleteFileW(path_.c_str());
+    win32::close_and_remove(state_->handle, path_);
     delete state_;
     state_ = nullptr;
 }

@@ -8,6 +8,7 @@ pass relative paths, which mean the same to a native and to a Windows program un
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -21,6 +22,23 @@ NEWLINE = "\r\n" if IS_WINDOWS_BUILD else "\n"
 def program_path(name):
     """Absolute path of a program of this build ("tessary", "tavrocArchiveTool", ...)."""
     return os.path.abspath(os.path.join(BIN_DIR, name + EXE_SUFFIX))
+
+
+def import_pillow(required=False):
+    """Pillow's Image module. An interpreter of its own (a virtual environment) lacks the system's
+    packages, so they are looked for too. Without Pillow: None, or ImportError when required."""
+    try:
+        from PIL import Image
+    except ImportError:
+        if "/usr/lib/python3/dist-packages" not in sys.path:
+            sys.path.append("/usr/lib/python3/dist-packages")
+        try:
+            from PIL import Image
+        except ImportError:
+            if required:
+                raise
+            return None
+    return Image
 
 
 def run_program(path, args=(), cwd=None, stdin=b"", timeout=120, env=None, preexec_fn=None):
@@ -67,3 +85,19 @@ class WorkFolderTestCase(unittest.TestCase):
     def read_file(self, relative):
         with open(self.path(*relative.split("/")), "rb") as f:
             return f.read()
+
+
+class ToolTestCase(WorkFolderTestCase):
+    """A work-folder test case for one command-line program of the build, named by TOOL
+    ("tessary")."""
+
+    TOOL = None
+
+    def run_tool(self, *args, code=None, env=None):
+        """Runs the tool in the work folder; returns its standard output with "\n" line ends.
+        With code, the exit status must be that."""
+        result = run_program(program_path(self.TOOL), list(args), cwd=self.work, env=env)
+        out = result.stdout.decode("latin-1").replace(NEWLINE, "\n")
+        if code is not None:
+            self.assertEqual(result.returncode, code, out)
+        return out

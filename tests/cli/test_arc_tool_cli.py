@@ -10,7 +10,7 @@ import struct
 import unittest
 import zlib
 
-from cli_support import NEWLINE, WorkFolderTestCase, program_path, run_program
+from cli_support import ToolTestCase, program_path
 
 try:
     from cryptography.hazmat.decrepit.ciphers.algorithms import Blowfish
@@ -104,13 +104,8 @@ def mixed_files(seed=1):
     }
 
 
-class TessaryTestCase(WorkFolderTestCase):
-    def run_tool(self, *args, env=None, code=None):
-        result = run_program(TESSARY, list(args), cwd=self.work, env=env)
-        out = result.stdout.decode("latin-1").replace(NEWLINE, "\n")
-        if code is not None:
-            self.assertEqual(result.returncode, code, out)
-        return out
+class TessaryTestCase(ToolTestCase):
+    TOOL = "tessary"
 
     def write_tree(self, folder, files):
         for relative, data in files.items():

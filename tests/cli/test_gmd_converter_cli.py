@@ -7,10 +7,9 @@ import struct
 import unittest
 import zlib
 
-from cli_support import NEWLINE, WorkFolderTestCase, program_path, run_program
+from cli_support import ToolTestCase
 from test_arc_tool_cli import build_archive, parse_archive
 
-TESSARY = program_path("tessary")
 GMD_HASH = 0x242BB29A  # "gmd" in the "-dd" table
 OTHER_HASH = 0x00000010
 
@@ -38,11 +37,11 @@ SIMPLE_TEXT = (b"\r\nVAR0003=100\r\nVAR0005=7\r\nVAR0003=alpha\r\nVAR0005=beta\r
 PLATFORMS = {"-pc": False, "-ps3": True, "-3ds": True}
 
 
-class GmdArchiveTests(WorkFolderTestCase):
+class GmdArchiveTests(ToolTestCase):
+    TOOL = "tessary"
+
     def run_tool(self, *args):
-        result = run_program(TESSARY, list(args), cwd=self.work)
-        self.assertEqual(result.returncode, 0)
-        return result.stdout.decode("latin-1").replace(NEWLINE, "\n")
+        return super().run_tool(*args, code=0)
 
     def make_archive(self, platform):
         table = gmd_table(PLATFORMS[platform], TEXTS, VARIABLES)

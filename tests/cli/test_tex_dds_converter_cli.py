@@ -7,23 +7,14 @@ tool, and must show the pixels of the texture's top level.
 """
 import os
 import struct
-import sys
 import unittest
 import zlib
 
-from cli_support import NEWLINE, WorkFolderTestCase, program_path, run_program
+from cli_support import ToolTestCase, import_pillow
 from test_arc_tool_cli import build_archive, parse_archive
 
-try:
-    from PIL import Image
-except ImportError:  # an interpreter of its own without the system's packages
-    sys.path.append("/usr/lib/python3/dist-packages")
-    try:
-        from PIL import Image
-    except ImportError:
-        Image = None
+Image = import_pillow()
 
-TESSARY = program_path("tessary")
 TEX_HASH = 0x241F5DEB  # "tex" in the "-dd" table
 BIG = {"-pc": False, "-ps3": True, "-3ds": False}
 
@@ -77,13 +68,8 @@ def entry_data(entry):
     return zlib.decompress(data) if entry["stored"] != entry["real"] else data
 
 
-class TexConverterTestCase(WorkFolderTestCase):
-    def run_tool(self, *args, code=None):
-        result = run_program(TESSARY, list(args), cwd=self.work)
-        out = result.stdout.decode("latin-1").replace(NEWLINE, "\n")
-        if code is not None:
-            self.assertEqual(result.returncode, code, out)
-        return out
+class TexConverterTestCase(ToolTestCase):
+    TOOL = "tessary"
 
     def exists(self, relative):
         return os.path.exists(self.path(*relative.split("/")))

@@ -8,18 +8,12 @@ import io
 import os
 import shutil
 import struct
-import sys
 import unittest
 
-try:
-    from PIL import Image
-except ImportError:  # an interpreter of its own without the system's packages (python3-pil)
-    sys.path.append("/usr/lib/python3/dist-packages")
-    from PIL import Image
+from cli_support import ToolTestCase, import_pillow
 
-from cli_support import NEWLINE, WorkFolderTestCase, program_path, run_program
+Image = import_pillow(required=True)  # python3-pil
 
-TESSARY = program_path("tessary")
 WIDTH, HEIGHT = 64, 32
 # A8R8G8B8 texels of 4 bytes, in 32 x 32-texel tiles: the 64 x 32 surface takes 8192 bytes.
 SURFACE_SIZE = 8192
@@ -88,13 +82,8 @@ def tga_file(rgba, compression=None):
 INFO_TEXT = b"TEX\r\nWidth=64\r\nHeight=32\r\nFormat=RGBA\r\nTextype=134\r\n"
 
 
-class XboxTextureTests(WorkFolderTestCase):
-    def run_tool(self, *args, code=None):
-        result = run_program(TESSARY, list(args), cwd=self.work)
-        out = result.stdout.decode("latin-1").replace(NEWLINE, "\n")
-        if code is not None:
-            self.assertEqual(result.returncode, code, out)
-        return out
+class XboxTextureTests(ToolTestCase):
+    TOOL = "tessary"
 
     def test_extraction_writes_tga_and_text_and_packing_rebuilds_the_edited_texture(self):
         original = pattern(0)

@@ -8,10 +8,9 @@ import struct
 import unittest
 import zlib
 
-from cli_support import NEWLINE, WorkFolderTestCase, program_path, run_program
+from cli_support import ToolTestCase
 from test_arc_tool_cli import build_archive, parse_archive
 
-TESSARY = program_path("tessary")
 U32, F32, STRING = 6, 12, 14
 
 
@@ -55,13 +54,8 @@ def unpacked(entry):
     return entry["data"] if entry["stored"] == entry["real"] else zlib.decompress(entry["data"])
 
 
-class XfsConverterTestCase(WorkFolderTestCase):
-    def run_tool(self, *args, code=None):
-        result = run_program(TESSARY, list(args), cwd=self.work)
-        out = result.stdout.decode("latin-1").replace(NEWLINE, "\n")
-        if code is not None:
-            self.assertEqual(result.returncode, code, out)
-        return out
+class XfsConverterTestCase(ToolTestCase):
+    TOOL = "tessary"
 
 
 class ExtractAndPackTests(XfsConverterTestCase):
