@@ -11,7 +11,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 corpus=build/fuzz/corpus
-mkdir -p "$corpus"/{afs,arc,xmem,gmd,mod,itl,lot,tex_dds,xfs,xfs_rebuild}
+mkdir -p "$corpus"/{afs,arc,xmem,gmd,mod,itl,lot,tex_dds,xfs,xfs_rebuild,xbox_tex,tga}
 # The demo's archives are good seeds for the .arc reader, when the demo has been made.
 cp -n demo/game/nativeDX11x64/arc/pc/*.arc "$corpus/arc/" 2>/dev/null || true
 
@@ -31,3 +31,5 @@ run lot_fuzz lot 8192
 run tex_dds_fuzz tex_dds 70000
 run xfs_reader_fuzz xfs 8192
 run xfs_rebuild_fuzz xfs_rebuild 16384
+run xbox_tex_fuzz xbox_tex 70000
+run tga_reader_fuzz tga 70000
