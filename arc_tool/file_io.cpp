@@ -27,11 +27,6 @@ bool InputFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) {
     return static_cast<std::size_t>(stream_.gcount()) == bytes.size();
 }
 
-bool OpenOutputFile(std::ofstream& stream, std::string_view path) {
-    stream.open(FsPath(path), std::ios::binary | std::ios::trunc);
-    return stream.is_open();
-}
-
 OutputFile::OutputFile(std::string_view path) : path_(FsPath(path)), new_file_(path_) {}
 
 bool OutputFile::Open() {

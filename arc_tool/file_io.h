@@ -28,9 +28,6 @@ class InputFile {
     std::uint64_t size_ = 0;
 };
 
-// Opens a file for writing without line-end translation, truncating it.
-bool OpenOutputFile(std::ofstream& stream, std::string_view path);
-
 // A file the tool writes whole: an entry, a file-order text, a listing. A path that is not there
 // yet is written in place; a file that is there (the user's) is replaced only once the new
 // content is complete. Until Finish() succeeds nothing counts as written; when a step fails, or

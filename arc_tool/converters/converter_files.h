@@ -17,8 +17,8 @@ std::string JoinToolPath(const std::string& folder, const std::string& name);
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
 bool FileExists(const std::string& path);
 
-// Writes a side file or a rebuilt resource whole: the bytes go to a new file beside path, which
-// replaces path only once complete. On failure path is left as it was (or missing, if it was)
-// and "Error: Couldn't write <path>: <cause>" is logged.
+// Writes a side file or a rebuilt resource whole (see OutputFile): an existing file is replaced
+// only once the new content is complete. On failure path is left as it was (or missing, if it
+// was) and "Error: Couldn't write <path>: <cause>" is logged.
 bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
 bool WriteWholeFile(const std::string& path, std::string_view text);

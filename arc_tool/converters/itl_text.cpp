@@ -1,6 +1,6 @@
 #include "arc_tool/converters/itl_text.h"
-#include "arc_tool/converters/formatted_text.h"
 
+#include "arc_tool/converters/formatted_text.h"
 #include "arc_tool/converters/resource_bytes.h"
 #include "arc_tool/converters/side_text.h"
 #include "arc_tool/text_bytes.h"

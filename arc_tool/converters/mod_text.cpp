@@ -1,8 +1,8 @@
 #include "arc_tool/converters/mod_text.h"
-#include "arc_tool/converters/formatted_text.h"
 
 #include <cstring>
 
+#include "arc_tool/converters/formatted_text.h"
 #include "arc_tool/converters/resource_bytes.h"
 #include "arc_tool/converters/side_text.h"
 #include "arc_tool/text_bytes.h"

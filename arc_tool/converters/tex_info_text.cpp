@@ -1,12 +1,10 @@
 #include "arc_tool/converters/tex_info_text.h"
-#include "arc_tool/converters/formatted_text.h"
 
-#include <cstdarg>
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 
 #include "arc_tool/converters/converter_files.h"
-#include "arc_tool/log.h"
+#include "arc_tool/converters/formatted_text.h"
 #include "arc_tool/text_bytes.h"
 
 namespace {

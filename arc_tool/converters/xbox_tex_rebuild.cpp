@@ -1,13 +1,10 @@
 #include "arc_tool/converters/xbox_tex_rebuild.h"
-#include "arc_tool/converters/formatted_text.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 
 #include "arc_tool/byte_order.h"
+#include "arc_tool/converters/formatted_text.h"
 #include "arc_tool/converters/tex_header.h"
-#include "arc_tool/log.h"
 #include "arc_tool/text_bytes.h"
 #include "arc_tool/texture_image/texture2d.h"
 
