@@ -1,5 +1,6 @@
 #include "arc_tool/converter_dispatch.h"
 
+#include "arc_tool/converters/converter_files.h"
 #include "arc_tool/converters/gmd_converter.h"
 #include "arc_tool/converters/itl_converter.h"
 #include "arc_tool/converters/lot_converter.h"
@@ -30,8 +31,25 @@ bool StartsWith(std::span<const std::uint8_t> data, const Magic& magic) {
     return data.size() >= magic.size() && std::equal(magic.begin(), magic.end(), data.begin());
 }
 
-void ReportShortItl() {
-    LogMessage("Error: Size or magic is not correct for ITL file.\n");
+// The converters that turn a resource into side files, each run through ConvertToSideFiles
+// for the resource's file. Where two rows share a converter, so does its side-file list.
+void ConvertXboxTexToTgaFiles(const std::string& resource, std::span<const std::uint8_t> data,
+                              const std::string& name, const std::string& folder) {
+    const ToolSettings& tool = Tool();
+    ConvertToSideFiles(resource, XboxTexSideFiles(folder, name, tool),
+                       [&] { return ConvertXboxTexToTga(data, name, folder, tool); });
+}
+
+// ITL data shorter than the list's header are refused before the converter reads them.
+void ConvertItlToTextFiles(const std::string& resource, const std::string& name,
+                           std::span<const std::uint8_t> data, const std::string& folder) {
+    ConvertToSideFiles(resource, ItlSideFiles(folder, name), [&] {
+        if (data.size() < kMinItlSize) {
+            LogMessage("Error: Size or magic is not correct for ITL file.\n");
+            return false;
+        }
+        return ConvertItlToText(name, data, folder, Tool());
+    });
 }
 
 }  // namespace
@@ -41,30 +59,37 @@ void RunExtractionConverters(std::span<const std::uint8_t> data, const ArcEntry&
     const ToolSettings& tool = Tool();
     const std::string& name = entry.Path;
     const bool pc = tool.platform == kPlatformPc;
+    // The entry as extracted: the resource that the side files belong to.
+    const std::string resource = JoinToolPath(folder, ext_text.empty() ? name : name + "." + ext_text);
     if (EqualsIgnoreCase(ext_text, "gmd")) {
-        if (tool.convertGmd) ConvertGmdToText(name, folder, data, tool);
+        if (!tool.convertGmd) return;
+        ConvertToSideFiles(resource, GmdSideFiles(folder, name),
+                           [&] { return ConvertGmdToText(name, folder, data, tool); });
     } else if (EqualsIgnoreCase(ext_text, "tex")) {
         if (!tool.convertTex) return;
         if (tool.platform == kPlatformXbox) {
-            ConvertXboxTexToTga(data, name, folder, tool);
+            ConvertXboxTexToTgaFiles(resource, data, name, folder);
         } else {
-            ConvertTexToDds(data, folder, name, tool.platform == kPlatformPs3, tool);
+            ConvertToSideFiles(resource, TexDdsSideFiles(folder, name, tool), [&] {
+                return ConvertTexToDds(data, folder, name, tool.platform == kPlatformPs3, tool);
+            });
         }
     } else if (EqualsIgnoreCase(ext_text, "pla")) {
-        if (pc && tool.convertPla) ConvertXboxTexToTga(data, name, folder, tool);
+        if (pc && tool.convertPla) ConvertXboxTexToTgaFiles(resource, data, name, folder);
     } else if (EqualsIgnoreCase(ext_text, "mod")) {
-        if (pc && tool.convertMod) ConvertModToText(folder, name, data, tool);
+        if (!pc || !tool.convertMod) return;
+        ConvertToSideFiles(resource, ModSideFiles(folder, name),
+                           [&] { return ConvertModToText(folder, name, data, tool); });
     } else if (EqualsIgnoreCase(ext_text, "itl")) {
-        if (!pc || !tool.convertItl) return;
-        if (data.size() >= kMinItlSize) {
-            ConvertItlToText(name, data, folder, tool);
-        } else {
-            ReportShortItl();
-        }
+        if (pc && tool.convertItl) ConvertItlToTextFiles(resource, name, data, folder);
     } else if (StartsWith(data, kXfsMagic)) {
-        if (tool.convertXfs) ConvertXfsToText(name, ext_text, folder, data, tool);
+        if (!tool.convertXfs) return;
+        ConvertToSideFiles(resource, XfsSideFiles(folder, name, ext_text),
+                           [&] { return ConvertXfsToText(name, ext_text, folder, data, tool); });
     } else if (StartsWith(data, kLotMagic)) {
-        if (tool.convertLot) ConvertLotToText(folder, name, ext_text, data, tool);
+        if (!tool.convertLot) return;
+        ConvertToSideFiles(resource, LotSideFiles(folder, name, ext_text),
+                           [&] { return ConvertLotToText(folder, name, ext_text, data, tool); });
     }
 }
 
@@ -105,6 +130,9 @@ void RunSingleFileConverter(const std::string& type, const std::string& base, co
     const auto platform_if_undefined = [&tool](int platform) {
         if (tool.platform == kPlatformUndefined) tool.platform = platform;
     };
+    // The file given: the resource that side files written beside it belong to.
+    const std::string resource = tool.archiveName;
+    const std::string no_folder;
     if (type == "tga") {
         tool.platform = kPlatformXbox;
         ConvertTgaToTex(base, base + ".tex", tool);
@@ -115,7 +143,8 @@ void RunSingleFileConverter(const std::string& type, const std::string& base, co
         ConvertDdsToTex(base, base + ".tex", tool.platform == kPlatformPs3, tool);
     } else if (type == "gmd") {
         platform_if_undefined(kPlatformPc);
-        ConvertGmdToText(base, std::string(), data, tool);
+        ConvertToSideFiles(resource, GmdSideFiles(no_folder, base),
+                           [&] { return ConvertGmdToText(base, no_folder, data, tool); });
     } else if (type == "txt" && magic == kGmdTextMagic) {
         platform_if_undefined(kPlatformPc);
         ConvertTextToGmd(base, base + ".gmd", tool);
@@ -123,13 +152,15 @@ void RunSingleFileConverter(const std::string& type, const std::string& base, co
         platform_if_undefined(kPlatformPc);
         if (magic == kTexMagic) {
             if (tool.platform == kPlatformPs3 || tool.platform == kPlatformXbox) tool.platform = kPlatformPc;
-            ConvertTexToDds(data, std::string(), base, false, tool);
+            ConvertToSideFiles(resource, TexDdsSideFiles(no_folder, base, tool),
+                               [&] { return ConvertTexToDds(data, no_folder, base, false, tool); });
         } else if (magic == kBigEndianTexMagic) {
             if (tool.platform == kPlatformPc || tool.platform == kPlatform3ds) tool.platform = kPlatformXbox;
             if (tool.platform == kPlatformXbox) {
-                ConvertXboxTexToTga(data, base, std::string(), tool);
+                ConvertXboxTexToTgaFiles(resource, data, base, no_folder);
             } else {
-                ConvertTexToDds(data, std::string(), base, true, tool);
+                ConvertToSideFiles(resource, TexDdsSideFiles(no_folder, base, tool),
+                                   [&] { return ConvertTexToDds(data, no_folder, base, true, tool); });
             }
         } else {
             LogMessage("This is not a valid TEX file.\n");
@@ -139,16 +170,13 @@ void RunSingleFileConverter(const std::string& type, const std::string& base, co
         if (magic != kPlaMagic) LogMessage("This is not a valid PLA file.\n");
     } else if (type == "xfs" || magic == kXfsMagic) {
         tool.platform = kPlatformPc;
-        ConvertXfsToText(base, type, std::string(), data, tool);
+        ConvertToSideFiles(resource, XfsSideFiles(no_folder, base, type),
+                           [&] { return ConvertXfsToText(base, type, no_folder, data, tool); });
     } else if (type == "spkg") {
         tool.platform = kPlatformPc;
     } else if (type == "itl") {
         platform_if_undefined(kPlatformPc);
-        if (data.size() >= kMinItlSize) {
-            ConvertItlToText(base, data, std::string(), tool);
-        } else {
-            ReportShortItl();
-        }
+        ConvertItlToTextFiles(resource, base, data, no_folder);
     } else {
         LogMessage("Could not determine compatible file type.\n");
     }

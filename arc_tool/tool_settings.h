@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
 #include <string>
 
 enum ToolMode : int {
@@ -63,6 +64,10 @@ struct ToolSettings {
     std::string archiveName;
     std::string folderName;
     std::string fileOrderPath;
+    // The side files that the converters wrote in this run, each by its key (the file-system
+    // form, case-folded where names ignore case), with the resource it was written for (see
+    // converters/converter_files.h).
+    std::map<std::string, std::string> sideFilesWritten;
     std::FILE* logFile = nullptr;
     bool logOpen = false;
     bool defaultsApplied = false;

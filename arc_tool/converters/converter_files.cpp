@@ -1,10 +1,78 @@
 #include "arc_tool/converters/converter_files.h"
 
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 #include "arc_tool/file_io.h"
 #include "arc_tool/file_paths.h"
 #include "arc_tool/log.h"
+#include "arc_tool/text_bytes.h"
+#include "arc_tool/tool_settings.h"
+#include "platform/platform.h"
+
+namespace {
+
+const char* OpenFailurePrefix(OpenFailureWords words) {
+    switch (words) {
+        case OpenFailureWords::kErrorCouldnt:
+            return "Error: Couldn't open ";
+        case OpenFailureWords::kCouldnt:
+            return "Couldn't open ";
+        case OpenFailureWords::kErrorCouldNot:
+            return "Error: Could not open ";
+        case OpenFailureWords::kCouldNot:
+            return "Could not open ";
+        case OpenFailureWords::kErrorFailed:
+            return "Error: Failed to open ";
+    }
+    return "Error: Couldn't open ";
+}
+
+// Two path texts name one file when their keys are equal: the file-system form, in lower case
+// where the file system ignores letter case.
+std::string RunFileKey(const std::string& path) {
+    std::string key = platform::from_path(FsPath(path).lexically_normal());
+    if constexpr (platform::is_windows) key = ToLowerAscii(key);
+    return key;
+}
+
+// The resource whose converter runs inside ConvertToSideFiles.
+struct SideFileTurn {
+    const std::string& resource;
+    const std::vector<std::string>& sideFiles;
+    bool checked = false;
+    bool refused = false;
+};
+SideFileTurn* current_turn = nullptr;
+
+// False, with the "Error: " line, when path was written in this run for another resource.
+bool IsFreeForTurn(const SideFileTurn& turn, const std::string& path) {
+    const auto& written = Tool().sideFilesWritten;
+    const auto found = written.find(RunFileKey(path));
+    if (found == written.end() || RunFileKey(found->second) == RunFileKey(turn.resource)) return true;
+    LogMessage("Error: %s was already written for %s. Skipping conversion of %s.\n", path.c_str(),
+               found->second.c_str(), turn.resource.c_str());
+    return false;
+}
+
+// Removes those side files that no converter wrote in this run.
+void RemoveSideFilesOfEarlierRuns(const std::vector<std::string>& side_files) {
+    const auto& written = Tool().sideFilesWritten;
+    for (const std::string& path : side_files) {
+        if (written.contains(RunFileKey(path))) continue;
+        const std::filesystem::path fs_path = FsPath(path);
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::symlink_status(fs_path, error);
+        if (error || !std::filesystem::exists(status) || std::filesystem::is_directory(status)) continue;
+        if (!std::filesystem::remove(fs_path, error) && error) {
+            LogMessage("Error: Couldn't remove the old side file %s: %s\n", path.c_str(),
+                       error.message().c_str());
+        }
+    }
+}
+
+}  // namespace
 
 std::string JoinToolPath(const std::string& folder, const std::string& name) {
     return folder.empty() ? name : folder + "\\" + name;
@@ -27,13 +95,58 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
 
 bool FileExists(const std::string& path) { return RegularFileSize(path) >= 0; }
 
-bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, OpenFailureWords words) {
     OutputFile file(path);
-    if (file.Open() && file.Write(bytes) && file.Finish()) return true;
+    if (!file.Open()) {
+        LogMessage("%s%s for writing.\n", OpenFailurePrefix(words), path.c_str());
+        return false;
+    }
+    if (file.Write(bytes) && file.Finish()) return true;
     LogMessage("Error: Couldn't write %s: %s\n", path.c_str(), file.Error().c_str());
     return false;
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view text) {
-    return WriteWholeFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+bool WriteWholeFile(const std::string& path, std::string_view text, OpenFailureWords words) {
+    return WriteWholeFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                          words);
+}
+
+bool ConvertToSideFiles(const std::string& resource, const std::vector<std::string>& side_files,
+                        const std::function<bool()>& convert) {
+    SideFileTurn turn{resource, side_files};
+    struct TurnScope {
+        explicit TurnScope(SideFileTurn& turn) { current_turn = &turn; }
+        ~TurnScope() { current_turn = nullptr; }
+    } scope(turn);
+    const bool converted = convert();
+    if (!converted) RemoveSideFilesOfEarlierRuns(side_files);
+    return converted;
+}
+
+bool WriteSideFile(const std::string& path, std::span<const std::uint8_t> bytes, OpenFailureWords words) {
+    SideFileTurn* turn = current_turn;
+    if (turn != nullptr) {
+        // All side files are checked before the first is written: a resource gets all or none.
+        if (!turn->checked) {
+            turn->checked = true;
+            for (const std::string& side_file : turn->sideFiles) {
+                if (!IsFreeForTurn(*turn, side_file)) {
+                    turn->refused = true;
+                    break;
+                }
+            }
+        }
+        if (turn->refused || !IsFreeForTurn(*turn, path)) {
+            turn->refused = true;
+            return false;
+        }
+    }
+    if (!WriteWholeFile(path, bytes, words)) return false;
+    if (turn != nullptr) Tool().sideFilesWritten[RunFileKey(path)] = turn->resource;
+    return true;
+}
+
+bool WriteSideFile(const std::string& path, std::string_view text, OpenFailureWords words) {
+    return WriteSideFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                         words);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,8 +18,38 @@ std::string JoinToolPath(const std::string& folder, const std::string& name);
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
 bool FileExists(const std::string& path);
 
+// How a converter says that it cannot open a file for writing: each converter has its own words,
+// which the path and " for writing." follow.
+enum class OpenFailureWords {
+    kErrorCouldnt,   // "Error: Couldn't open ": TEX to DDS, xbox TEX to TGA, MOD to text
+    kCouldnt,        // "Couldn't open ": DDS or TGA back to TEX
+    kErrorCouldNot,  // "Error: Could not open ": ITL, LOT and XFS both ways
+    kCouldNot,       // "Could not open ": GMD both ways
+    kErrorFailed,    // "Error: Failed to open ": MOD update
+};
+
 // Writes a side file or a rebuilt resource whole (see OutputFile): an existing file is replaced
 // only once the new content is complete. On failure path is left as it was (or missing, if it
-// was) and "Error: Couldn't write <path>: <cause>" is logged.
-bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
-bool WriteWholeFile(const std::string& path, std::string_view text);
+// was): a file that cannot be opened is reported in the converter's words, a failure after that
+// (write, flush, rename) with "Error: Couldn't write <path>: <cause>".
+bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, OpenFailureWords words);
+bool WriteWholeFile(const std::string& path, std::string_view text, OpenFailureWords words);
+
+// Side files: what a converter writes beside a resource while an archive is extracted, or beside
+// a single resource file. The converter dispatch runs each such converter through
+// ConvertToSideFiles, with the resource's file (the extracted entry, or the file given) and every
+// side file the converter writes for it. Within one run of the tool:
+// - a side file that this run wrote for another resource is never written over: the converter's
+//   first WriteSideFile reports it with an "Error: " line naming the file and both resources,
+//   and the resource gets no side file (side files never take the name of an extracted entry:
+//   their extensions are in no extension table);
+// - when the converter refuses or fails, none of the resource's side files from an earlier run
+//   stays beside it, so that packing never rebuilds the resource from them; what this run wrote
+//   stays.
+// Returns what convert returned.
+bool ConvertToSideFiles(const std::string& resource, const std::vector<std::string>& side_files,
+                        const std::function<bool()>& convert);
+
+// WriteWholeFile for a side file; inside ConvertToSideFiles it keeps to the rules above.
+bool WriteSideFile(const std::string& path, std::span<const std::uint8_t> bytes, OpenFailureWords words);
+bool WriteSideFile(const std::string& path, std::string_view text, OpenFailureWords words);

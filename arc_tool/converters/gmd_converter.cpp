@@ -19,6 +19,10 @@ bool GmdIsBigEndian(const ToolSettings& tool) {
 
 }  // namespace
 
+std::vector<std::string> GmdSideFiles(const std::string& folder, const std::string& name) {
+    return {JoinToolPath(folder, name + ".txt")};
+}
+
 bool ConvertGmdToText(const std::string& name, const std::string& folder, std::span<const std::uint8_t> data,
                       const ToolSettings& tool) {
     const GmdTextResult result = GmdTableToText(data, GmdIsBigEndian(tool), tool.simpleGmd);
@@ -38,9 +42,9 @@ bool ConvertGmdToText(const std::string& name, const std::string& folder, std::s
         case GmdTextStatus::kWritten:
             break;
     }
-    const std::string path = JoinToolPath(folder, name + ".txt");
+    const std::string path = GmdSideFiles(folder, name)[0];
     CreateFoldersOfPath(path);
-    if (!WriteWholeFile(path, std::string_view(result.text))) return false;
+    if (!WriteSideFile(path, std::string_view(result.text), OpenFailureWords::kCouldNot)) return false;
     if (result.status == GmdTextStatus::kBadLanguage) {
         // The text stays as far as it was written: it ends after "LANGUAGE=".
         LogMessage("Invalid language value found in GMD. Text file conversion for %s failed.\n",
@@ -82,7 +86,7 @@ bool ReadGmdText(const std::string& text_path, const ToolSettings& tool, std::ve
 bool ConvertTextToGmd(const std::string& base, const std::string& path, const ToolSettings& tool) {
     std::vector<std::uint8_t> gmd;
     if (!ReadGmdText(base + ".txt", tool, gmd)) return false;
-    if (!WriteWholeFile(path, std::span<const std::uint8_t>(gmd))) return false;
+    if (!WriteWholeFile(path, std::span<const std::uint8_t>(gmd), OpenFailureWords::kCouldNot)) return false;
     LogMessage("Recreated %s from text file.\n", path.c_str());
     return true;
 }

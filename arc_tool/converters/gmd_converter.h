@@ -12,6 +12,8 @@
 // base), folder the extraction folder (empty in single-file mode). The text is <folder>\<name>.txt.
 bool ConvertGmdToText(const std::string& name, const std::string& folder, std::span<const std::uint8_t> data,
                       const ToolSettings& tool);
+// The side file that ConvertGmdToText writes.
+std::vector<std::string> GmdSideFiles(const std::string& folder, const std::string& name);
 // Rebuilds the table at path from the text <base>.txt; true when the table was written.
 bool ConvertTextToGmd(const std::string& base, const std::string& path, const ToolSettings& tool);
 

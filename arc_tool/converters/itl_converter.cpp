@@ -5,6 +5,10 @@
 #include "arc_tool/converters/side_text.h"
 #include "arc_tool/log.h"
 
+std::vector<std::string> ItlSideFiles(const std::string& folder, const std::string& name) {
+    return {JoinToolPath(folder, name + ".txt")};
+}
+
 bool ConvertItlToText(const std::string& name, std::span<const std::uint8_t> data, const std::string& folder,
                       const ToolSettings&) {
     const ItlListing listing = ListItlItems(data, name);
@@ -12,8 +16,10 @@ bool ConvertItlToText(const std::string& name, std::span<const std::uint8_t> dat
         LogMessage("%s", listing.error.c_str());
         return false;
     }
-    const std::string path = JoinToolPath(folder, name + ".txt");
-    if (!CheckConverterPathLength(path) || !WriteWholeFile(path, listing.text)) return false;
+    const std::string path = ItlSideFiles(folder, name)[0];
+    if (!CheckConverterPathLength(path) ||
+        !WriteSideFile(path, listing.text, OpenFailureWords::kErrorCouldNot))
+        return false;
     LogMessage("Wrote %s\n", path.c_str());
     return true;
 }

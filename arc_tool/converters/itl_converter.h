@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "arc_tool/tool_settings.h"
 
+// The side file that ConvertItlToText writes.
+std::vector<std::string> ItlSideFiles(const std::string& folder, const std::string& name);
 bool ConvertItlToText(const std::string& name, std::span<const std::uint8_t> data, const std::string& folder,
                       const ToolSettings& tool);

@@ -5,6 +5,11 @@
 #include "arc_tool/converters/side_text.h"
 #include "arc_tool/log.h"
 
+std::vector<std::string> LotSideFiles(const std::string& folder, const std::string& name,
+                                      const std::string& ext) {
+    return {JoinToolPath(folder, name + "." + ext + ".txt")};
+}
+
 bool ConvertLotToText(const std::string& folder, const std::string& name, const std::string& ext,
                       std::span<const std::uint8_t> data, const ToolSettings&) {
     const LotListing listing = ListLotEntries(data, name);
@@ -12,8 +17,10 @@ bool ConvertLotToText(const std::string& folder, const std::string& name, const 
         LogMessage("%s", listing.error.c_str());
         return false;
     }
-    const std::string path = JoinToolPath(folder, name + "." + ext + ".txt");
-    if (!CheckConverterPathLength(path) || !WriteWholeFile(path, listing.text)) return false;
+    const std::string path = LotSideFiles(folder, name, ext)[0];
+    if (!CheckConverterPathLength(path) ||
+        !WriteSideFile(path, listing.text, OpenFailureWords::kErrorCouldNot))
+        return false;
     LogMessage("Wrote %s\n", path.c_str());
     return true;
 }
@@ -26,7 +33,7 @@ bool ConvertTextToLot(const std::string& path, const ToolSettings&) {
     const LotRebuild rebuild = BuildLotFromText(
         std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), text_path);
     for (const std::string& message : rebuild.messages) LogMessage("%s", message.c_str());
-    if (!rebuild.ok || !WriteWholeFile(path, rebuild.list)) return false;
+    if (!rebuild.ok || !WriteWholeFile(path, rebuild.list, OpenFailureWords::kErrorCouldNot)) return false;
     LogMessage("Recreated %s from text file.\n", path.c_str());
     return true;
 }

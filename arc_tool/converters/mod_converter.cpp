@@ -7,16 +7,20 @@
 #include "arc_tool/converters/side_text.h"
 #include "arc_tool/log.h"
 
+std::vector<std::string> ModSideFiles(const std::string& folder, const std::string& name) {
+    return {JoinToolPath(folder, name + ".mod.txt")};
+}
+
 bool ConvertModToText(const std::string& folder, const std::string& name, std::span<const std::uint8_t> data,
                       const ToolSettings&) {
-    const std::string path = JoinToolPath(folder, name + ".mod.txt");
+    const std::string path = ModSideFiles(folder, name)[0];
     if (!CheckConverterPathLength(path)) return false;
     const ModListing listing = ListModHeader(data, name);
     if (!listing.ok) {
         LogMessage("%s", listing.error.c_str());
         return false;
     }
-    if (!WriteWholeFile(path, listing.text)) return false;
+    if (!WriteSideFile(path, listing.text, OpenFailureWords::kErrorCouldnt)) return false;
     // Printed, not logged: the listing reports itself even with "-silent".
     std::printf("Wrote %s\n", path.c_str());
     return true;
@@ -33,7 +37,7 @@ bool UpdateModFromText(const std::string& path, const ToolSettings&) {
     const ModUpdate update = ApplyModText(
         std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), *model, text_path);
     for (const std::string& message : update.messages) LogMessage("%s", message.c_str());
-    if (!update.ok || !WriteWholeFile(path, *model)) return false;
+    if (!update.ok || !WriteWholeFile(path, *model, OpenFailureWords::kErrorFailed)) return false;
     LogMessage("Updated %s with info from text file.\n", path.c_str());
     return true;
 }

@@ -28,12 +28,18 @@ bool WriteTexture(const DdsToTexResult& built, const std::string& tex_path) {
         LogMessage("%s", built.message.c_str());
         return false;
     }
-    if (!WriteWholeFile(tex_path, built.tex)) return false;
+    if (!WriteWholeFile(tex_path, built.tex, OpenFailureWords::kCouldnt)) return false;
     LogMessage("Updated %s with DDS image data.\n", tex_path.c_str());
     return true;
 }
 
 }  // namespace
+
+std::vector<std::string> TexDdsSideFiles(const std::string& folder, const std::string& name,
+                                         const ToolSettings& tool) {
+    const std::string base = JoinToolPath(folder, name);
+    return {DdsPathOf(base, tool), base + ".txt"};
+}
 
 bool ConvertTexToDds(std::span<const std::uint8_t> data, const std::string& folder, const std::string& name,
                      bool big_endian, const ToolSettings& tool) {
@@ -43,12 +49,12 @@ bool ConvertTexToDds(std::span<const std::uint8_t> data, const std::string& fold
         LogMessage("%s", converted.message.c_str());
         return false;
     }
-    const std::string base = JoinToolPath(folder, name);
-    const std::string dds_path = DdsPathOf(base, tool);
-    if (!WriteWholeFile(dds_path, converted.dds)) return false;
+    const std::vector<std::string> side_files = TexDdsSideFiles(folder, name, tool);
+    const std::string& dds_path = side_files[0];
+    if (!WriteSideFile(dds_path, converted.dds, OpenFailureWords::kErrorCouldnt)) return false;
     LogMessage("Wrote %s\n", dds_path.c_str());
-    const std::string text_path = base + ".txt";
-    if (!WriteWholeFile(text_path, converted.infoText)) return false;
+    const std::string& text_path = side_files[1];
+    if (!WriteSideFile(text_path, converted.infoText, OpenFailureWords::kErrorCouldnt)) return false;
     LogMessage("Wrote %s\n", text_path.c_str());
     return true;
 }

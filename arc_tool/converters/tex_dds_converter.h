@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "arc_tool/tool_settings.h"
 
@@ -12,6 +13,9 @@
 // the given byte order is passed over silently.
 bool ConvertTexToDds(std::span<const std::uint8_t> data, const std::string& folder, const std::string& name,
                      bool big_endian, const ToolSettings& tool);
+// The side files that ConvertTexToDds writes: the image and the info text.
+std::vector<std::string> TexDdsSideFiles(const std::string& folder, const std::string& name,
+                                         const ToolSettings& tool);
 // Rebuilds the texture at path from the DDS image and info text of base; true when written.
 bool ConvertDdsToTex(const std::string& base, const std::string& path, bool big_endian,
                      const ToolSettings& tool);

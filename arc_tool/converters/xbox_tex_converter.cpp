@@ -17,6 +17,12 @@ std::string TgaPathOf(const std::string& base, const ToolSettings& tool) {
 
 }  // namespace
 
+std::vector<std::string> XboxTexSideFiles(const std::string& folder, const std::string& name,
+                                          const ToolSettings& tool) {
+    const std::string base = JoinToolPath(folder, name);
+    return {TgaPathOf(base, tool), base + ".txt"};
+}
+
 bool ConvertXboxTexToTga(std::span<const std::uint8_t> data, const std::string& name,
                          const std::string& folder, const ToolSettings& tool) {
     const XboxTexToTgaResult converted = ConvertXboxTexBytesToTga(data, tool.texFormat, name);
@@ -25,12 +31,12 @@ bool ConvertXboxTexToTga(std::span<const std::uint8_t> data, const std::string& 
         LogMessage("%s", converted.message.c_str());
         return false;
     }
-    const std::string base = JoinToolPath(folder, name);
-    const std::string tga_path = TgaPathOf(base, tool);
-    if (!WriteWholeFile(tga_path, converted.tga)) return false;
+    const std::vector<std::string> side_files = XboxTexSideFiles(folder, name, tool);
+    const std::string& tga_path = side_files[0];
+    if (!WriteSideFile(tga_path, converted.tga, OpenFailureWords::kErrorCouldnt)) return false;
     LogMessage("Wrote %s\n", tga_path.c_str());
-    const std::string text_path = base + ".txt";
-    if (!WriteWholeFile(text_path, converted.infoText)) return false;
+    const std::string& text_path = side_files[1];
+    if (!WriteSideFile(text_path, converted.infoText, OpenFailureWords::kErrorCouldnt)) return false;
     LogMessage("Wrote %s\n", text_path.c_str());
     return true;
 }
@@ -65,7 +71,7 @@ bool ConvertTgaToTex(const std::string& base, const std::string& path, const Too
         LogMessage("%s", message.c_str());
         return false;
     }
-    if (!WriteWholeFile(path, rebuilt)) return false;
+    if (!WriteWholeFile(path, rebuilt, OpenFailureWords::kCouldnt)) return false;
     LogMessage("Updated %s with converted TGA image data.\n", path.c_str());
     return true;
 }

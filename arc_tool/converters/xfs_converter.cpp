@@ -34,21 +34,27 @@ bool WriteSideFiles(const std::string& name, const std::string& ext, const std::
     LogMessages(messages);
     if (status == XfsXmlStatus::kDamaged) return false;
 
-    const std::string base = JoinToolPath(folder, name + "." + ext);
-    const std::string text_path = base + ".txt", xml_path = base + ".xml";
-    if (!WriteWholeFile(text_path, XfsText(definitions))) return false;
+    const std::vector<std::string> side_files = XfsSideFiles(folder, name, ext);
+    const std::string &text_path = side_files[0], &xml_path = side_files[1];
+    if (!WriteSideFile(text_path, XfsText(definitions), OpenFailureWords::kErrorCouldNot)) return false;
     if (status != XfsXmlStatus::kWritten) {
         // No XML beside the new text: one left from an earlier extraction would not match it.
         std::error_code ignored;
         std::filesystem::remove(FsPath(xml_path), ignored);
         return false;
     }
-    if (!WriteWholeFile(xml_path, xml)) return false;
+    if (!WriteSideFile(xml_path, xml, OpenFailureWords::kErrorCouldNot)) return false;
     LogMessage("Wrote %s\n", xml_path.c_str());
     return true;
 }
 
 }  // namespace
+
+std::vector<std::string> XfsSideFiles(const std::string& folder, const std::string& name,
+                                      const std::string& ext) {
+    const std::string base = JoinToolPath(folder, name + "." + ext);
+    return {base + ".txt", base + ".xml"};
+}
 
 bool ConvertXfsToText(const std::string& name, const std::string& ext, const std::string& folder,
                       std::span<const std::uint8_t> data, const ToolSettings& tool) {
@@ -70,7 +76,7 @@ bool ConvertTextToXfs(const std::string& path, const ToolSettings&) {
         const std::optional<std::vector<std::uint8_t>> rebuilt =
             RebuildXfs(AsText(*text), AsText(*xml), path, messages);
         LogMessages(messages);
-        if (!rebuilt || !WriteWholeFile(path, *rebuilt)) return false;
+        if (!rebuilt || !WriteWholeFile(path, *rebuilt, OpenFailureWords::kErrorCouldNot)) return false;
         LogMessage("Recreated %s from text file.\n", path.c_str());
         return true;
     } catch (const std::bad_alloc&) {
