@@ -189,10 +189,15 @@ class SharedSideFile(SideFileTestCase):
 
 
 class OpenFailures(SideFileTestCase):
-    """A file bound read-only over the path the converter writes cannot be opened for writing."""
+    """A read-only file at the path that the converter writes cannot be opened for writing: one
+    with the read-only attribute on Windows, one bound read-only over it elsewhere (the attribute
+    holds nobody back who runs as root there)."""
 
     def read_only_file(self, relative, data=b""):
         target = self.write_file(relative, data)
+        if IS_WINDOWS_BUILD:
+            os.chmod(target, 0o444)
+            return
         source = self.write_file("bound/" + relative, data)
         if subprocess.run(["mount", "--bind", source, target], stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL).returncode != 0:
