@@ -1,11 +1,15 @@
 #include "arc_tool/converters/gmd_converter.h"
 
-#include <optional>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <new>
 #include <string_view>
 
 #include "arc_tool/converters/converter_files.h"
 #include "arc_tool/converters/gmd_reader.h"
 #include "arc_tool/converters/gmd_text_parser.h"
+#include "arc_tool/file_io.h"
 #include "arc_tool/log.h"
 #include "arc_tool/text_bytes.h"
 
@@ -17,11 +21,59 @@ bool GmdIsBigEndian(const ToolSettings& tool) {
     return tool.platform != kPlatformPc;
 }
 
+// Writes a text or table whole (see OutputFile): write(file) writes its content and returns
+// false when a write fails. An existing file is replaced only once the new one is complete.
+template <typename Write>
+bool WriteGmdFile(const std::string& path, Write write) {
+    OutputFile file(path);
+    if (!file.Open()) {
+        LogMessage("Could not open %s for writing.\n", path.c_str());
+        return false;
+    }
+    if (write(file) && file.Finish()) return true;
+    LogMessage("Error: Couldn't write %s: %s\n", path.c_str(), file.Error().c_str());
+    return false;
+}
+
+// The text file as it is, or nothing when it is missing, unreadable or too large to hold.
+struct TextFile {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+};
+
+bool ReadTextFile(const std::string& path, TextFile& text) {
+    InputFile file;
+    if (!file.Open(path) || file.Size() > std::numeric_limits<std::size_t>::max()) return false;
+    text.size = static_cast<std::size_t>(file.Size());
+    try {
+        text.bytes = std::make_unique_for_overwrite<char[]>(text.size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return file.ReadAt(0, std::span(reinterpret_cast<std::uint8_t*>(text.bytes.get()), text.size));
+}
+
+void LogWarning(const GmdTextWarning& warning, const std::string& name) {
+    switch (warning.kind) {
+        case GmdTextWarning::Kind::kNameWithLineBreak:
+            LogMessage("Warning: The name of VAR%04u in %s holds a line break; a GMD rebuilt from its text "
+                       "will end the name there.\n",
+                       static_cast<unsigned>(warning.number), name.c_str());
+            break;
+        case GmdTextWarning::Kind::kTextWithTextLine:
+            LogMessage("Warning: TEXT%04u of %s holds a line that reads as the start of a new text; a GMD "
+                       "rebuilt from its text will split it there.\n",
+                       static_cast<unsigned>(warning.number), name.c_str());
+            break;
+    }
+}
+
 }  // namespace
 
 bool ConvertGmdToText(const std::string& name, const std::string& folder, std::span<const std::uint8_t> data,
                       const ToolSettings& tool) {
-    const GmdTextResult result = GmdTableToText(data, GmdIsBigEndian(tool), tool.simpleGmd);
+    const bool big_endian = GmdIsBigEndian(tool);
+    const GmdTextResult result = CheckGmdTable(data, big_endian, tool.simpleGmd);
     switch (result.status) {
         case GmdTextStatus::kNotGmd:
             LogMessage("%s is not a valid GMD file. Skipping text conversion.\n", name.c_str());
@@ -40,27 +92,34 @@ bool ConvertGmdToText(const std::string& name, const std::string& folder, std::s
     }
     const std::string path = JoinToolPath(folder, name + ".txt");
     CreateFoldersOfPath(path);
-    if (!WriteWholeFile(path, std::string_view(result.text))) return false;
+    const bool written = WriteGmdFile(path, [&](OutputFile& file) {
+        bool ok = true;
+        GmdTextStream out([&](std::string_view piece) { ok = ok && file.Write(piece); });
+        WriteGmdText(data, big_endian, tool.simpleGmd, out);
+        out.Flush();
+        return ok;
+    });
+    if (!written) return false;
     if (result.status == GmdTextStatus::kBadLanguage) {
         // The text stays as far as it was written: it ends after "LANGUAGE=".
         LogMessage("Invalid language value found in GMD. Text file conversion for %s failed.\n",
                    name.c_str());
         return false;
     }
+    for (const GmdTextWarning& warning : result.warnings) LogWarning(warning, name);
     LogMessage("Wrote %s\n", path.c_str());
     return true;
 }
 
-bool ReadGmdText(const std::string& text_path, const ToolSettings& tool, std::vector<std::uint8_t>& gmd) {
-    const std::optional<std::vector<std::uint8_t>> text = ReadWholeFile(text_path);
-    if (!text) return false;
-    GmdParseResult result = ParseGmdText(
-        std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), GmdIsBigEndian(tool));
-    if (result.unknownLanguage) {
+bool ReadGmdText(const std::string& text_path, const ToolSettings& tool, GmdParseResult& table) {
+    TextFile text;
+    if (!ReadTextFile(text_path, text)) return false;
+    table = ParseGmdText(std::string_view(text.bytes.get(), text.size), GmdIsBigEndian(tool));
+    if (table.unknownLanguage) {
         LogMessage("Error: Could not determine language from %s. Defaulting to English.\n",
                    text_path.c_str());
     }
-    switch (result.status) {
+    switch (table.status) {
         case GmdParseStatus::kUnsupportedVersion:
             LogMessage("Skipped conversion of %s because it's an unsupported version of GMD.\n",
                        text_path.c_str());
@@ -75,14 +134,19 @@ bool ReadGmdText(const std::string& text_path, const ToolSettings& tool, std::ve
         case GmdParseStatus::kBuilt:
             break;
     }
-    gmd = std::move(result.gmd);
     return true;
 }
 
 bool ConvertTextToGmd(const std::string& base, const std::string& path, const ToolSettings& tool) {
-    std::vector<std::uint8_t> gmd;
-    if (!ReadGmdText(base + ".txt", tool, gmd)) return false;
-    if (!WriteWholeFile(path, std::span<const std::uint8_t>(gmd))) return false;
+    GmdParseResult table;
+    if (!ReadGmdText(base + ".txt", tool, table)) return false;
+    const bool written = WriteGmdFile(path, [&table](OutputFile& file) {
+        for (const std::span<const std::uint8_t> part : table.Parts()) {
+            if (!file.Write(part)) return false;
+        }
+        return true;
+    });
+    if (!written) return false;
     LogMessage("Recreated %s from text file.\n", path.c_str());
     return true;
 }

@@ -1,10 +1,9 @@
 #include "arc_tool/converters/gmd_text_parser.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <limits>
-#include <optional>
-#include <string>
 
 #include "arc_tool/byte_order.h"
 #include "arc_tool/converters/gmd_format.h"
@@ -30,10 +29,6 @@ constexpr std::uint32_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
-}
-
-std::string_view CutAtLineEnd(std::string_view line) {
-    return line.substr(0, line.find_first_of(kLineEnds));
 }
 
 // Decimal digits at the start of text; a value beyond 32 bits stays at the largest one.
@@ -67,61 +62,109 @@ std::uint32_t LanguageFromWord(std::string_view value, bool& unknown) {
     return kGmdEnglish;
 }
 
+// One line of the text: everything up to and with its line feed.
+struct TextLine {
+    std::string_view whole;
+    // The line without its line end, up to its first zero byte: a lone CR stays in it.
+    std::string_view content;
+    // "\r\n", "\n", or nothing for a last line without a line feed.
+    std::string_view end;
+};
+
+TextLine SplitLine(std::string_view whole) {
+    TextLine line{whole, whole, {}};
+    if (!whole.empty() && whole.back() == '\n') {
+        const std::size_t end_size = whole.size() >= 2 && whole[whole.size() - 2] == '\r' ? 2 : 1;
+        line.content = whole.substr(0, whole.size() - end_size);
+        line.end = whole.substr(whole.size() - end_size);
+    }
+    line.content = line.content.substr(0, line.content.find('\0'));
+    return line;
+}
+
+// A variable line: its number, its value as a number reads it (up to the first CR), and its value
+// as a name (the whole line).
+struct VariableLine {
+    std::uint32_t number;
+    std::string_view value;
+    std::string_view name;
+};
+
+// How many of the variable lines form the value list (see ParseGmdText).
+std::size_t ValueListSize(const std::vector<VariableLine>& lines) {
+    const std::size_t half = lines.size() / 2;
+    const bool writer_split = lines.size() % 2 == 0 &&
+                              std::equal(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(half),
+                                         lines.begin() + static_cast<std::ptrdiff_t>(half),
+                                         [](const VariableLine& a, const VariableLine& b) { return a.number == b.number; });
+    if (writer_split) return half;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].number <= lines[i - 1].number) return i;
+    }
+    return lines.size();
+}
+
 class TableBuilder {
   public:
-    explicit TableBuilder(bool big_endian) : big_(big_endian), gmd_(kGmdHeaderSize, 0) {}
+    TableBuilder(bool big_endian, std::size_t text_size) : big_(big_endian) {
+        // A table's texts never take more bytes than their lines in the text.
+        texts_.reserve(text_size);
+    }
 
-    void Pair(std::uint32_t number, std::uint32_t value) {
-        ++variables_;
-        Put32(number);
-        Put32(value);
-    }
-    void Name(std::string_view name) {
-        Append(name);
-        names_size_ += name.size() + 1;
-    }
+    void Variable(const VariableLine& line) { variables_.push_back(line); }
     void Text(std::string_view text) {
-        ++texts_;
+        ++text_count_;
         Append(text);
     }
-    // The last text goes on after a CR LF: its ending zero byte makes room for them.
-    void ContinueText(std::string_view more) {
-        gmd_.back() = '\r';
-        gmd_.push_back('\n');
-        Append(more);
+    // The last text goes on after the line end that ended its last line.
+    void ContinueText(std::string_view line_end, std::string_view more) {
+        texts_.pop_back();
+        Append(line_end, more);
     }
-    std::uint32_t Variables() const { return variables_; }
 
-    std::vector<std::uint8_t> Finish(std::uint32_t version, std::uint32_t language) {
-        const std::size_t text_size = gmd_.size() - kGmdHeaderSize - variables_ * kGmdPairSize - names_size_;
-        Store(0, kGmdMagic);
-        Store(kGmdVersionAt, version);
-        Store(kGmdLanguageAt, language);
-        Store(kGmdVariableCountAt, variables_);
-        Store(kGmdTextCountAt, texts_);
-        Store(kGmdNameBlockSizeAt, static_cast<std::uint32_t>(names_size_));
-        Store(kGmdTextBlockSizeAt, static_cast<std::uint32_t>(text_size));
-        Store(kGmdTableNameLengthAt, static_cast<std::uint32_t>(kGmdTableName.size() - 1));
-        std::copy(kGmdTableName.begin(), kGmdTableName.end(), gmd_.begin() + kGmdTableNameAt);
-        return std::move(gmd_);
+    void Finish(std::uint32_t version, std::uint32_t language, GmdParseResult& result) {
+        const std::size_t values = ValueListSize(variables_);
+        std::size_t names_size = 0;
+        for (std::size_t i = values; i < variables_.size(); ++i) names_size += variables_[i].name.size() + 1;
+        std::vector<std::uint8_t>& block = result.variables;
+        block.resize(values * kGmdPairSize);
+        for (std::size_t i = 0; i < values; ++i) {
+            byte_order::Store32(&block[i * kGmdPairSize], variables_[i].number, big_);
+            byte_order::Store32(&block[i * kGmdPairSize + 4], ParseUnsigned(variables_[i].value), big_);
+        }
+        block.reserve(block.size() + names_size);
+        for (std::size_t i = values; i < variables_.size(); ++i) {
+            block.insert(block.end(), variables_[i].name.begin(), variables_[i].name.end());
+            block.push_back(0);
+        }
+
+        std::uint8_t* header = result.header.data();
+        Store(header, 0, kGmdMagic);
+        Store(header, kGmdVersionAt, version);
+        Store(header, kGmdLanguageAt, language);
+        Store(header, kGmdVariableCountAt, static_cast<std::uint32_t>(values));
+        Store(header, kGmdTextCountAt, text_count_);
+        Store(header, kGmdNameBlockSizeAt, static_cast<std::uint32_t>(names_size));
+        Store(header, kGmdTextBlockSizeAt, static_cast<std::uint32_t>(texts_.size()));
+        Store(header, kGmdTableNameLengthAt, static_cast<std::uint32_t>(kGmdTableName.size() - 1));
+        std::copy(kGmdTableName.begin(), kGmdTableName.end(), header + kGmdTableNameAt);
+        result.texts = std::move(texts_);
     }
 
   private:
-    void Append(std::string_view text) {
-        gmd_.insert(gmd_.end(), text.begin(), text.end());
-        gmd_.push_back(0);
+    void Append(std::string_view text, std::string_view more = {}) {
+        texts_.insert(texts_.end(), text.begin(), text.end());
+        texts_.insert(texts_.end(), more.begin(), more.end());
+        texts_.push_back(0);
     }
-    void Put32(std::uint32_t value) {
-        gmd_.resize(gmd_.size() + 4);
-        byte_order::Store32(gmd_.data() + gmd_.size() - 4, value, big_);
+    void Store(std::uint8_t* header, std::size_t at, std::uint32_t value) {
+        byte_order::Store32(header + at, value, big_);
     }
-    void Store(std::size_t at, std::uint32_t value) { byte_order::Store32(gmd_.data() + at, value, big_); }
 
     bool big_;
-    std::vector<std::uint8_t> gmd_;
-    std::uint32_t variables_ = 0;
-    std::uint32_t texts_ = 0;
-    std::size_t names_size_ = 0;
+    std::vector<VariableLine> variables_;
+    std::vector<std::uint8_t> texts_;
+    std::uint32_t text_count_ = 0;
 };
 
 }  // namespace
@@ -136,34 +179,43 @@ bool IsNumberedTextLine(std::string_view line) {
 
 GmdParseResult ParseGmdText(std::string_view text, bool big_endian) {
     GmdParseResult result;
-    TableBuilder table(big_endian);
+    TableBuilder table(big_endian, text.size());
     std::uint32_t language = 0, version = 0;
     bool version_seen = false, version_supported = true;
-    bool in_text = false;    // the last line was part of a text
-    int variable_phase = 0;  // 1: values, 2: names
-    std::optional<std::uint32_t> previous_number;
+    bool in_text = false;  // the last line was part of a text
+    std::string_view last_line_end;
 
     std::size_t next = 0;
     while (next < text.size()) {
-        const std::size_t line_end = text.find('\n', next);
+        const std::size_t line_feed = text.find('\n', next);
         const std::size_t length =
-            line_end == std::string_view::npos ? text.size() - next : line_end + 1 - next;
-        std::string_view line = text.substr(next, length);
+            line_feed == std::string_view::npos ? text.size() - next : line_feed + 1 - next;
+        const TextLine line = SplitLine(text.substr(next, length));
         next += length;
 
-        if (in_text && !IsNumberedTextLine(line)) {
-            table.ContinueText(CutAtLineEnd(line));
+        const bool numbered_text = IsNumberedTextLine(line.whole);
+        if (in_text && !numbered_text) {
+            table.ContinueText(last_line_end, line.content);
+            last_line_end = line.end;
             continue;
         }
-        if (!in_text && line.find('=') == std::string_view::npos) continue;
+        if (!in_text && line.whole.find('=') == std::string_view::npos) continue;
         in_text = false;
-        line = CutAtLineEnd(line);
-        const std::size_t equals = line.find('=');
-        const std::string_view key = line.substr(0, equals);
-        const std::string_view value =
-            equals == std::string_view::npos ? std::string_view() : line.substr(equals + 1);
+        // The key ends at the first "="; values that are no text or name end at the first CR.
+        const std::string_view cut = line.content.substr(0, line.content.find_first_of(kLineEnds));
+        const std::size_t equals = cut.find('=');
+        const std::string_view key = cut.substr(0, equals);
+        const std::string_view value = equals == std::string_view::npos ? std::string_view() : cut.substr(equals + 1);
+        // The value of a text or a name keeps a lone CR.
+        const std::string_view whole_value =
+            equals == std::string_view::npos ? std::string_view() : line.content.substr(equals + 1);
 
-        if (Contains(key, "LANGUAGE")) {
+        if (numbered_text) {
+            // Such a key holds none of the words tested before "TEXT" below.
+            table.Text(whole_value);
+            in_text = true;
+            last_line_end = line.end;
+        } else if (Contains(key, "LANGUAGE")) {
             language = LanguageFromWord(value, result.unknownLanguage);
         } else if (Contains(key, "GMD")) {
         } else if (Contains(key, "VERSION")) {
@@ -173,19 +225,11 @@ GmdParseResult ParseGmdText(std::string_view text, bool big_endian) {
         } else if (Contains(key, "NUMVARS") || Contains(key, "NUMLINES") || Contains(key, "VARSSIZE") ||
                    Contains(key, "TEXTSIZE")) {
         } else if (const std::size_t var = key.find("VAR"); var != std::string_view::npos) {
-            const std::uint32_t number = LeadingDigits(key.substr(var + 3));
-            if (variable_phase < 2) {
-                if (!previous_number || number <= *previous_number) ++variable_phase;
-                previous_number = number;
-            }
-            if (variable_phase == 1) {
-                table.Pair(number, ParseUnsigned(value));
-            } else {
-                table.Name(value);
-            }
+            table.Variable({LeadingDigits(key.substr(var + 3)), value, whole_value});
         } else if (Contains(key, "TEXT")) {
-            table.Text(value);
+            table.Text(whole_value);
             in_text = true;
+            last_line_end = line.end;
         }
     }
 
@@ -194,7 +238,7 @@ GmdParseResult ParseGmdText(std::string_view text, bool big_endian) {
     } else if (!version_supported) {
         result.status = GmdParseStatus::kUnsupportedVersion;
     } else {
-        result.gmd = table.Finish(version, language);
+        table.Finish(version, language, result);
     }
     return result;
 }
