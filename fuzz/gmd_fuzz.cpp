@@ -16,10 +16,11 @@ namespace {
 
 void CheckRoundTrip(std::span<const std::uint8_t> table, const GmdParseResult& rebuilt) {
     if (rebuilt.status != GmdParseStatus::kBuilt) std::abort();
-    for (const std::size_t field : {std::size_t{0}, kGmdVersionAt, kGmdLanguageAt, kGmdVariableCountAt,
-                                    kGmdTextCountAt}) {
+    for (const std::size_t field :
+         {std::size_t{0}, kGmdVersionAt, kGmdLanguageAt, kGmdVariableCountAt, kGmdTextCountAt}) {
         if (!std::equal(table.begin() + static_cast<std::ptrdiff_t>(field),
-                        table.begin() + static_cast<std::ptrdiff_t>(field + 4), rebuilt.header.begin() + field)) {
+                        table.begin() + static_cast<std::ptrdiff_t>(field + 4),
+                        rebuilt.header.begin() + field)) {
             std::abort();
         }
     }

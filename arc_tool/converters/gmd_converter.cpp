@@ -1,9 +1,8 @@
 #include "arc_tool/converters/gmd_converter.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <memory>
-#include <new>
 #include <string_view>
 
 #include "arc_tool/converters/converter_files.h"
@@ -21,8 +20,10 @@ bool GmdIsBigEndian(const ToolSettings& tool) {
     return tool.platform != kPlatformPc;
 }
 
-// Writes a text or table whole (see OutputFile): write(file) writes its content and returns
-// false when a write fails. An existing file is replaced only once the new one is complete.
+enum class WriteStep { kDone, kWriteFailed, kAbandoned };
+
+// Writes a text or table whole (see OutputFile): write(file) writes its content, kAbandoned when
+// it has reported why it stopped. An existing file is replaced only once the new one is complete.
 template <typename Write>
 bool WriteGmdFile(const std::string& path, Write write) {
     OutputFile file(path);
@@ -30,40 +31,47 @@ bool WriteGmdFile(const std::string& path, Write write) {
         LogMessage("Could not open %s for writing.\n", path.c_str());
         return false;
     }
-    if (write(file) && file.Finish()) return true;
-    LogMessage("Error: Couldn't write %s: %s\n", path.c_str(), file.Error().c_str());
+    const WriteStep step = write(file);
+    if (step == WriteStep::kDone && file.Finish()) return true;
+    if (step != WriteStep::kAbandoned) {
+        LogMessage("Error: Couldn't write %s: %s\n", path.c_str(), file.Error().c_str());
+    }
     return false;
 }
 
-// The text file as it is, or nothing when it is missing, unreadable or too large to hold.
-struct TextFile {
-    std::unique_ptr<char[]> bytes;
-    std::size_t size = 0;
-};
-
-bool ReadTextFile(const std::string& path, TextFile& text) {
+// Feeds the text file to the parser in pieces, so that it is never held whole; false when it
+// cannot be read.
+bool FeedTextFile(const std::string& path, GmdTextParser& parser) {
     InputFile file;
-    if (!file.Open(path) || file.Size() > std::numeric_limits<std::size_t>::max()) return false;
-    text.size = static_cast<std::size_t>(file.Size());
-    try {
-        text.bytes = std::make_unique_for_overwrite<char[]>(text.size);
-    } catch (const std::bad_alloc&) {
-        return false;
+    if (!file.Open(path)) return false;
+    constexpr std::size_t kPiece = std::size_t{1} << 16;
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kPiece);
+    for (std::uint64_t at = 0; at < file.Size();) {
+        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, file.Size() - at));
+        if (!file.ReadAt(at, std::span(buffer.get(), size))) return false;
+        parser.Feed(std::string_view(reinterpret_cast<const char*>(buffer.get()), size));
+        at += size;
     }
-    return file.ReadAt(0, std::span(reinterpret_cast<std::uint8_t*>(text.bytes.get()), text.size));
+    return true;
+}
+
+std::span<const std::uint8_t> AsBytes(std::string_view text) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
 void LogWarning(const GmdTextWarning& warning, const std::string& name) {
     switch (warning.kind) {
         case GmdTextWarning::Kind::kNameWithLineBreak:
-            LogMessage("Warning: The name of VAR%04u in %s holds a line break; a GMD rebuilt from its text "
-                       "will end the name there.\n",
-                       static_cast<unsigned>(warning.number), name.c_str());
+            LogMessage(
+                "Warning: The name of VAR%04u in %s holds a line break; a GMD rebuilt from its text "
+                "will end the name there.\n",
+                static_cast<unsigned>(warning.number), name.c_str());
             break;
         case GmdTextWarning::Kind::kTextWithTextLine:
-            LogMessage("Warning: TEXT%04u of %s holds a line that reads as the start of a new text; a GMD "
-                       "rebuilt from its text will split it there.\n",
-                       static_cast<unsigned>(warning.number), name.c_str());
+            LogMessage(
+                "Warning: TEXT%04u of %s holds a line that reads as the start of a new text; a GMD "
+                "rebuilt from its text will split it there.\n",
+                static_cast<unsigned>(warning.number), name.c_str());
             break;
     }
 }
@@ -97,7 +105,7 @@ bool ConvertGmdToText(const std::string& name, const std::string& folder, std::s
         GmdTextStream out([&](std::string_view piece) { ok = ok && file.Write(piece); });
         WriteGmdText(data, big_endian, tool.simpleGmd, out);
         out.Flush();
-        return ok;
+        return ok ? WriteStep::kDone : WriteStep::kWriteFailed;
     });
     if (!written) return false;
     if (result.status == GmdTextStatus::kBadLanguage) {
@@ -112,9 +120,11 @@ bool ConvertGmdToText(const std::string& name, const std::string& folder, std::s
 }
 
 bool ReadGmdText(const std::string& text_path, const ToolSettings& tool, GmdParseResult& table) {
-    TextFile text;
-    if (!ReadTextFile(text_path, text)) return false;
-    table = ParseGmdText(std::string_view(text.bytes.get(), text.size), GmdIsBigEndian(tool));
+    // Only the header and the variables are kept; the texts are counted.
+    GmdTextStream texts([](std::string_view) {});
+    GmdTextParser parser(GmdIsBigEndian(tool), texts);
+    if (!FeedTextFile(text_path, parser)) return false;
+    table = parser.Finish();
     if (table.unknownLanguage) {
         LogMessage("Error: Could not determine language from %s. Defaulting to English.\n",
                    text_path.c_str());
@@ -138,13 +148,23 @@ bool ReadGmdText(const std::string& text_path, const ToolSettings& tool, GmdPars
 }
 
 bool ConvertTextToGmd(const std::string& base, const std::string& path, const ToolSettings& tool) {
+    // The text is read twice: for the header, which counts the texts, and for the texts after it.
+    const std::string text_path = base + ".txt";
     GmdParseResult table;
-    if (!ReadGmdText(base + ".txt", tool, table)) return false;
-    const bool written = WriteGmdFile(path, [&table](OutputFile& file) {
-        for (const std::span<const std::uint8_t> part : table.Parts()) {
-            if (!file.Write(part)) return false;
+    if (!ReadGmdText(text_path, tool, table)) return false;
+    const bool written = WriteGmdFile(path, [&](OutputFile& file) {
+        if (!file.Write(table.header) || !file.Write(table.variables)) return WriteStep::kWriteFailed;
+        bool ok = true;
+        GmdTextStream texts([&](std::string_view piece) { ok = ok && file.Write(AsBytes(piece)); });
+        GmdTextParser parser(GmdIsBigEndian(tool), texts);
+        const bool read = FeedTextFile(text_path, parser);
+        const GmdParseResult again = parser.Finish();
+        texts.Flush();
+        if (!read || again.header != table.header || again.variables != table.variables) {
+            LogMessage("Error: %s changed while it was read. Skipped conversion.\n", text_path.c_str());
+            return WriteStep::kAbandoned;
         }
-        return true;
+        return ok ? WriteStep::kDone : WriteStep::kWriteFailed;
     });
     if (!written) return false;
     LogMessage("Recreated %s from text file.\n", path.c_str());

@@ -73,7 +73,8 @@ bool ReadLayout(const ResourceBytes& table, GmdTextResult& result, Layout& layou
     layout.headerSize = layout.shortHeader ? kGmdShortHeaderSize : kGmdHeaderSize;
     if (!table.Has(0, layout.headerSize)) {
         result.status = GmdTextStatus::kDamaged;
-        result.damage = Describe("its header needs %llu bytes but it has %llu", layout.headerSize, table.Size());
+        result.damage =
+            Describe("its header needs %llu bytes but it has %llu", layout.headerSize, table.Size());
         return false;
     }
     layout.language = table.U32(kGmdLanguageAt);
@@ -169,7 +170,8 @@ class TextWalker {
             const std::uint32_t offset = table_.U32(offsets + std::size_t{i} * 4);
             if (offset == kGmdNoText) continue;
             std::string_view text;
-            if (!table_.CString(block + offset, text)) return Damaged(Describe("text %llu lies outside it", i));
+            if (!table_.CString(block + offset, text))
+                return Damaged(Describe("text %llu lies outside it", i));
             Text(i, text);
             if (size_ > limit_) return true;
         }
@@ -256,7 +258,8 @@ void WriteGmdText(std::span<const std::uint8_t> bytes, bool big_endian, bool sim
 
 GmdTextResult GmdTableToText(std::span<const std::uint8_t> table, bool big_endian, bool simple) {
     GmdTextResult result = CheckGmdTable(table, big_endian, simple);
-    if (result.status != GmdTextStatus::kWritten && result.status != GmdTextStatus::kBadLanguage) return result;
+    if (result.status != GmdTextStatus::kWritten && result.status != GmdTextStatus::kBadLanguage)
+        return result;
     GmdTextStream out([&result](std::string_view piece) { result.text += piece; });
     WriteGmdText(table, big_endian, simple, out);
     out.Flush();

@@ -108,7 +108,8 @@ GmdParseResult Parse(const std::string& text, bool big) {
 // The rebuilt table's bytes.
 std::vector<std::uint8_t> Joined(const GmdParseResult& result) {
     std::vector<std::uint8_t> table;
-    for (const std::span<const std::uint8_t> part : result.Parts()) table.insert(table.end(), part.begin(), part.end());
+    for (const std::span<const std::uint8_t> part : result.Parts())
+        table.insert(table.end(), part.begin(), part.end());
     return table;
 }
 
@@ -276,7 +277,8 @@ TEST(GmdRoundTrip, SameBytesForBothWrittenVersionsAndByteOrders) {
          {kGmdVersion10302,
           1,
           {},
-          {"a\nb", "a\rb", "\n", "\r", "ends in LF\n", "ends in CR\r", "\r\r\n\n\r", "\n\nTEXT=x\r\nTEXT123=y"}}},
+          {"a\nb", "a\rb", "\n", "\r", "ends in LF\n", "ends in CR\r", "\r\r\n\n\r",
+           "\n\nTEXT=x\r\nTEXT123=y"}}},
         {"last text ends in CR LF", {kGmdVersion10302, 1, {}, {"a", "b\r\n"}}},
         {"last text ends in LF", {kGmdVersion10201, 1, {}, {"b\n"}}},
         {"last text is a line break", {kGmdVersion10201, 1, {{1, 1, "v"}}, {"\r\n"}}},
@@ -332,16 +334,18 @@ TEST(GmdText, LastTextEndingInALineBreakEndsTheFileWithOneMore) {
 
 // What the text form cannot carry is named, for the full form of the versions that are rebuilt.
 TEST(GmdText, NamesAndTextsTheTextCannotCarryAreWarnedOf) {
-    const Table table{kGmdVersion10302,
-                      1,
-                      {{3, 1, "one\r\nline"}, {4, 1, "fine\r"}, {5, 1, "lf\n"}},
-                      {"fine\r\nTEXT=x\r\nTEXT001=y\nTEXT0000", "x\r\nTEXT0001=y", "z\nTEXT10000=", "TEXT0001=a"}};
+    const Table table{
+        kGmdVersion10302,
+        1,
+        {{3, 1, "one\r\nline"}, {4, 1, "fine\r"}, {5, 1, "lf\n"}},
+        {"fine\r\nTEXT=x\r\nTEXT001=y\nTEXT0000", "x\r\nTEXT0001=y", "z\nTEXT10000=", "TEXT0001=a"}};
     const GmdTextResult result = GmdTableToText(BuildTable(table, false), false, false);
     ASSERT_EQ(result.status, GmdTextStatus::kWritten);
     using Kind = GmdTextWarning::Kind;
-    const std::vector<std::pair<Kind, std::uint32_t>> expected{
-        {Kind::kNameWithLineBreak, 3}, {Kind::kNameWithLineBreak, 5}, {Kind::kTextWithTextLine, 1},
-        {Kind::kTextWithTextLine, 2}};
+    const std::vector<std::pair<Kind, std::uint32_t>> expected{{Kind::kNameWithLineBreak, 3},
+                                                               {Kind::kNameWithLineBreak, 5},
+                                                               {Kind::kTextWithTextLine, 1},
+                                                               {Kind::kTextWithTextLine, 2}};
     std::vector<std::pair<Kind, std::uint32_t>> warnings;
     for (const GmdTextWarning& warning : result.warnings) warnings.emplace_back(warning.kind, warning.number);
     EXPECT_EQ(warnings, expected);
@@ -396,6 +400,34 @@ TEST(GmdParse, ContinuationsAndVariableLists) {
         const GmdParseResult result = Parse(c.text, false);
         ASSERT_EQ(result.status, GmdParseStatus::kBuilt);
         EXPECT_EQ(Joined(result), BuildTable(c.expected, false));
+    }
+}
+
+// The text fed in pieces of any size, lines split anywhere, gives the same table.
+TEST(GmdParse, TextFedInPiecesGivesTheSameTable) {
+    const std::string text =
+        "GMD\r\nLANGUAGE=German\r\nVERSION=66306\r\n\r\nVAR0002=5\r\nVAR0001=6\r\nVAR0002=x\ry\r\nVAR0001="
+        "z\r\n"
+        "\r\nTEXT0000=a\nb\rc\r\nd\r\nTEXT0001=\r\nTEXT0002=with " +
+        std::string("\0zero\r\nnext\0", 12) + "\r\nTEXT0003=last\r\n\r\n";
+    const GmdParseResult whole = Parse(text, true);
+    ASSERT_EQ(whole.status, GmdParseStatus::kBuilt);
+    EXPECT_EQ(Joined(whole), BuildTable({kGmdVersion10302,
+                                         4,
+                                         {{2, 5, "x\ry"}, {1, 6, "z"}},
+                                         {"a\nb\rc\r\nd", "", "with \r\nnext", "last\r\n"}},
+                                        true));
+    for (std::size_t piece = 1; piece <= 9; ++piece) {
+        std::vector<std::uint8_t> texts;
+        GmdTextStream stream(
+            [&texts](std::string_view part) { texts.insert(texts.end(), part.begin(), part.end()); });
+        GmdTextParser parser(true, stream);
+        for (std::size_t at = 0; at < text.size(); at += piece)
+            parser.Feed(std::string_view(text).substr(at, piece));
+        GmdParseResult pieces = parser.Finish();
+        stream.Flush();
+        pieces.texts = texts;
+        EXPECT_EQ(Joined(pieces), Joined(whole)) << piece;
     }
 }
 

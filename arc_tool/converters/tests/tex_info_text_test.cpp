@@ -44,11 +44,20 @@ TEST(TexInfoTextTest, Re5FloatsReadBackToTheSameBits) {
         std::uint32_t bits;
         const char* text;
     } cases[] = {
-        {0x3FC00000, "1.500000"},        {0xC2800000, "-64.000000"},     {0x80000000, "-0.000000"},
-        {0x3EAAAAAB, "0.33333334"},      {0x33D6BF95, "1e-07"},          {0x3DCCCCCD, "0.100000"},
-        {0x3F800001, "1.0000001"},       {0x00000001, "1e-45"},          {0x80800000, "-1.1754944e-38"},
-        {0x7F7FFFFF, "340282346638528859811704183484516925440.000000"},  {0x7F800000, "inf"},
-        {0xFF800000, "-inf"},            {0x7FC00001, "nan(0x400001)"},  {0x7F800001, "nan(0x1)"},
+        {0x3FC00000, "1.500000"},
+        {0xC2800000, "-64.000000"},
+        {0x80000000, "-0.000000"},
+        {0x3EAAAAAB, "0.33333334"},
+        {0x33D6BF95, "1e-07"},
+        {0x3DCCCCCD, "0.100000"},
+        {0x3F800001, "1.0000001"},
+        {0x00000001, "1e-45"},
+        {0x80800000, "-1.1754944e-38"},
+        {0x7F7FFFFF, "340282346638528859811704183484516925440.000000"},
+        {0x7F800000, "inf"},
+        {0xFF800000, "-inf"},
+        {0x7FC00001, "nan(0x400001)"},
+        {0x7F800001, "nan(0x1)"},
         {0xFFFFFFFF, "-nan(0x7FFFFF)"},
     };
     for (const auto& c : cases) {
@@ -56,8 +65,9 @@ TEST(TexInfoTextTest, Re5FloatsReadBackToTheSameBits) {
         TexHeaderRe5 header;
         header.Float2 = std::bit_cast<float>(c.bits);
         const std::string text = WriteTexInfoTextRe5(header);
-        EXPECT_NE(text.find("\r\nFloat1=0.000000\r\nFloat2=" + std::string(c.text) + "\r\nFloat3=0.000000\r\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            text.find("\r\nFloat1=0.000000\r\nFloat2=" + std::string(c.text) + "\r\nFloat3=0.000000\r\n"),
+            std::string::npos)
             << text;
         TexHeaderRe5 back;
         ASSERT_TRUE(ParseTexInfoText(text, kTexLayoutRe5, &back, nullptr));
@@ -65,9 +75,10 @@ TEST(TexInfoTextTest, Re5FloatsReadBackToTheSameBits) {
     }
     // Six-decimal texts are read as before; a NaN text that is not one of ours is a number's.
     TexHeaderRe5 header;
-    ASSERT_TRUE(ParseTexInfoText("TEX\r\nTexversion=RE5\r\nFloat1=0.333333\r\nFloat2= -nan(0x2)\r\n"
-                                 "Float3=nan(0x800000)\r\n",
-                                 kTexLayoutRe5, &header, nullptr));
+    ASSERT_TRUE(
+        ParseTexInfoText("TEX\r\nTexversion=RE5\r\nFloat1=0.333333\r\nFloat2= -nan(0x2)\r\n"
+                         "Float3=nan(0x800000)\r\n",
+                         kTexLayoutRe5, &header, nullptr));
     EXPECT_EQ(header.Float1, 0.333333f);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(header.Float2), 0xFF800002u);
     EXPECT_TRUE(std::isnan(header.Float3));
