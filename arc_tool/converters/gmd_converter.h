@@ -15,6 +15,7 @@ bool ConvertGmdToText(const std::string& name, const std::string& folder, std::s
 // Rebuilds the table at path from the text <base>.txt; true when the table was written.
 bool ConvertTextToGmd(const std::string& base, const std::string& path, const ToolSettings& tool);
 
-// Reads the text at text_path and builds its table. False without a message when the text cannot
-// be read; false with a message when it cannot be turned into a table.
+// Reads the text at text_path and builds the header and the variables of its table (the texts are
+// only counted). False without a message when the text cannot be read; false with a message when
+// it cannot be turned into a table.
 bool ReadGmdText(const std::string& text_path, const ToolSettings& tool, GmdParseResult& table);
