@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#include <cmath>
 #include <cstdlib>
 #include <optional>
 
@@ -79,21 +78,26 @@ std::optional<std::uint32_t> NanBits(std::string_view value) {
     return sign | kFloatExponentBits | fraction;
 }
 
-float FloatValue(std::string_view value) {
-    if (const std::optional<std::uint32_t> bits = NanBits(value)) return std::bit_cast<float>(*bits);
+// The bits of a float value line. A NaN is never held as a float, which might quiet it.
+std::uint32_t FloatBits(std::string_view value) {
+    if (const std::optional<std::uint32_t> bits = NanBits(value)) return *bits;
     const std::string text(value);
-    return std::strtof(text.c_str(), nullptr);
+    return std::bit_cast<std::uint32_t>(std::strtof(text.c_str(), nullptr));
+}
+
+bool IsNan(std::uint32_t bits) {
+    return (bits & kFloatExponentBits) == kFloatExponentBits && (bits & kFloatFractionBits) != 0;
 }
 
 // A float as "%f" writes it where that reads back to the same bits, so that ordinary values look
 // as they always have; otherwise the shortest decimal that does, and a NaN in the form above.
-void AppendFloat(std::string& text, float value) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+void AppendFloat(std::string& text, std::uint32_t bits) {
+    const float value = std::bit_cast<float>(bits);
     const std::size_t start = text.size();
     AppendFormatted(text, "%f", static_cast<double>(value));
-    if (std::bit_cast<std::uint32_t>(FloatValue(std::string_view(text).substr(start))) == bits) return;
+    if (FloatBits(std::string_view(text).substr(start)) == bits) return;
     text.resize(start);
-    if (std::isnan(value)) {
+    if (IsNan(bits)) {
         AppendFormatted(text, "%snan(0x%X)", (bits & kFloatSignBit) != 0 ? "-" : "",
                         static_cast<unsigned>(bits & kFloatFractionBits));
         return;
@@ -103,9 +107,9 @@ void AppendFloat(std::string& text, float value) {
     text.append(shortest, written.ptr);
 }
 
-void AppendFloatLine(std::string& text, std::string_view key, float value) {
+void AppendFloatLine(std::string& text, std::string_view key, std::uint32_t bits) {
     text += key;
-    AppendFloat(text, value);
+    AppendFloat(text, bits);
     text += "\r\n";
 }
 
@@ -131,11 +135,11 @@ LineResult StoreRe5(std::string_view key, std::string_view value, TexHeaderRe5* 
     } else if (KeyHas(key, "Byte3")) {
         header->Byte3 = ByteValue(value);
     } else if (KeyHas(key, "Float1")) {
-        header->Float1 = FloatValue(value);
+        header->Float1 = FloatBits(value);
     } else if (KeyHas(key, "Float2")) {
-        header->Float2 = FloatValue(value);
+        header->Float2 = FloatBits(value);
     } else if (KeyHas(key, "Float3")) {
-        header->Float3 = FloatValue(value);
+        header->Float3 = FloatBits(value);
     } else if (KeyHas(key, "Uint1")) {
         header->Uint1 = IntegerValue(value);
     } else if (KeyHas(key, "Uint2")) {

@@ -18,9 +18,9 @@ TEST(TexInfoTextTest, Re5LinesWithNegativeU32AndSixDecimalFloats) {
     header.Byte1 = 255;
     header.Byte2 = 0;
     header.Byte3 = 7;
-    header.Float1 = 1.5f;
-    header.Float2 = -0.25f;
-    header.Float3 = 3.0f;
+    header.Float1 = std::bit_cast<std::uint32_t>(1.5f);
+    header.Float2 = std::bit_cast<std::uint32_t>(-0.25f);
+    header.Float3 = std::bit_cast<std::uint32_t>(3.0f);
     header.Uint1 = 0xFFFFFFFE;
     header.Uint2 = 0x80000000;
     header.Uint3 = 42;
@@ -34,7 +34,7 @@ TEST(TexInfoTextTest, Re5LinesWithNegativeU32AndSixDecimalFloats) {
     EXPECT_EQ(WriteTexInfoTextRe5(back), WriteTexInfoTextRe5(header));
     EXPECT_EQ(back.Uint1, 0xFFFFFFFEu);
     EXPECT_EQ(back.Uint2, 0x80000000u);
-    EXPECT_EQ(back.Float2, -0.25f);
+    EXPECT_EQ(back.Float2, std::bit_cast<std::uint32_t>(-0.25f));
 }
 
 // Every float comes back to its bits: "%f" where that is exact, else the shortest decimal that
@@ -57,21 +57,24 @@ TEST(TexInfoTextTest, Re5FloatsReadBackToTheSameBits) {
         {0x7F800000, "inf"},
         {0xFF800000, "-inf"},
         {0x7FC00001, "nan(0x400001)"},
+        {0x7FC00000, nullptr},  // "nan" where the C library reads that back to these bits
         {0x7F800001, "nan(0x1)"},
         {0xFFFFFFFF, "-nan(0x7FFFFF)"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.bits);
         TexHeaderRe5 header;
-        header.Float2 = std::bit_cast<float>(c.bits);
+        header.Float2 = c.bits;
         const std::string text = WriteTexInfoTextRe5(header);
-        EXPECT_NE(
-            text.find("\r\nFloat1=0.000000\r\nFloat2=" + std::string(c.text) + "\r\nFloat3=0.000000\r\n"),
-            std::string::npos)
-            << text;
+        if (c.text != nullptr) {
+            EXPECT_NE(
+                text.find("\r\nFloat1=0.000000\r\nFloat2=" + std::string(c.text) + "\r\nFloat3=0.000000\r\n"),
+                std::string::npos)
+                << text;
+        }
         TexHeaderRe5 back;
         ASSERT_TRUE(ParseTexInfoText(text, kTexLayoutRe5, &back, nullptr));
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(back.Float2), c.bits);
+        EXPECT_EQ(back.Float2, c.bits);
     }
     // Six-decimal texts are read as before; a NaN text that is not one of ours is a number's.
     TexHeaderRe5 header;
@@ -79,9 +82,9 @@ TEST(TexInfoTextTest, Re5FloatsReadBackToTheSameBits) {
         ParseTexInfoText("TEX\r\nTexversion=RE5\r\nFloat1=0.333333\r\nFloat2= -nan(0x2)\r\n"
                          "Float3=nan(0x800000)\r\n",
                          kTexLayoutRe5, &header, nullptr));
-    EXPECT_EQ(header.Float1, 0.333333f);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(header.Float2), 0xFF800002u);
-    EXPECT_TRUE(std::isnan(header.Float3));
+    EXPECT_EQ(header.Float1, std::bit_cast<std::uint32_t>(0.333333f));
+    EXPECT_EQ(header.Float2, 0xFF800002u);
+    EXPECT_TRUE(std::isnan(std::bit_cast<float>(header.Float3)));
 }
 
 TEST(TexInfoTextTest, Re6LinesNameTheLayoutAndTheDdsKind) {
@@ -138,7 +141,7 @@ TEST(TexInfoTextTest, KeysAreFoundBySubstringAndValuesKeepLaterEquals) {
     ASSERT_TRUE(ParseTexInfoText("TEX\r\nTexversion=RE5\r\nMips =4\r\n Float1=2.5=x\r\nUint3=  -3\r\n",
                                  kTexLayoutRe5, &header, nullptr));
     EXPECT_EQ(header.Mips, 4);
-    EXPECT_EQ(header.Float1, 2.5f);
+    EXPECT_EQ(header.Float1, std::bit_cast<std::uint32_t>(2.5f));
     EXPECT_EQ(header.Uint3, 0xFFFFFFFDu);
 }
 
