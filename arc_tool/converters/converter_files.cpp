@@ -123,26 +123,34 @@ bool ConvertToSideFiles(const std::string& resource, const std::vector<std::stri
     return converted;
 }
 
-bool WriteSideFile(const std::string& path, std::span<const std::uint8_t> bytes, OpenFailureWords words) {
+bool ClaimSideFile(const std::string& path) {
     SideFileTurn* turn = current_turn;
-    if (turn != nullptr) {
-        // All side files are checked before the first is written: a resource gets all or none.
-        if (!turn->checked) {
-            turn->checked = true;
-            for (const std::string& side_file : turn->sideFiles) {
-                if (!IsFreeForTurn(*turn, side_file)) {
-                    turn->refused = true;
-                    break;
-                }
+    if (turn == nullptr) return true;
+    // All side files are checked before the first is written: a resource gets all or none.
+    if (!turn->checked) {
+        turn->checked = true;
+        for (const std::string& side_file : turn->sideFiles) {
+            if (!IsFreeForTurn(*turn, side_file)) {
+                turn->refused = true;
+                break;
             }
         }
-        if (turn->refused || !IsFreeForTurn(*turn, path)) {
-            turn->refused = true;
-            return false;
-        }
     }
+    if (turn->refused || !IsFreeForTurn(*turn, path)) {
+        turn->refused = true;
+        return false;
+    }
+    return true;
+}
+
+void SideFileWritten(const std::string& path) {
+    if (current_turn != nullptr) Tool().sideFilesWritten[RunFileKey(path)] = current_turn->resource;
+}
+
+bool WriteSideFile(const std::string& path, std::span<const std::uint8_t> bytes, OpenFailureWords words) {
+    if (!ClaimSideFile(path)) return false;
     if (!WriteWholeFile(path, bytes, words)) return false;
-    if (turn != nullptr) Tool().sideFilesWritten[RunFileKey(path)] = turn->resource;
+    SideFileWritten(path);
     return true;
 }
 

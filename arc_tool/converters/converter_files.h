@@ -50,6 +50,11 @@ bool WriteWholeFile(const std::string& path, std::string_view text, OpenFailureW
 bool ConvertToSideFiles(const std::string& resource, const std::vector<std::string>& side_files,
                         const std::function<bool()>& convert);
 
+// For a converter that writes a side file itself: ClaimSideFile before opening it (false, with
+// the "Error: " line, when the rules above refuse it), SideFileWritten once it is complete.
+bool ClaimSideFile(const std::string& path);
+void SideFileWritten(const std::string& path);
+
 // WriteWholeFile for a side file; inside ConvertToSideFiles it keeps to the rules above.
 bool WriteSideFile(const std::string& path, std::span<const std::uint8_t> bytes, OpenFailureWords words);
 bool WriteSideFile(const std::string& path, std::string_view text, OpenFailureWords words);

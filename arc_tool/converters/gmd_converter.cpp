@@ -1,11 +1,14 @@
 #include "arc_tool/converters/gmd_converter.h"
 
-#include <optional>
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "arc_tool/converters/converter_files.h"
 #include "arc_tool/converters/gmd_reader.h"
 #include "arc_tool/converters/gmd_text_parser.h"
+#include "arc_tool/file_io.h"
 #include "arc_tool/log.h"
 #include "arc_tool/text_bytes.h"
 
@@ -17,6 +20,62 @@ bool GmdIsBigEndian(const ToolSettings& tool) {
     return tool.platform != kPlatformPc;
 }
 
+enum class WriteStep { kDone, kWriteFailed, kAbandoned };
+
+// Writes a text or table whole (see OutputFile): write(file) writes its content, kAbandoned when
+// it has reported why it stopped. An existing file is replaced only once the new one is complete.
+template <typename Write>
+bool WriteGmdFile(const std::string& path, Write write) {
+    OutputFile file(path);
+    if (!file.Open()) {
+        LogMessage("Could not open %s for writing.\n", path.c_str());
+        return false;
+    }
+    const WriteStep step = write(file);
+    if (step == WriteStep::kDone && file.Finish()) return true;
+    if (step != WriteStep::kAbandoned) {
+        LogMessage("Error: Couldn't write %s: %s\n", path.c_str(), file.Error().c_str());
+    }
+    return false;
+}
+
+// Feeds the text file to the parser in pieces, so that it is never held whole; false when it
+// cannot be read.
+bool FeedTextFile(const std::string& path, GmdTextParser& parser) {
+    InputFile file;
+    if (!file.Open(path)) return false;
+    constexpr std::size_t kPiece = std::size_t{1} << 16;
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kPiece);
+    for (std::uint64_t at = 0; at < file.Size();) {
+        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, file.Size() - at));
+        if (!file.ReadAt(at, std::span(buffer.get(), size))) return false;
+        parser.Feed(std::string_view(reinterpret_cast<const char*>(buffer.get()), size));
+        at += size;
+    }
+    return true;
+}
+
+std::span<const std::uint8_t> AsBytes(std::string_view text) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+void LogWarning(const GmdTextWarning& warning, const std::string& name) {
+    switch (warning.kind) {
+        case GmdTextWarning::Kind::kNameWithLineBreak:
+            LogMessage(
+                "Warning: The name of VAR%04u in %s holds a line break; a GMD rebuilt from its text "
+                "will end the name there.\n",
+                static_cast<unsigned>(warning.number), name.c_str());
+            break;
+        case GmdTextWarning::Kind::kTextWithTextLine:
+            LogMessage(
+                "Warning: TEXT%04u of %s holds a line that reads as the start of a new text; a GMD "
+                "rebuilt from its text will split it there.\n",
+                static_cast<unsigned>(warning.number), name.c_str());
+            break;
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> GmdSideFiles(const std::string& folder, const std::string& name) {
@@ -25,7 +84,8 @@ std::vector<std::string> GmdSideFiles(const std::string& folder, const std::stri
 
 bool ConvertGmdToText(const std::string& name, const std::string& folder, std::span<const std::uint8_t> data,
                       const ToolSettings& tool) {
-    const GmdTextResult result = GmdTableToText(data, GmdIsBigEndian(tool), tool.simpleGmd);
+    const bool big_endian = GmdIsBigEndian(tool);
+    const GmdTextResult result = CheckGmdTable(data, big_endian, tool.simpleGmd);
     switch (result.status) {
         case GmdTextStatus::kNotGmd:
             LogMessage("%s is not a valid GMD file. Skipping text conversion.\n", name.c_str());
@@ -44,27 +104,38 @@ bool ConvertGmdToText(const std::string& name, const std::string& folder, std::s
     }
     const std::string path = GmdSideFiles(folder, name)[0];
     CreateFoldersOfPath(path);
-    if (!WriteSideFile(path, std::string_view(result.text), OpenFailureWords::kCouldNot)) return false;
+    if (!ClaimSideFile(path)) return false;
+    const bool written = WriteGmdFile(path, [&](OutputFile& file) {
+        bool ok = true;
+        GmdTextStream out([&](std::string_view piece) { ok = ok && file.Write(piece); });
+        WriteGmdText(data, big_endian, tool.simpleGmd, out);
+        out.Flush();
+        return ok ? WriteStep::kDone : WriteStep::kWriteFailed;
+    });
+    if (!written) return false;
+    SideFileWritten(path);
     if (result.status == GmdTextStatus::kBadLanguage) {
         // The text stays as far as it was written: it ends after "LANGUAGE=".
         LogMessage("Invalid language value found in GMD. Text file conversion for %s failed.\n",
                    name.c_str());
         return false;
     }
+    for (const GmdTextWarning& warning : result.warnings) LogWarning(warning, name);
     LogMessage("Wrote %s\n", path.c_str());
     return true;
 }
 
-bool ReadGmdText(const std::string& text_path, const ToolSettings& tool, std::vector<std::uint8_t>& gmd) {
-    const std::optional<std::vector<std::uint8_t>> text = ReadWholeFile(text_path);
-    if (!text) return false;
-    GmdParseResult result = ParseGmdText(
-        std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), GmdIsBigEndian(tool));
-    if (result.unknownLanguage) {
+bool ReadGmdText(const std::string& text_path, const ToolSettings& tool, GmdParseResult& table) {
+    // Only the header and the variables are kept; the texts are counted.
+    GmdTextStream texts([](std::string_view) {});
+    GmdTextParser parser(GmdIsBigEndian(tool), texts);
+    if (!FeedTextFile(text_path, parser)) return false;
+    table = parser.Finish();
+    if (table.unknownLanguage) {
         LogMessage("Error: Could not determine language from %s. Defaulting to English.\n",
                    text_path.c_str());
     }
-    switch (result.status) {
+    switch (table.status) {
         case GmdParseStatus::kUnsupportedVersion:
             LogMessage("Skipped conversion of %s because it's an unsupported version of GMD.\n",
                        text_path.c_str());
@@ -79,14 +150,29 @@ bool ReadGmdText(const std::string& text_path, const ToolSettings& tool, std::ve
         case GmdParseStatus::kBuilt:
             break;
     }
-    gmd = std::move(result.gmd);
     return true;
 }
 
 bool ConvertTextToGmd(const std::string& base, const std::string& path, const ToolSettings& tool) {
-    std::vector<std::uint8_t> gmd;
-    if (!ReadGmdText(base + ".txt", tool, gmd)) return false;
-    if (!WriteWholeFile(path, std::span<const std::uint8_t>(gmd), OpenFailureWords::kCouldNot)) return false;
+    // The text is read twice: for the header, which counts the texts, and for the texts after it.
+    const std::string text_path = base + ".txt";
+    GmdParseResult table;
+    if (!ReadGmdText(text_path, tool, table)) return false;
+    const bool written = WriteGmdFile(path, [&](OutputFile& file) {
+        if (!file.Write(table.header) || !file.Write(table.variables)) return WriteStep::kWriteFailed;
+        bool ok = true;
+        GmdTextStream texts([&](std::string_view piece) { ok = ok && file.Write(AsBytes(piece)); });
+        GmdTextParser parser(GmdIsBigEndian(tool), texts);
+        const bool read = FeedTextFile(text_path, parser);
+        const GmdParseResult again = parser.Finish();
+        texts.Flush();
+        if (!read || again.header != table.header || again.variables != table.variables) {
+            LogMessage("Error: %s changed while it was read. Skipped conversion.\n", text_path.c_str());
+            return WriteStep::kAbandoned;
+        }
+        return ok ? WriteStep::kDone : WriteStep::kWriteFailed;
+    });
+    if (!written) return false;
     LogMessage("Recreated %s from text file.\n", path.c_str());
     return true;
 }

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
+#include "arc_tool/converters/gmd_text_parser.h"
 #include "arc_tool/tool_settings.h"
 
 // Writes the text of a message table beside it: name is the entry's name (or the single file's
@@ -17,6 +17,7 @@ std::vector<std::string> GmdSideFiles(const std::string& folder, const std::stri
 // Rebuilds the table at path from the text <base>.txt; true when the table was written.
 bool ConvertTextToGmd(const std::string& base, const std::string& path, const ToolSettings& tool);
 
-// Reads the text at text_path and builds its table into gmd. False without a message when the
-// text cannot be read; false with a message when it cannot be turned into a table.
-bool ReadGmdText(const std::string& text_path, const ToolSettings& tool, std::vector<std::uint8_t>& gmd);
+// Reads the text at text_path and builds the header and the variables of its table (the texts are
+// only counted). False without a message when the text cannot be read; false with a message when
+// it cannot be turned into a table.
+bool ReadGmdText(const std::string& text_path, const ToolSettings& tool, GmdParseResult& table);

@@ -19,7 +19,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 inline constexpr std::uint32_t kGmdMagic = 0x444D47;
@@ -51,13 +50,4 @@ inline constexpr std::uint32_t kGmdEnglish = 1;
 
 inline bool IsWritableGmdVersion(std::uint32_t version) {
     return version == kGmdVersion10201 || version == kGmdVersion10302;
-}
-
-// Appends the number of a VAR or TEXT line and its "=": at least four digits, zero-padded
-// ("0007=", "0123=", "10000=").
-inline void PrintGmdIndex(std::uint32_t number, std::string& out) {
-    std::string digits = std::to_string(number);
-    if (digits.size() < 4) out.append(4 - digits.size(), '0');
-    out += digits;
-    out += '=';
 }

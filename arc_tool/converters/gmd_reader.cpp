@@ -1,10 +1,11 @@
 #include "arc_tool/converters/gmd_reader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
-#include <string_view>
 
 #include "arc_tool/converters/gmd_format.h"
+#include "arc_tool/converters/gmd_text_parser.h"
 #include "arc_tool/converters/resource_bytes.h"
 
 namespace {
@@ -23,144 +24,244 @@ std::string Describe(const char* format, std::uint64_t first, std::uint64_t seco
     return text;
 }
 
-class TextWriter {
-  public:
-    TextWriter(const ResourceBytes& table, bool simple, std::string& text)
-        : table_(table), simple_(simple), text_(text), limit_(TextSizeLimit(table.Size())) {}
+std::string_view Decimal(std::uint32_t value, char (&digits)[10]) {
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+    return std::string_view(digits, static_cast<std::size_t>(end.ptr - digits));
+}
 
-    void Header(std::uint32_t version, std::string_view language) {
-        text_ += "LANGUAGE=";
-        text_ += language;
-        text_ += "\r\nVERSION=";
-        text_ += std::to_string(version);
-        text_ += "\r\n";
+// Characters a number and its "=" take in a text line.
+std::uint64_t IndexSize(std::uint32_t number) {
+    char digits[10];
+    return std::max<std::size_t>(Decimal(number, digits).size(), 4) + 1;
+}
+
+// Whether a text, written on its TEXT line, reads back as itself. Its line breaks are kept,
+// and so is a line break at its end (see WriteGmdText), but a line that begins like a numbered
+// text line starts a new text.
+bool TextReadsBack(std::string_view text) {
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+        if (IsNumberedTextLine(text.substr(at + 1))) return false;
+    }
+    return true;
+}
+
+struct Layout {
+    bool shortHeader = false;
+    std::size_t headerSize = 0;
+    std::uint32_t language = 0;
+    std::uint32_t variables = 0;
+    std::uint32_t texts = 0;
+};
+
+// Reads the header: false with the result's status set when the table is refused there.
+bool ReadLayout(const ResourceBytes& table, GmdTextResult& result, Layout& layout) {
+    if (!table.Has(0, 4) || table.U32(0) != kGmdMagic) {
+        result.status = GmdTextStatus::kNotGmd;
+        return false;
+    }
+    if (!table.Has(kGmdVersionAt, 4)) {
+        result.status = GmdTextStatus::kDamaged;
+        result.damage = "it ends inside its header";
+        return false;
+    }
+    result.version = table.U32(kGmdVersionAt);
+    layout.shortHeader = result.version == kGmdVersion10202;
+    if (!layout.shortHeader && !IsWritableGmdVersion(result.version)) {
+        result.status = GmdTextStatus::kUnsupportedVersion;
+        return false;
+    }
+    layout.headerSize = layout.shortHeader ? kGmdShortHeaderSize : kGmdHeaderSize;
+    if (!table.Has(0, layout.headerSize)) {
+        result.status = GmdTextStatus::kDamaged;
+        result.damage =
+            Describe("its header needs %llu bytes but it has %llu", layout.headerSize, table.Size());
+        return false;
+    }
+    layout.language = table.U32(kGmdLanguageAt);
+    layout.variables = layout.shortHeader ? 0 : table.U32(kGmdVariableCountAt);
+    layout.texts = table.U32(layout.shortHeader ? kGmdShortTextCountAt : kGmdTextCountAt);
+    return true;
+}
+
+// Walks a table in text order. Without a stream it checks every count and offset, sums the
+// text's size and notes what the text cannot carry; with one it writes the text of a table that
+// passed that check.
+class TextWalker {
+  public:
+    TextWalker(const ResourceBytes& table, const Layout& layout, bool simple, GmdTextResult& result,
+               GmdTextStream* out)
+        : table_(table),
+          layout_(layout),
+          simple_(simple),
+          result_(result),
+          out_(out),
+          limit_(TextSizeLimit(table.Size())),
+          note_warnings_(out == nullptr && !simple && !layout.shortHeader) {}
+
+    void Walk() {
+        if (!simple_) {
+            Put("GMD\r\nLANGUAGE=");
+            if (layout_.language >= kGmdLanguageNames.size()) {
+                result_.status = GmdTextStatus::kBadLanguage;
+                return;
+            }
+            Put(kGmdLanguageNames[layout_.language]);
+            Put("\r\nVERSION=");
+            char digits[10];
+            Put(Decimal(result_.version, digits));
+            Put("\r\n");
+        }
+        std::size_t cursor = 0;
+        if (!Variables(cursor)) return;
+        if (layout_.shortHeader ? !OffsetTexts() : !TextsInOrder(cursor)) return;
+        // A final line break of the last text is kept by one more line end after it.
+        if (!simple_ && last_text_ends_line_) Put("\r\n");
+        if (size_ > limit_) Damaged(Describe("its texts would make a text of more than %llu bytes", limit_));
     }
 
-    // The value list, then the name list of the variables: pairs at pairs_at, names after them.
-    // Returns the end of the names, or 0 with damage set.
-    std::size_t Variables(std::size_t pairs_at, std::uint32_t count, std::string& damage) {
-        if (!table_.HasItems(pairs_at, count, kGmdPairSize)) {
-            damage = Describe("its %llu variables run past its end", count);
-            return 0;
+  private:
+    // The value list, then the name list; cursor ends after the names.
+    bool Variables(std::size_t& cursor) {
+        const std::size_t pairs = layout_.headerSize;
+        const std::uint32_t count = layout_.variables;
+        if (!table_.HasItems(pairs, count, kGmdPairSize)) {
+            return Damaged(Describe("its %llu variables run past its end", count));
         }
+        char digits[10];
         for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t pair = pairs_at + i * kGmdPairSize;
-            Line("VAR", table_.U32(pair), std::to_string(table_.U32(pair + 4)));
+            const std::size_t pair = pairs + i * kGmdPairSize;
+            Line("VAR", table_.U32(pair), Decimal(table_.U32(pair + 4), digits));
         }
-        std::size_t cursor = pairs_at + std::size_t{count} * kGmdPairSize;
+        cursor = pairs + std::size_t{count} * kGmdPairSize;
         for (std::size_t i = 0; i < count; ++i) {
             std::string_view name;
             if (!table_.CString(cursor, name)) {
-                damage = Describe("the name of variable %llu has no end inside it", i);
-                return 0;
+                return Damaged(Describe("the name of variable %llu has no end inside it", i));
             }
-            Line("VAR", table_.U32(pairs_at + i * kGmdPairSize), name);
+            const std::uint32_t number = table_.U32(pairs + i * kGmdPairSize);
+            if (note_warnings_ && name.find('\n') != std::string_view::npos) {
+                result_.warnings.push_back({GmdTextWarning::Kind::kNameWithLineBreak, number});
+            }
+            Line("VAR", number, name);
             cursor += name.size() + 1;
         }
-        if (count != 0) text_ += "\r\n";
-        return cursor;
+        if (count != 0) Put("\r\n");
+        return true;
     }
 
-    // Text number index of the table.
+    bool TextsInOrder(std::size_t cursor) {
+        for (std::uint32_t i = 0; i < layout_.texts; ++i) {
+            std::string_view text;
+            if (!table_.CString(cursor, text)) return Damaged(Describe("text %llu has no end inside it", i));
+            Text(i, text);
+            if (size_ > limit_) return true;
+            cursor += text.size() + 1;
+        }
+        return true;
+    }
+
+    bool OffsetTexts() {
+        const std::size_t offsets = layout_.headerSize;
+        if (!table_.HasItems(offsets, layout_.texts, 4)) {
+            return Damaged(Describe("its offset table of %llu texts runs past its end", layout_.texts));
+        }
+        const std::uint64_t block = offsets + std::uint64_t{layout_.texts} * 4 + 4;
+        for (std::uint32_t i = 0; i < layout_.texts; ++i) {
+            const std::uint32_t offset = table_.U32(offsets + std::size_t{i} * 4);
+            if (offset == kGmdNoText) continue;
+            std::string_view text;
+            if (!table_.CString(block + offset, text))
+                return Damaged(Describe("text %llu lies outside it", i));
+            Text(i, text);
+            if (size_ > limit_) return true;
+        }
+        return true;
+    }
+
     void Text(std::uint32_t index, std::string_view text) {
+        if (note_warnings_ && !TextReadsBack(text)) {
+            result_.warnings.push_back({GmdTextWarning::Kind::kTextWithTextLine, index});
+        }
+        last_text_ends_line_ = !text.empty() && text.back() == '\n';
         if (!simple_) {
             Line("TEXT", index, text);
             return;
         }
-        if (index != 0) text_ += "\r\n\r\n";
-        text_ += "TEXT=";
-        text_ += text;
+        if (index != 0) Put("\r\n\r\n");
+        Put("TEXT=");
+        Put(text);
     }
 
-    bool TooLarge() const { return text_.size() > limit_; }
-    std::uint64_t Limit() const { return limit_; }
-
-  private:
     void Line(std::string_view key, std::uint32_t number, std::string_view value) {
-        text_ += "\r\n";
-        text_ += key;
-        PrintGmdIndex(number, text_);
-        text_ += value;
+        Put("\r\n");
+        Put(key);
+        if (out_ != nullptr) {
+            PrintGmdIndex(number, *out_);
+        } else {
+            size_ += IndexSize(number);
+        }
+        Put(value);
+    }
+
+    void Put(std::string_view text) {
+        if (out_ != nullptr) {
+            out_->Put(text);
+        } else {
+            size_ += text.size();
+        }
+    }
+
+    bool Damaged(std::string damage) {
+        result_.status = GmdTextStatus::kDamaged;
+        result_.damage = std::move(damage);
+        result_.warnings.clear();
+        return false;
     }
 
     const ResourceBytes& table_;
+    const Layout& layout_;
     bool simple_;
-    std::string& text_;
+    GmdTextResult& result_;
+    GmdTextStream* out_;
+    std::uint64_t size_ = 0;
     std::uint64_t limit_;
+    bool note_warnings_;
+    bool last_text_ends_line_ = false;
 };
 
 }  // namespace
 
-GmdTextResult GmdTableToText(std::span<const std::uint8_t> bytes, bool big_endian, bool simple) {
+void PrintGmdIndex(std::uint32_t number, GmdTextStream& out) {
+    char digits[10];
+    const std::string_view decimal = Decimal(number, digits);
+    if (decimal.size() < 4) out.Put(std::string_view("0000", 4 - decimal.size()));
+    out.Put(decimal);
+    out.Put("=");
+}
+
+GmdTextResult CheckGmdTable(std::span<const std::uint8_t> bytes, bool big_endian, bool simple) {
     GmdTextResult result;
     const ResourceBytes table(bytes, big_endian);
-    const auto damaged = [&result](std::string damage) {
-        result.status = GmdTextStatus::kDamaged;
-        result.damage = std::move(damage);
-        result.text.clear();
+    Layout layout;
+    if (!ReadLayout(table, result, layout)) return result;
+    TextWalker(table, layout, simple, result, nullptr).Walk();
+    return result;
+}
+
+void WriteGmdText(std::span<const std::uint8_t> bytes, bool big_endian, bool simple, GmdTextStream& out) {
+    GmdTextResult result;
+    const ResourceBytes table(bytes, big_endian);
+    Layout layout;
+    if (!ReadLayout(table, result, layout)) return;
+    TextWalker(table, layout, simple, result, &out).Walk();
+}
+
+GmdTextResult GmdTableToText(std::span<const std::uint8_t> table, bool big_endian, bool simple) {
+    GmdTextResult result = CheckGmdTable(table, big_endian, simple);
+    if (result.status != GmdTextStatus::kWritten && result.status != GmdTextStatus::kBadLanguage)
         return result;
-    };
-
-    if (!table.Has(0, 4) || table.U32(0) != kGmdMagic) {
-        result.status = GmdTextStatus::kNotGmd;
-        return result;
-    }
-    if (!table.Has(kGmdVersionAt, 4)) return damaged("it ends inside its header");
-    result.version = table.U32(kGmdVersionAt);
-    const bool short_header = result.version == kGmdVersion10202;
-    if (!short_header && !IsWritableGmdVersion(result.version)) {
-        result.status = GmdTextStatus::kUnsupportedVersion;
-        return result;
-    }
-    const std::size_t header_size = short_header ? kGmdShortHeaderSize : kGmdHeaderSize;
-    if (!table.Has(0, header_size)) {
-        return damaged(Describe("its header needs %llu bytes but it has %llu", header_size, table.Size()));
-    }
-    const std::uint32_t language = table.U32(kGmdLanguageAt);
-    const std::uint32_t variables = short_header ? 0 : table.U32(kGmdVariableCountAt);
-    const std::uint32_t texts = table.U32(short_header ? kGmdShortTextCountAt : kGmdTextCountAt);
-
-    TextWriter writer(table, simple, result.text);
-    if (!simple) {
-        result.text = "GMD\r\n";
-        if (language >= kGmdLanguageNames.size()) {
-            result.text += "LANGUAGE=";
-            result.status = GmdTextStatus::kBadLanguage;
-            return result;
-        }
-        writer.Header(result.version, kGmdLanguageNames[language]);
-    }
-
-    std::string damage;
-    std::size_t cursor = writer.Variables(header_size, variables, damage);
-    if (cursor == 0) return damaged(std::move(damage));
-
-    if (!short_header) {
-        for (std::uint32_t i = 0; i < texts; ++i) {
-            std::string_view text;
-            if (!table.CString(cursor, text)) return damaged(Describe("text %llu has no end inside it", i));
-            writer.Text(i, text);
-            if (writer.TooLarge()) break;
-            cursor += text.size() + 1;
-        }
-    } else {
-        if (!table.HasItems(header_size, texts, 4)) {
-            return damaged(Describe("its offset table of %llu texts runs past its end", texts));
-        }
-        const std::uint64_t block = header_size + std::uint64_t{texts} * 4 + 4;
-        for (std::uint32_t i = 0; i < texts; ++i) {
-            const std::uint32_t offset = table.U32(header_size + std::size_t{i} * 4);
-            if (offset == kGmdNoText) continue;
-            std::string_view text;
-            if (!table.CString(block + offset, text)) {
-                return damaged(Describe("text %llu lies outside it", i));
-            }
-            writer.Text(i, text);
-            if (writer.TooLarge()) break;
-        }
-    }
-    if (writer.TooLarge()) {
-        return damaged(Describe("its texts would make a text of more than %llu bytes", writer.Limit()));
-    }
+    GmdTextStream out([&result](std::string_view piece) { result.text += piece; });
+    WriteGmdText(table, big_endian, simple, out);
+    out.Flush();
     return result;
 }

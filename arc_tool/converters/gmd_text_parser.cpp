@@ -1,10 +1,9 @@
 #include "arc_tool/converters/gmd_text_parser.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <limits>
-#include <optional>
-#include <string>
 
 #include "arc_tool/byte_order.h"
 #include "arc_tool/converters/gmd_format.h"
@@ -30,10 +29,6 @@ constexpr std::uint32_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
-}
-
-std::string_view CutAtLineEnd(std::string_view line) {
-    return line.substr(0, line.find_first_of(kLineEnds));
 }
 
 // Decimal digits at the start of text; a value beyond 32 bits stays at the largest one.
@@ -67,134 +62,191 @@ std::uint32_t LanguageFromWord(std::string_view value, bool& unknown) {
     return kGmdEnglish;
 }
 
-class TableBuilder {
-  public:
-    explicit TableBuilder(bool big_endian) : big_(big_endian), gmd_(kGmdHeaderSize, 0) {}
-
-    void Pair(std::uint32_t number, std::uint32_t value) {
-        ++variables_;
-        Put32(number);
-        Put32(value);
-    }
-    void Name(std::string_view name) {
-        Append(name);
-        names_size_ += name.size() + 1;
-    }
-    void Text(std::string_view text) {
-        ++texts_;
-        Append(text);
-    }
-    // The last text goes on after a CR LF: its ending zero byte makes room for them.
-    void ContinueText(std::string_view more) {
-        gmd_.back() = '\r';
-        gmd_.push_back('\n');
-        Append(more);
-    }
-    std::uint32_t Variables() const { return variables_; }
-
-    std::vector<std::uint8_t> Finish(std::uint32_t version, std::uint32_t language) {
-        const std::size_t text_size = gmd_.size() - kGmdHeaderSize - variables_ * kGmdPairSize - names_size_;
-        Store(0, kGmdMagic);
-        Store(kGmdVersionAt, version);
-        Store(kGmdLanguageAt, language);
-        Store(kGmdVariableCountAt, variables_);
-        Store(kGmdTextCountAt, texts_);
-        Store(kGmdNameBlockSizeAt, static_cast<std::uint32_t>(names_size_));
-        Store(kGmdTextBlockSizeAt, static_cast<std::uint32_t>(text_size));
-        Store(kGmdTableNameLengthAt, static_cast<std::uint32_t>(kGmdTableName.size() - 1));
-        std::copy(kGmdTableName.begin(), kGmdTableName.end(), gmd_.begin() + kGmdTableNameAt);
-        return std::move(gmd_);
-    }
-
-  private:
-    void Append(std::string_view text) {
-        gmd_.insert(gmd_.end(), text.begin(), text.end());
-        gmd_.push_back(0);
-    }
-    void Put32(std::uint32_t value) {
-        gmd_.resize(gmd_.size() + 4);
-        byte_order::Store32(gmd_.data() + gmd_.size() - 4, value, big_);
-    }
-    void Store(std::size_t at, std::uint32_t value) { byte_order::Store32(gmd_.data() + at, value, big_); }
-
-    bool big_;
-    std::vector<std::uint8_t> gmd_;
-    std::uint32_t variables_ = 0;
-    std::uint32_t texts_ = 0;
-    std::size_t names_size_ = 0;
+// One line of the text: everything up to and with its line feed.
+struct TextLine {
+    std::string_view whole;
+    // The line without its line end, up to its first zero byte: a lone CR stays in it.
+    std::string_view content;
+    // "\r\n", "\n", or nothing for a last line without a line feed.
+    std::string_view end;
 };
+
+TextLine SplitLine(std::string_view whole, bool may_hold_zero) {
+    TextLine line{whole, whole, {}};
+    if (!whole.empty() && whole.back() == '\n') {
+        const std::size_t end_size = whole.size() >= 2 && whole[whole.size() - 2] == '\r' ? 2 : 1;
+        line.content = whole.substr(0, whole.size() - end_size);
+        line.end = whole.substr(whole.size() - end_size);
+    }
+    if (may_hold_zero) line.content = line.content.substr(0, line.content.find('\0'));
+    return line;
+}
+
+// Where the "=" of a numbered text line is (see IsNumberedTextLine), or npos.
+std::size_t NumberedTextEquals(std::string_view line) {
+    constexpr std::string_view kKey = "TEXT";
+    if (line.substr(0, kKey.size()) != kKey) return std::string_view::npos;
+    std::size_t at = kKey.size();
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+    return at - kKey.size() >= 4 && at < line.size() && line[at] == '=' ? at : std::string_view::npos;
+}
+
+// How many of the variable lines form the value list (see ParseGmdText).
+template <typename Variable>
+std::size_t ValueListSize(const std::vector<Variable>& lines) {
+    const std::size_t half = lines.size() / 2;
+    const auto same_number = [](const Variable& a, const Variable& b) { return a.number == b.number; };
+    if (lines.size() % 2 == 0 && std::equal(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(half),
+                                            lines.begin() + static_cast<std::ptrdiff_t>(half), same_number)) {
+        return half;
+    }
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].number <= lines[i - 1].number) return i;
+    }
+    return lines.size();
+}
 
 }  // namespace
 
 bool IsNumberedTextLine(std::string_view line) {
-    constexpr std::string_view kKey = "TEXT";
-    if (line.substr(0, kKey.size()) != kKey) return false;
-    std::size_t at = kKey.size();
-    while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
-    return at - kKey.size() >= 4 && at < line.size() && line[at] == '=';
+    return NumberedTextEquals(line) != std::string_view::npos;
+}
+
+void GmdTextParser::Feed(std::string_view piece) {
+    // Zero bytes end a line's characters; most texts have none, so their lines need no search.
+    const bool may_hold_zero = piece.find('\0') != std::string_view::npos || partial_line_holds_zero_;
+    while (!piece.empty()) {
+        const std::size_t line_feed = piece.find('\n');
+        if (line_feed == std::string_view::npos) {
+            partial_line_.append(piece);
+            partial_line_holds_zero_ = may_hold_zero;
+            return;
+        }
+        const std::string_view line = piece.substr(0, line_feed + 1);
+        piece.remove_prefix(line_feed + 1);
+        if (partial_line_.empty()) {
+            Line(line, may_hold_zero);
+        } else {
+            partial_line_.append(line);
+            Line(partial_line_, true);
+            partial_line_.clear();
+            partial_line_holds_zero_ = false;
+        }
+    }
+}
+
+void GmdTextParser::PutText(std::string_view text) {
+    texts_.Put(text);
+    text_size_ += text.size();
+}
+
+void GmdTextParser::Line(std::string_view whole, bool may_hold_zero) {
+    const TextLine line = SplitLine(whole, may_hold_zero);
+    if (const std::size_t text_equals = NumberedTextEquals(line.whole);
+        text_equals != std::string_view::npos) {
+        // Such a key holds none of the words tested before "TEXT" below.
+        StartText(line.content.substr(text_equals + 1), line.end);
+        return;
+    }
+    if (in_text_) {
+        PutText(last_line_end_);
+        PutText(line.content);
+        last_line_end_ = line.end;
+        return;
+    }
+    // Outside a text a line without "=" is passed over.
+    if (line.whole.find('=') == std::string_view::npos) return;
+    // The key ends at the first "="; values that are no text or name end at the first CR.
+    const std::string_view cut = line.content.substr(0, line.content.find_first_of(kLineEnds));
+    const std::size_t equals = cut.find('=');
+    const std::string_view key = cut.substr(0, equals);
+    const std::string_view value =
+        equals == std::string_view::npos ? std::string_view() : cut.substr(equals + 1);
+    // The value of a text or a name keeps a lone CR.
+    const std::string_view whole_value =
+        equals == std::string_view::npos ? std::string_view() : line.content.substr(equals + 1);
+
+    if (Contains(key, "LANGUAGE")) {
+        language_ = LanguageFromWord(value, unknown_language_);
+    } else if (Contains(key, "GMD")) {
+    } else if (Contains(key, "VERSION")) {
+        version_ = ParseUnsigned(value);
+        version_seen_ = true;
+        if (!IsWritableGmdVersion(version_)) version_supported_ = false;
+    } else if (Contains(key, "NUMVARS") || Contains(key, "NUMLINES") || Contains(key, "VARSSIZE") ||
+               Contains(key, "TEXTSIZE")) {
+    } else if (const std::size_t var = key.find("VAR"); var != std::string_view::npos) {
+        variables_.push_back(
+            {LeadingDigits(key.substr(var + 3)), std::string(value), std::string(whole_value)});
+    } else if (Contains(key, "TEXT")) {
+        StartText(whole_value, line.end);
+    }
+}
+
+void GmdTextParser::StartText(std::string_view first_line, std::string_view line_end) {
+    // Each text ends in a zero byte, which is written once the next text begins.
+    if (text_count_ != 0) PutText(std::string_view("\0", 1));
+    ++text_count_;
+    PutText(first_line);
+    in_text_ = true;
+    last_line_end_ = line_end;
+}
+
+GmdParseResult GmdTextParser::Finish() {
+    if (!partial_line_.empty()) {
+        Line(partial_line_, true);
+        partial_line_.clear();
+    }
+    if (text_count_ != 0) PutText(std::string_view("\0", 1));
+    GmdParseResult result;
+    result.unknownLanguage = unknown_language_;
+    if (!version_seen_) {
+        result.status = GmdParseStatus::kNoVersion;
+        return result;
+    }
+    if (!version_supported_) {
+        result.status = GmdParseStatus::kUnsupportedVersion;
+        return result;
+    }
+    const std::size_t values = ValueListSize(variables_);
+    std::size_t names_size = 0;
+    for (std::size_t i = values; i < variables_.size(); ++i) names_size += variables_[i].name.size() + 1;
+    std::vector<std::uint8_t>& block = result.variables;
+    block.resize(values * kGmdPairSize);
+    for (std::size_t i = 0; i < values; ++i) {
+        byte_order::Store32(&block[i * kGmdPairSize], variables_[i].number, big_);
+        byte_order::Store32(&block[i * kGmdPairSize + 4], ParseUnsigned(variables_[i].value), big_);
+    }
+    block.reserve(block.size() + names_size);
+    for (std::size_t i = values; i < variables_.size(); ++i) {
+        block.insert(block.end(), variables_[i].name.begin(), variables_[i].name.end());
+        block.push_back(0);
+    }
+
+    std::uint8_t* header = result.header.data();
+    const auto store = [header, this](std::size_t at, std::uint32_t field) {
+        byte_order::Store32(header + at, field, big_);
+    };
+    store(0, kGmdMagic);
+    store(kGmdVersionAt, version_);
+    store(kGmdLanguageAt, language_);
+    store(kGmdVariableCountAt, static_cast<std::uint32_t>(values));
+    store(kGmdTextCountAt, text_count_);
+    store(kGmdNameBlockSizeAt, static_cast<std::uint32_t>(names_size));
+    store(kGmdTextBlockSizeAt, static_cast<std::uint32_t>(text_size_));
+    store(kGmdTableNameLengthAt, static_cast<std::uint32_t>(kGmdTableName.size() - 1));
+    std::copy(kGmdTableName.begin(), kGmdTableName.end(), header + kGmdTableNameAt);
+    return result;
 }
 
 GmdParseResult ParseGmdText(std::string_view text, bool big_endian) {
-    GmdParseResult result;
-    TableBuilder table(big_endian);
-    std::uint32_t language = 0, version = 0;
-    bool version_seen = false, version_supported = true;
-    bool in_text = false;    // the last line was part of a text
-    int variable_phase = 0;  // 1: values, 2: names
-    std::optional<std::uint32_t> previous_number;
-
-    std::size_t next = 0;
-    while (next < text.size()) {
-        const std::size_t line_end = text.find('\n', next);
-        const std::size_t length =
-            line_end == std::string_view::npos ? text.size() - next : line_end + 1 - next;
-        std::string_view line = text.substr(next, length);
-        next += length;
-
-        if (in_text && !IsNumberedTextLine(line)) {
-            table.ContinueText(CutAtLineEnd(line));
-            continue;
-        }
-        if (!in_text && line.find('=') == std::string_view::npos) continue;
-        in_text = false;
-        line = CutAtLineEnd(line);
-        const std::size_t equals = line.find('=');
-        const std::string_view key = line.substr(0, equals);
-        const std::string_view value =
-            equals == std::string_view::npos ? std::string_view() : line.substr(equals + 1);
-
-        if (Contains(key, "LANGUAGE")) {
-            language = LanguageFromWord(value, result.unknownLanguage);
-        } else if (Contains(key, "GMD")) {
-        } else if (Contains(key, "VERSION")) {
-            version = ParseUnsigned(value);
-            version_seen = true;
-            if (!IsWritableGmdVersion(version)) version_supported = false;
-        } else if (Contains(key, "NUMVARS") || Contains(key, "NUMLINES") || Contains(key, "VARSSIZE") ||
-                   Contains(key, "TEXTSIZE")) {
-        } else if (const std::size_t var = key.find("VAR"); var != std::string_view::npos) {
-            const std::uint32_t number = LeadingDigits(key.substr(var + 3));
-            if (variable_phase < 2) {
-                if (!previous_number || number <= *previous_number) ++variable_phase;
-                previous_number = number;
-            }
-            if (variable_phase == 1) {
-                table.Pair(number, ParseUnsigned(value));
-            } else {
-                table.Name(value);
-            }
-        } else if (Contains(key, "TEXT")) {
-            table.Text(value);
-            in_text = true;
-        }
-    }
-
-    if (!version_seen) {
-        result.status = GmdParseStatus::kNoVersion;
-    } else if (!version_supported) {
-        result.status = GmdParseStatus::kUnsupportedVersion;
-    } else {
-        result.gmd = table.Finish(version, language);
-    }
+    std::vector<std::uint8_t> texts;
+    GmdTextStream stream(
+        [&texts](std::string_view piece) { texts.insert(texts.end(), piece.begin(), piece.end()); });
+    GmdTextParser parser(big_endian, stream);
+    parser.Feed(text);
+    GmdParseResult result = parser.Finish();
+    stream.Flush();
+    if (result.status == GmdParseStatus::kBuilt) result.texts = std::move(texts);
     return result;
 }

@@ -1,27 +1,78 @@
 // The editable text of a GMD message table back to the table: text in, bytes out, no files.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "arc_tool/converters/gmd_format.h"
+#include "arc_tool/converters/gmd_text_stream.h"
+
 enum class GmdParseStatus {
-    kBuilt,               // gmd holds the table
+    kBuilt,               // the table is built
     kUnsupportedVersion,  // a VERSION line names a version that is not written
     kNoVersion,           // no VERSION line (a text written with "-simplegmd", or made by hand)
 };
 
 struct GmdParseResult {
     GmdParseStatus status = GmdParseStatus::kBuilt;
-    std::vector<std::uint8_t> gmd;
+    // The table in file order: header, variables (their pairs, then their names), texts (left
+    // empty by a GmdTextParser that writes them to a stream).
+    std::array<std::uint8_t, kGmdHeaderSize> header{};
+    std::vector<std::uint8_t> variables;
+    std::vector<std::uint8_t> texts;
     // A LANGUAGE line named no known language; English was taken.
     bool unknownLanguage = false;
+
+    std::array<std::span<const std::uint8_t>, 3> Parts() const { return {header, variables, texts}; }
 };
 
 // Builds the table of versions 0x10201 or 0x10302 from its text. Texts and names of any length
-// are carried whole; a line that does not start a new text continues the last one after a CR LF.
+// are carried whole, with the line ends found inside them (CR LF, a lone LF or a lone CR); a line
+// that does not start a new text continues the last one after the line end before it, and the
+// line end that ends the text's last line belongs to the text file, not to the text.
+//
+// The variable lines are the writer's value list and name list when their count is even and the
+// numbers of the second half repeat those of the first half in order; otherwise the value list
+// ends at the first line whose number is not greater than the one before (a single variable's
+// name line, too), and every later variable line is a name.
 // big_endian: the table's fields are byte-reversed (every platform but pc).
 GmdParseResult ParseGmdText(std::string_view text, bool big_endian);
+
+// The same parse over a text fed in pieces of any size, so that a text file need not be held
+// whole: the texts of the table go to a stream as they are found, and Finish() gives the header
+// and the variables, which come before them in the table.
+class GmdTextParser {
+  public:
+    GmdTextParser(bool big_endian, GmdTextStream& texts) : big_(big_endian), texts_(texts) {}
+    void Feed(std::string_view piece);
+    GmdParseResult Finish();
+
+  private:
+    struct Variable {
+        std::uint32_t number;
+        std::string value;  // up to its first CR, as a number reads it
+        std::string name;   // the whole line
+    };
+    void Line(std::string_view whole, bool may_hold_zero);
+    void StartText(std::string_view first_line, std::string_view line_end);
+    void PutText(std::string_view text);
+
+    bool big_;
+    GmdTextStream& texts_;
+    std::string partial_line_;
+    bool partial_line_holds_zero_ = false;
+    std::vector<Variable> variables_;
+    std::uint32_t language_ = 0, version_ = 0;
+    bool version_seen_ = false, version_supported_ = true, unknown_language_ = false;
+    bool in_text_ = false;  // the last line was part of a text
+    std::string last_line_end_;
+    std::uint32_t text_count_ = 0;
+    std::uint64_t text_size_ = 0;
+};
 
 // "TEXT", at least four decimal digits and "=": a line that starts a new text, where any other
 // line after a text continues it.

@@ -1,7 +1,5 @@
 #include "arc_tool/converters/tex_header.h"
 
-#include <bit>
-
 #include "arc_tool/byte_order.h"
 #include "arc_tool/converters/resource_bytes.h"
 
@@ -10,10 +8,6 @@ namespace {
 // Largest width and height (exclusive) that the RE6 size bits hold: the height takes the bits
 // from 11 up, and the width / 4 must stay below bit 11 beside it.
 constexpr std::uint32_t kRe6SizeLimit = 8192;
-
-void PutFloat(std::uint8_t* at, float value, bool big_endian) {
-    byte_order::Store32(at, std::bit_cast<std::uint32_t>(value), big_endian);
-}
 
 void PutLevelOffsets(std::vector<std::uint8_t>& out, std::size_t at, std::span<const std::uint32_t> offsets,
                      bool big_endian) {
@@ -60,9 +54,9 @@ std::optional<TexHeaderRe5> ReadTexHeaderRe5(std::span<const std::uint8_t> resou
     header.Height = bytes.U16(14);
     header.Uint2 = bytes.U32(16);
     header.Textype = bytes.U32(20);
-    header.Float1 = bytes.F32(24);
-    header.Float2 = bytes.F32(28);
-    header.Float3 = bytes.F32(32);
+    header.Float1 = bytes.U32(24);
+    header.Float2 = bytes.U32(28);
+    header.Float3 = bytes.U32(32);
     header.Uint3 = bytes.U32(36);
     return header;
 }
@@ -106,9 +100,9 @@ std::vector<std::uint8_t> WriteTexHeader(const TexHeaderRe5& header,
     byte_order::Store16(&out[14], header.Height, big_endian);
     byte_order::Store32(&out[16], header.Uint2, big_endian);
     byte_order::Store32(&out[20], header.Textype, big_endian);
-    PutFloat(&out[24], header.Float1, big_endian);
-    PutFloat(&out[28], header.Float2, big_endian);
-    PutFloat(&out[32], header.Float3, big_endian);
+    byte_order::Store32(&out[24], header.Float1, big_endian);
+    byte_order::Store32(&out[28], header.Float2, big_endian);
+    byte_order::Store32(&out[32], header.Float3, big_endian);
     byte_order::Store32(&out[36], header.Uint3, big_endian);
     PutLevelOffsets(out, kTexHeaderRe5FixedSize, level_offsets, big_endian);
     return out;

@@ -47,9 +47,11 @@ struct TexHeaderRe5 {
     std::uint16_t Height = 0;
     std::uint32_t Uint2 = 0;
     std::uint32_t Textype = 0;
-    float Float1 = 0;
-    float Float2 = 0;
-    float Float3 = 0;
+    // The bits of the three f32 fields: they are carried, never computed with, and a float value
+    // need not keep them (an x87 load quiets a signalling NaN).
+    std::uint32_t Float1 = 0;
+    std::uint32_t Float2 = 0;
+    std::uint32_t Float3 = 0;
     std::uint32_t Uint3 = 0;
 };
 

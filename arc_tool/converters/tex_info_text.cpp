@@ -1,7 +1,10 @@
 #include "arc_tool/converters/tex_info_text.h"
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cstdlib>
+#include <optional>
 
 #include "arc_tool/converters/converter_files.h"
 #include "arc_tool/converters/formatted_text.h"
@@ -48,9 +51,66 @@ std::uint8_t ByteValue(std::string_view value) {
     return static_cast<std::uint8_t>(IntegerValue(value));
 }
 
-float FloatValue(std::string_view value) {
+// A NaN keeps its sign and fraction bits in the form "nan(0x400001)" or "-nan(0x400001)", which
+// no decimal number can carry. Leading blanks are passed over, as for a number.
+constexpr std::uint32_t kFloatSignBit = 0x80000000;
+constexpr std::uint32_t kFloatExponentBits = 0x7F800000;
+constexpr std::uint32_t kFloatFractionBits = 0x007FFFFF;
+
+std::optional<std::uint32_t> NanBits(std::string_view value) {
+    const std::size_t start = value.find_first_not_of(" \t\v\f");
+    if (start == std::string_view::npos) return std::nullopt;
+    value.remove_prefix(start);
+    std::uint32_t sign = 0;
+    if (value.front() == '-' || value.front() == '+') {
+        if (value.front() == '-') sign = kFloatSignBit;
+        value.remove_prefix(1);
+    }
+    constexpr std::string_view kPrefix = "nan(0x";
+    if (value.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
+    value.remove_prefix(kPrefix.size());
+    std::uint32_t fraction = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), fraction, 16);
+    if (error != std::errc() || end == value.data() || end == value.data() + value.size() || *end != ')' ||
+        fraction == 0 || fraction > kFloatFractionBits) {
+        return std::nullopt;
+    }
+    return sign | kFloatExponentBits | fraction;
+}
+
+// The bits of a float value line. A NaN is never held as a float, which might quiet it.
+std::uint32_t FloatBits(std::string_view value) {
+    if (const std::optional<std::uint32_t> bits = NanBits(value)) return *bits;
     const std::string text(value);
-    return std::strtof(text.c_str(), nullptr);
+    return std::bit_cast<std::uint32_t>(std::strtof(text.c_str(), nullptr));
+}
+
+bool IsNan(std::uint32_t bits) {
+    return (bits & kFloatExponentBits) == kFloatExponentBits && (bits & kFloatFractionBits) != 0;
+}
+
+// A float as "%f" writes it where that reads back to the same bits, so that ordinary values look
+// as they always have; otherwise the shortest decimal that does, and a NaN in the form above.
+void AppendFloat(std::string& text, std::uint32_t bits) {
+    const float value = std::bit_cast<float>(bits);
+    const std::size_t start = text.size();
+    AppendFormatted(text, "%f", static_cast<double>(value));
+    if (FloatBits(std::string_view(text).substr(start)) == bits) return;
+    text.resize(start);
+    if (IsNan(bits)) {
+        AppendFormatted(text, "%snan(0x%X)", (bits & kFloatSignBit) != 0 ? "-" : "",
+                        static_cast<unsigned>(bits & kFloatFractionBits));
+        return;
+    }
+    char shortest[32];
+    const std::to_chars_result written = std::to_chars(shortest, shortest + sizeof shortest, value);
+    text.append(shortest, written.ptr);
+}
+
+void AppendFloatLine(std::string& text, std::string_view key, std::uint32_t bits) {
+    text += key;
+    AppendFloat(text, bits);
+    text += "\r\n";
 }
 
 enum class LineResult { kStored, kWrongVersion, kVersionFound };
@@ -75,11 +135,11 @@ LineResult StoreRe5(std::string_view key, std::string_view value, TexHeaderRe5* 
     } else if (KeyHas(key, "Byte3")) {
         header->Byte3 = ByteValue(value);
     } else if (KeyHas(key, "Float1")) {
-        header->Float1 = FloatValue(value);
+        header->Float1 = FloatBits(value);
     } else if (KeyHas(key, "Float2")) {
-        header->Float2 = FloatValue(value);
+        header->Float2 = FloatBits(value);
     } else if (KeyHas(key, "Float3")) {
-        header->Float3 = FloatValue(value);
+        header->Float3 = FloatBits(value);
     } else if (KeyHas(key, "Uint1")) {
         header->Uint1 = IntegerValue(value);
     } else if (KeyHas(key, "Uint2")) {
@@ -125,9 +185,9 @@ std::string WriteTexInfoTextRe5(const TexHeaderRe5& header) {
     AppendFormatted(text, "Byte1=%i\r\n", header.Byte1);
     AppendFormatted(text, "Byte2=%i\r\n", header.Byte2);
     AppendFormatted(text, "Byte3=%i\r\n", header.Byte3);
-    AppendFormatted(text, "Float1=%f\r\n", static_cast<double>(header.Float1));
-    AppendFormatted(text, "Float2=%f\r\n", static_cast<double>(header.Float2));
-    AppendFormatted(text, "Float3=%f\r\n", static_cast<double>(header.Float3));
+    AppendFloatLine(text, "Float1=", header.Float1);
+    AppendFloatLine(text, "Float2=", header.Float2);
+    AppendFloatLine(text, "Float3=", header.Float3);
     AppendFormatted(text, "Uint1=%i\r\n", AsSigned(header.Uint1));
     AppendFormatted(text, "Uint2=%i\r\n", AsSigned(header.Uint2));
     AppendFormatted(text, "Uint3=%i\r\n", AsSigned(header.Uint3));

@@ -2,8 +2,10 @@
 // as "key=value" lines, so that a texture can be rebuilt from its edited DDS.
 //
 // The text starts with a line "TEX"; every line ends in "\r\n"; integers are signed decimals
-// (a u32 of 2^31 or more is written negative and reads back to the same bits), floats have six
-// decimals. The reader finds keys by substring and stops at the first line without "=".
+// (a u32 of 2^31 or more is written negative and reads back to the same bits); a float has six
+// decimals where they give back its bits, else as many digits as that takes, and a NaN shows its
+// fraction bits, as in "nan(0x400001)". The reader finds keys by substring and stops at the first
+// line without "=".
 #pragma once
 
 #include <string>

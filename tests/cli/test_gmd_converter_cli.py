@@ -95,6 +95,44 @@ class GmdArchiveTests(ToolTestCase):
                 self.assertEqual(self.read_file("a/msg/m.gmd"), expected)
                 self.assertEqual(self.packed_entries(platform), {"msg\\m": expected, "other": b"GMD\0data"})
 
+    def test_unedited_round_trip_gives_back_every_table_byte_for_byte(self):
+        tables = {  # entry name: (texts, variables)
+            "falling": ([b"t"], [(5, 50, b"five"), (3, 30, b"three")]),
+            "repeating": ([b"t"], [(3, 1, b"a"), (3, 2, b"b"), (1, 3, b"c"), (3, 4, b"d")]),
+            "line ends": ([b"lone\nLF", b"lone\rCR", b"ends in CR\r", b"\n", b"mixed\r\n\n\r", b"last\r\n"],
+                          [(1, 1, b"name with\rCR")]),
+            "last LF": ([b"a", b"ends in LF\n"], []),
+        }
+        for platform, big in PLATFORMS.items():
+            with self.subTest(platform=platform):
+                originals = {name: gmd_table(big, texts, variables) for name, (texts, variables) in tables.items()}
+                self.write_file("a.arc", build_archive(
+                    [(name, GMD_HASH, table, len(table)) for name, table in originals.items()], platform))
+                out = self.run_tool("-x", platform, "-dd", "-txt", "-gmd", "a.arc")
+                self.assertNotIn("Warning", out)
+                out = self.run_tool("-c", platform, "-dd", "-txt", "-gmd", "a", "a.arc.txt")
+                self.assertIn("4 GMD files recreated from text files.\n", out)
+                self.assertEqual(self.packed_entries(platform), originals)
+
+    def test_a_text_the_text_file_cannot_carry_is_named_at_extraction(self):
+        table = gmd_table(False, [b"fine", b"x\r\nTEXT0002=y"], [(7, 1, b"two\nlines")])
+        self.write_file("a.arc", build_archive([("m", GMD_HASH, table, len(table))], "-pc"))
+        out = self.run_tool("-x", "-pc", "-dd", "-gmd", "a.arc")
+        self.assertIn("Warning: The name of VAR0007 in m holds a line break; a GMD rebuilt from its text will end "
+                      "the name there.\n"
+                      "Warning: TEXT0001 of m holds a line that reads as the start of a new text; a GMD rebuilt "
+                      "from its text will split it there.\n"
+                      "Wrote a\\m.txt\n", out)
+        self.assertEqual(self.read_file("a/m.gmd"), table)
+
+    def test_single_files_round_trip(self):
+        table = gmd_table(False, [b"a\nb", b"c\r\n"], [(2, 0, b"x"), (2, 1, b"y")])
+        self.write_file("m.gmd", table)
+        self.assertIn("Wrote m.txt\n", super().run_tool("m.gmd", code=1))
+        self.write_file("m.gmd", b"old")
+        self.assertIn("Recreated m.gmd from text file.\n", super().run_tool("m.txt", code=1))
+        self.assertEqual(self.read_file("m.gmd"), table)
+
     def test_packing_refuses_a_simple_text_and_keeps_the_table(self):
         table = self.make_archive("-pc")
         self.run_tool("-x", "-pc", "-dd", "-txt", "-gmd", "-simplegmd", "a.arc")

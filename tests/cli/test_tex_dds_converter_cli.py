@@ -44,14 +44,16 @@ def re6_texture(width, height, levels, type_, data, big, block=8, texel=0, uint1
     return head + struct.pack(order + "%dI" % levels, *offsets) + data
 
 
-def re5_texture(width, height, levels, type_, data, big, block=8, texel=0):
+def re5_texture(width, height, levels, type_, data, big, block=8, texel=0,
+                float_bits=(0x3F000000, 0xC0000000, 0x42800000)):
+    """float_bits: the three floats' bits (0.5, -2.0 and 64.0 unless given)."""
     order = ">" if big else "<"
     offsets, at = [], 40 + 4 * levels
     for level in range(levels):
         offsets.append(at)
         at += level_bytes(width, height, level, block, texel)
     head = (struct.pack(order + "II", 0x00584554, 0xFFFFFFF0) + bytes([levels, 4, 5, 6]) +
-            struct.pack(order + "HHIIfffI", width, height, 9, type_, 0.5, -2.0, 64.0, 0x80000001))
+            struct.pack(order + "HHIIIIII", width, height, 9, type_, *float_bits, 0x80000001))
     return head + struct.pack(order + "%dI" % levels, *offsets) + data
 
 
@@ -161,6 +163,21 @@ class PackingTests(TexConverterTestCase):
                 self.assertIn("2 TEX files updated with DDS image data.\n", out)
                 self.assertEqual(self.packed(platform),
                                  {"tex\\first": re6_texture(16, 8, 4, 23, edited, big, block=16), "second": second})
+
+    def test_re5_floats_come_back_to_the_same_bits(self):
+        # 1/3, 1e-7 and a NaN with a payload; 0.1 keeps its six-decimal form.
+        cases = [((0x3EAAAAAB, 0x33D6BF95, 0x7FC00001), b"Float1=0.33333334\r\nFloat2=1e-07\r\nFloat3=nan(0x400001)\r\n"),
+                 ((0x3DCCCCCD, 0x80000000, 0xFF800000), b"Float1=0.100000\r\nFloat2=-0.000000\r\nFloat3=-inf\r\n")]
+        for platform in ("-pc", "-ps3"):
+            for bits, lines in cases:
+                with self.subTest(platform=platform, lines=lines):
+                    texture = re5_texture(8, 4, 1, DXT1, pattern(16, 1), BIG[platform], float_bits=bits)
+                    self.write_file("a.arc", build_archive([("body", TEX_HASH, texture, len(texture))], platform))
+                    self.run_tool("-x", platform, "-dd", "-tex", "-texre5", "a.arc", code=0)
+                    self.assertIn(lines, self.read_file("a/body.txt"))
+                    out = self.run_tool("-c", platform, "-dd", "-tex", "-texre5", "a", code=0)
+                    self.assertIn("1 TEX files updated with DDS image data.\n", out)
+                    self.assertEqual(self.packed(platform), {"body": texture})
 
     def test_a_dds_that_cannot_be_used_leaves_the_texture_as_it_was(self):
         texture = re6_texture(8, 4, 1, 19, pattern(16, 1), False)

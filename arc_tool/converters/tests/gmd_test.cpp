@@ -105,6 +105,14 @@ GmdParseResult Parse(const std::string& text, bool big) {
     return ParseGmdText(text, big);
 }
 
+// The rebuilt table's bytes.
+std::vector<std::uint8_t> Joined(const GmdParseResult& result) {
+    std::vector<std::uint8_t> table;
+    for (const std::span<const std::uint8_t> part : result.Parts())
+        table.insert(table.end(), part.begin(), part.end());
+    return table;
+}
+
 const Table kWorkedExample{
     kGmdVersion10302, 1, {{3, 100, "alpha"}, {5, 4294967295u, "beta"}}, {"Hello", "World"}};
 
@@ -156,7 +164,9 @@ TEST(GmdText, TableIndexHasAtLeastFourDigits) {
         {999, "0999="}, {1000, "1000="}, {9999, "9999="}, {10000, "10000="}, {4294967295u, "4294967295="}};
     for (const auto& [number, expected] : cases) {
         std::string out;
-        PrintGmdIndex(number, out);
+        GmdTextStream stream([&out](std::string_view piece) { out += piece; });
+        PrintGmdIndex(number, stream);
+        stream.Flush();
         EXPECT_EQ(out, expected) << number;
     }
 }
@@ -263,6 +273,20 @@ TEST(GmdRoundTrip, SameBytesForBothWrittenVersionsAndByteOrders) {
           1,
           {},
           {"line one\r\nline two", "\r\n\r\nafter two breaks", "ends in a break\r\n", "=x", "last"}}},
+        {"lone LF and lone CR",
+         {kGmdVersion10302,
+          1,
+          {},
+          {"a\nb", "a\rb", "\n", "\r", "ends in LF\n", "ends in CR\r", "\r\r\n\n\r",
+           "\n\nTEXT=x\r\nTEXT123=y"}}},
+        {"last text ends in CR LF", {kGmdVersion10302, 1, {}, {"a", "b\r\n"}}},
+        {"last text ends in LF", {kGmdVersion10201, 1, {}, {"b\n"}}},
+        {"last text is a line break", {kGmdVersion10201, 1, {{1, 1, "v"}}, {"\r\n"}}},
+        {"variable numbers that fall", {kGmdVersion10302, 1, {{5, 50, "five"}, {3, 30, "three"}}, {"t"}}},
+        {"variable numbers that repeat",
+         {kGmdVersion10302, 1, {{3, 1, "a"}, {3, 2, "b"}, {1, 3, "c"}, {3, 4, "d"}}, {"t"}}},
+        {"variable numbers that fall, no texts", {kGmdVersion10201, 1, {{2, 0, "x"}, {1, 0, "y"}}, {}}},
+        {"names with a lone CR", {kGmdVersion10201, 1, {{1, 1, "a\rb"}, {2, 2, "ends in CR\r"}}, {"t"}}},
         {"long text and name",
          {kGmdVersion10302, 1, {{9, 9, std::string(9000, 'n')}}, {std::string(20000, 't'), "short"}}},
         {"bytes beyond ascii", {kGmdVersion10201, 0, {}, {"\xE3\x81\x82\xE3\x81\x84", "\x7F\xFF"}}},
@@ -277,13 +301,57 @@ TEST(GmdRoundTrip, SameBytesForBothWrittenVersionsAndByteOrders) {
             original.nameLength = 3;
             original.name = "Oth";
             Table expected = c.table;
-            const std::string text = ToText(BuildTable(original, big), big);
-            const GmdParseResult rebuilt = Parse(text, big);
+            const GmdTextResult text = GmdTableToText(BuildTable(original, big), big, false);
+            ASSERT_EQ(text.status, GmdTextStatus::kWritten);
+            EXPECT_TRUE(text.warnings.empty());
+            const GmdParseResult rebuilt = Parse(text.text, big);
             ASSERT_EQ(rebuilt.status, GmdParseStatus::kBuilt);
             EXPECT_FALSE(rebuilt.unknownLanguage);
-            EXPECT_EQ(rebuilt.gmd, BuildTable(expected, big));
+            EXPECT_EQ(Joined(rebuilt), BuildTable(expected, big));
         }
     }
+}
+
+// Texts written for ordinary tables stay as they were; a last text that ends in a line break gets
+// one more line end, which the reader takes as the text's own.
+TEST(GmdText, LastTextEndingInALineBreakEndsTheFileWithOneMore) {
+    const struct {
+        std::vector<std::string> texts;
+        const char* end;
+    } cases[] = {
+        {{"a\r\n", "b"}, "\r\nTEXT0000=a\r\n\r\nTEXT0001=b"},
+        {{"a", "b\r\n"}, "\r\nTEXT0000=a\r\nTEXT0001=b\r\n\r\n"},
+        {{"b\n"}, "\r\nTEXT0000=b\n\r\n"},
+        {{"b\r"}, "\r\nTEXT0000=b\r"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = ToText(BuildTable({kGmdVersion10201, 1, {}, c.texts}, false), false);
+        EXPECT_EQ(text, "GMD\r\nLANGUAGE=English\r\nVERSION=66049\r\n" + std::string(c.end));
+    }
+    // The simple form is not read back and stays as it was.
+    EXPECT_EQ(ToText(BuildTable({kGmdVersion10201, 1, {}, {"a\r\n"}}, false), false, true), "TEXT=a\r\n");
+}
+
+// What the text form cannot carry is named, for the full form of the versions that are rebuilt.
+TEST(GmdText, NamesAndTextsTheTextCannotCarryAreWarnedOf) {
+    const Table table{
+        kGmdVersion10302,
+        1,
+        {{3, 1, "one\r\nline"}, {4, 1, "fine\r"}, {5, 1, "lf\n"}},
+        {"fine\r\nTEXT=x\r\nTEXT001=y\nTEXT0000", "x\r\nTEXT0001=y", "z\nTEXT10000=", "TEXT0001=a"}};
+    const GmdTextResult result = GmdTableToText(BuildTable(table, false), false, false);
+    ASSERT_EQ(result.status, GmdTextStatus::kWritten);
+    using Kind = GmdTextWarning::Kind;
+    const std::vector<std::pair<Kind, std::uint32_t>> expected{{Kind::kNameWithLineBreak, 3},
+                                                               {Kind::kNameWithLineBreak, 5},
+                                                               {Kind::kTextWithTextLine, 1},
+                                                               {Kind::kTextWithTextLine, 2}};
+    std::vector<std::pair<Kind, std::uint32_t>> warnings;
+    for (const GmdTextWarning& warning : result.warnings) warnings.emplace_back(warning.kind, warning.number);
+    EXPECT_EQ(warnings, expected);
+    EXPECT_TRUE(GmdTableToText(BuildTable(table, false), false, true).warnings.empty()) << "simple form";
+    EXPECT_TRUE(GmdTableToText(BuildShortTable({"x\nTEXT0001=y"}, {0}, false), false, false).warnings.empty())
+        << "0x10202 tables are not rebuilt";
 }
 
 TEST(GmdRoundTrip, TextTenThousandIsANewTextNotAContinuation) {
@@ -305,9 +373,12 @@ TEST(GmdParse, ContinuationsAndVariableLists) {
         {"final line break alone adds nothing",
          "GMD\r\nLANGUAGE=English\r\nVERSION=66049\r\nTEXT0000=a\r\n",
          {kGmdVersion10201, 1, {}, {"a"}}},
-        {"lines with LF only",
+        {"lines with LF only keep them inside texts",
          "VERSION=66049\nLANGUAGE=French\nTEXT0000=a\nb\nTEXT0001=c",
-         {kGmdVersion10201, 2, {}, {"a\r\nb", "c"}}},
+         {kGmdVersion10201, 2, {}, {"a\nb", "c"}}},
+        {"a lone CR stays in a text and a name",
+         "VERSION=66049\r\nLANGUAGE=French\r\nVAR0001=7\r\nVAR0001=n\ram\re\r\r\nTEXT0000=a\rb\r\r\nc\r",
+         {kGmdVersion10201, 2, {{1, 7, "n\ram\re\r"}}, {"a\rb\r\r\nc\r"}}},
         {"unnumbered and short-numbered TEXT lines continue",
          "VERSION=66306\r\nLANGUAGE=Italian\r\nTEXT0000=a\r\nTEXT=b\r\nTEXT123=c\r\nVERSION=1",
          {kGmdVersion10302, 5, {}, {"a\r\nTEXT=b\r\nTEXT123=c\r\nVERSION=1"}}},
@@ -328,7 +399,35 @@ TEST(GmdParse, ContinuationsAndVariableLists) {
         SCOPED_TRACE(c.what);
         const GmdParseResult result = Parse(c.text, false);
         ASSERT_EQ(result.status, GmdParseStatus::kBuilt);
-        EXPECT_EQ(result.gmd, BuildTable(c.expected, false));
+        EXPECT_EQ(Joined(result), BuildTable(c.expected, false));
+    }
+}
+
+// The text fed in pieces of any size, lines split anywhere, gives the same table.
+TEST(GmdParse, TextFedInPiecesGivesTheSameTable) {
+    const std::string text =
+        "GMD\r\nLANGUAGE=German\r\nVERSION=66306\r\n\r\nVAR0002=5\r\nVAR0001=6\r\nVAR0002=x\ry\r\nVAR0001="
+        "z\r\n"
+        "\r\nTEXT0000=a\nb\rc\r\nd\r\nTEXT0001=\r\nTEXT0002=with " +
+        std::string("\0zero\r\nnext\0", 12) + "\r\nTEXT0003=last\r\n\r\n";
+    const GmdParseResult whole = Parse(text, true);
+    ASSERT_EQ(whole.status, GmdParseStatus::kBuilt);
+    EXPECT_EQ(Joined(whole), BuildTable({kGmdVersion10302,
+                                         4,
+                                         {{2, 5, "x\ry"}, {1, 6, "z"}},
+                                         {"a\nb\rc\r\nd", "", "with \r\nnext", "last\r\n"}},
+                                        true));
+    for (std::size_t piece = 1; piece <= 9; ++piece) {
+        std::vector<std::uint8_t> texts;
+        GmdTextStream stream(
+            [&texts](std::string_view part) { texts.insert(texts.end(), part.begin(), part.end()); });
+        GmdTextParser parser(true, stream);
+        for (std::size_t at = 0; at < text.size(); at += piece)
+            parser.Feed(std::string_view(text).substr(at, piece));
+        GmdParseResult pieces = parser.Finish();
+        stream.Flush();
+        pieces.texts = texts;
+        EXPECT_EQ(Joined(pieces), Joined(whole)) << piece;
     }
 }
 
@@ -339,12 +438,12 @@ TEST(GmdParse, LanguageWords) {
     for (const auto& [word, language] : cases) {
         const GmdParseResult result = Parse("VERSION=66049\r\nLANGUAGE=" + word, false);
         ASSERT_EQ(result.status, GmdParseStatus::kBuilt);
-        EXPECT_EQ(result.gmd[8], language) << word;
+        EXPECT_EQ(result.header[8], language) << word;
         EXPECT_FALSE(result.unknownLanguage) << word;
     }
     const GmdParseResult unknown = Parse("VERSION=66049\r\nLANGUAGE=Klingon", false);
     EXPECT_TRUE(unknown.unknownLanguage);
-    EXPECT_EQ(unknown.gmd[8], 1);
+    EXPECT_EQ(unknown.header[8], 1);
 }
 
 TEST(GmdParse, TextsThatCannotBecomeATable) {

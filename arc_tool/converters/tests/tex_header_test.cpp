@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include "tex_test_support.h"
 
 namespace {
@@ -65,9 +67,9 @@ TEST(TexHeaderTest, BigEndianRe5HeaderReversesEachFieldAndKeepsBytes8To11) {
     header.Height = 0x0304;
     header.Uint2 = fields.uint2;
     header.Textype = fields.type;
-    header.Float1 = fields.float1;
-    header.Float2 = fields.float2;
-    header.Float3 = fields.float3;
+    header.Float1 = std::bit_cast<std::uint32_t>(fields.float1);
+    header.Float2 = std::bit_cast<std::uint32_t>(fields.float2);
+    header.Float3 = std::bit_cast<std::uint32_t>(fields.float3);
     header.Uint3 = fields.uint3;
     const std::uint32_t offsets[] = {48, 0x01020304};
     EXPECT_EQ(WriteTexHeader(header, offsets, true), hand);
@@ -95,9 +97,9 @@ TEST_P(TexHeaderOrderTest, Re5FieldsReadFromHandMadeBytes) {
     EXPECT_EQ(header->Height, 200);
     EXPECT_EQ(header->Uint2, f.uint2);
     EXPECT_EQ(header->Textype, f.type);
-    EXPECT_EQ(header->Float1, f.float1);
-    EXPECT_EQ(header->Float2, f.float2);
-    EXPECT_EQ(header->Float3, f.float3);
+    EXPECT_EQ(header->Float1, std::bit_cast<std::uint32_t>(f.float1));
+    EXPECT_EQ(header->Float2, std::bit_cast<std::uint32_t>(f.float2));
+    EXPECT_EQ(header->Float3, std::bit_cast<std::uint32_t>(f.float3));
     EXPECT_EQ(header->Uint3, f.uint3);
     EXPECT_EQ(ReadTexLevelOffset(bytes, kTexLayoutRe5, 1, big), 0xDEADBEEFu);
     const std::uint32_t offsets[] = {48, 0xDEADBEEF};

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 namespace {
 
 TEST(TexInfoTextTest, Re5LinesWithNegativeU32AndSixDecimalFloats) {
@@ -14,9 +17,9 @@ TEST(TexInfoTextTest, Re5LinesWithNegativeU32AndSixDecimalFloats) {
     header.Byte1 = 255;
     header.Byte2 = 0;
     header.Byte3 = 7;
-    header.Float1 = 1.5f;
-    header.Float2 = -0.25f;
-    header.Float3 = 3.0f;
+    header.Float1 = std::bit_cast<std::uint32_t>(1.5f);
+    header.Float2 = std::bit_cast<std::uint32_t>(-0.25f);
+    header.Float3 = std::bit_cast<std::uint32_t>(3.0f);
     header.Uint1 = 0xFFFFFFFE;
     header.Uint2 = 0x80000000;
     header.Uint3 = 42;
@@ -30,7 +33,54 @@ TEST(TexInfoTextTest, Re5LinesWithNegativeU32AndSixDecimalFloats) {
     EXPECT_EQ(WriteTexInfoTextRe5(back), WriteTexInfoTextRe5(header));
     EXPECT_EQ(back.Uint1, 0xFFFFFFFEu);
     EXPECT_EQ(back.Uint2, 0x80000000u);
-    EXPECT_EQ(back.Float2, -0.25f);
+    EXPECT_EQ(back.Float2, std::bit_cast<std::uint32_t>(-0.25f));
+}
+
+// Every float comes back to its bits: "%f" where that is exact, else the shortest decimal that
+// is, and a NaN with its sign and fraction bits.
+TEST(TexInfoTextTest, Re5FloatsReadBackToTheSameBits) {
+    const struct {
+        std::uint32_t bits;
+        const char* text;
+    } cases[] = {
+        {0x3FC00000, "1.500000"},
+        {0xC2800000, "-64.000000"},
+        {0x80000000, "-0.000000"},
+        {0x3EAAAAAB, "0.33333334"},
+        {0x33D6BF95, "1e-07"},
+        {0x3DCCCCCD, "0.100000"},
+        {0x3F800001, "1.0000001"},
+        {0x00000001, "1e-45"},
+        {0x80800000, "-1.1754944e-38"},
+        {0x7F7FFFFF, "340282346638528859811704183484516925440.000000"},
+        {0x7F800000, "inf"},
+        {0xFF800000, "-inf"},
+        {0x7FC00001, "nan(0x400001)"},
+        {0x7FC00000, nullptr},  // "nan" where the C library reads that back to these bits
+        {0x7F800001, "nan(0x1)"},
+        {0xFFFFFFFF, "-nan(0x7FFFFF)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits);
+        TexHeaderRe5 header;
+        header.Float2 = c.bits;
+        const std::string text = WriteTexInfoTextRe5(header);
+        if (c.text != nullptr) {
+            EXPECT_NE(
+                text.find("\r\nFloat1=0.000000\r\nFloat2=" + std::string(c.text) + "\r\nFloat3=0.000000\r\n"),
+                std::string::npos)
+                << text;
+        }
+        TexHeaderRe5 back;
+        ASSERT_TRUE(ParseTexInfoText(text, kTexLayoutRe5, &back, nullptr));
+        EXPECT_EQ(back.Float2, c.bits);
+    }
+    // Six-decimal texts are read as before; blanks may lead a NaN's text.
+    TexHeaderRe5 header;
+    ASSERT_TRUE(ParseTexInfoText("TEX\r\nTexversion=RE5\r\nFloat1=0.333333\r\nFloat2= -nan(0x2)\r\n",
+                                 kTexLayoutRe5, &header, nullptr));
+    EXPECT_EQ(header.Float1, std::bit_cast<std::uint32_t>(0.333333f));
+    EXPECT_EQ(header.Float2, 0xFF800002u);
 }
 
 TEST(TexInfoTextTest, Re6LinesNameTheLayoutAndTheDdsKind) {
@@ -87,7 +137,7 @@ TEST(TexInfoTextTest, KeysAreFoundBySubstringAndValuesKeepLaterEquals) {
     ASSERT_TRUE(ParseTexInfoText("TEX\r\nTexversion=RE5\r\nMips =4\r\n Float1=2.5=x\r\nUint3=  -3\r\n",
                                  kTexLayoutRe5, &header, nullptr));
     EXPECT_EQ(header.Mips, 4);
-    EXPECT_EQ(header.Float1, 2.5f);
+    EXPECT_EQ(header.Float1, std::bit_cast<std::uint32_t>(2.5f));
     EXPECT_EQ(header.Uint3, 0xFFFFFFFDu);
 }
 
