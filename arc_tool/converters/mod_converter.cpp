@@ -10,7 +10,7 @@
 bool ConvertModToText(const std::string& folder, const std::string& name, std::span<const std::uint8_t> data,
                       const ToolSettings&) {
     const std::string path = JoinToolPath(folder, name + ".mod.txt");
-    if (!CheckConverterPathLength(path)) return false;
+    if (!CheckConverterPathLength(path, kMaxModListingPath)) return false;
     const ModListing listing = ListModHeader(data, name);
     if (!listing.ok) {
         LogMessage("%s", listing.error.c_str());
