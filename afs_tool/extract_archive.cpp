@@ -68,12 +68,11 @@ std::string default_output_folder(std::string_view source) {
 
 bool write_member(std::span<const std::uint8_t> bytes, const std::string& folder, const std::string& name) {
     if (!is_safe_member_name(name)) return false;
-    std::ofstream file(platform::to_path(folder) / platform::to_path(name),
-                       std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return !file.fail();
+    // Written beside the target and renamed over it once whole: a member that does not fit
+    // leaves no part of itself and keeps the file it was to replace.
+    std::string error;
+    return platform::replace_file(platform::to_path(folder) / platform::to_path(name), bytes.data(),
+                                  bytes.size(), error);
 }
 
 ExtractResult extract_archive(const std::string& source, const std::string& target,

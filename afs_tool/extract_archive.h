@@ -24,9 +24,10 @@ std::string archive_name_of_file(std::string_view source);
 // The output folder when no target is given: the source's absolute path followed by ".dir".
 std::string default_output_folder(std::string_view source);
 
-// Creates folder/name (replacing a file of that name) holding the member's bytes; false when
-// the file cannot be created or written, or when name is not one plain file name
-// (is_safe_member_name), so that nothing is ever written outside the folder.
+// Creates folder/name (replacing a file of that name once the new one is whole) holding the
+// member's bytes; false when the file cannot be created or written, which leaves no new file and
+// an old one as it was, or when name is not one plain file name (is_safe_member_name), so that
+// nothing is ever written outside the folder.
 bool write_member(std::span<const std::uint8_t> bytes, const std::string& folder, const std::string& name);
 
 // Unpacks source into target (the default output folder when target is empty), printing the

@@ -236,6 +236,7 @@ struct ExtractCounts {
     int extracted = 0;
     int compressed = 0;
     int copied = 0;
+    WrittenFiles written;  // an entry written over an earlier one of the same name is told
 };
 
 // Reads, decodes and writes one entry. Its buffers live only for this call.
@@ -299,6 +300,10 @@ EntryResult ExtractEntry(ArchiveReading& reading, const ArcEntry& entry, const s
     if (!file.Write(decoded.data) || !file.Finish()) {
         LogMessage("Error: Couldn't write %s: %s\n", path.c_str(), file.Error().c_str());
         return EntryResult::notWritten;
+    }
+    if (const auto earlier = counts.written.Add(path)) {
+        LogMessage("Warning: Entry %s is written over %s, which an earlier entry wrote.\n", path.c_str(),
+                   earlier->c_str());
     }
     if (!decoded.failed) {
         LogMessage(was_compressed ? "Wrote %s (uncompressed)\n" : "Wrote %s (copied)\n", path.c_str());

@@ -43,3 +43,11 @@ std::int64_t RegularFileSize(std::string_view path) {
     if (error) return -1;
     return static_cast<std::int64_t>(size);
 }
+
+std::optional<std::string> WrittenFiles::Add(const std::string& path) {
+    const auto [place, added] = paths_.try_emplace(platform::file_name_key(FsPath(path)), path);
+    if (added) return std::nullopt;
+    std::string earlier = std::move(place->second);
+    place->second = path;
+    return earlier;
+}

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 // The longest path text the tool builds (a field of 260 characters with its end).
 inline constexpr std::size_t kMaxPathLength = 259;
@@ -24,3 +26,16 @@ bool IsSafeEntryName(std::string_view name);
 
 // Size of a regular file, or -1 when it is missing or no regular file.
 std::int64_t RegularFileSize(std::string_view path);
+
+// The files one run has written, known by the name the file system gives them
+// (platform::file_name_key), so that a file written over another of the same run is noticed:
+// on Windows "a\B.dds" and "A/b.dds" are one file.
+class WrittenFiles {
+  public:
+    // Records that path was written; when this run had already written the file it names,
+    // returns the path that file was written as before.
+    std::optional<std::string> Add(const std::string& path);
+
+  private:
+    std::unordered_map<std::string, std::string> paths_;
+};

@@ -31,6 +31,12 @@ inline constexpr std::string_view exe_suffix = "";
 std::filesystem::path to_path(std::string_view utf8);
 std::string from_path(const std::filesystem::path& path);
 
+// A text that is the same for two paths that the file system takes for one name: separators
+// made one, doubled ones and "." components dropped; on Windows also the dots and blanks that end
+// a component, and letter case folded, as its file names do not tell case apart. Only the
+// spelling is compared: links and other names of one file give other texts.
+std::string file_name_key(const std::filesystem::path& path);
+
 // Text read from a settings file that people edit by hand: UTF-8 stays as it is. On Windows,
 // text that is not valid UTF-8 was written in the ANSI code page and is converted from it.
 std::string settings_text_to_utf8(std::string_view text);

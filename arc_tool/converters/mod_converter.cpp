@@ -14,7 +14,7 @@ std::vector<std::string> ModSideFiles(const std::string& folder, const std::stri
 bool ConvertModToText(const std::string& folder, const std::string& name, std::span<const std::uint8_t> data,
                       const ToolSettings&) {
     const std::string path = ModSideFiles(folder, name)[0];
-    if (!CheckConverterPathLength(path)) return false;
+    if (!CheckConverterPathLength(path, kMaxModListingPath)) return false;
     const ModListing listing = ListModHeader(data, name);
     if (!listing.ok) {
         LogMessage("%s", listing.error.c_str());

@@ -59,9 +59,8 @@ bool HasSideTextVersion(std::string_view first_line) {
     return ParseSideTextWhole(first_line.substr(6)) != 0;
 }
 
-bool CheckConverterPathLength(const std::string& path) {
-    if (path.size() <= kMaxConverterPath) return true;
-    LogMessage("Error: Path %s is longer than %i characters.\n", path.c_str(),
-               static_cast<int>(kMaxConverterPath));
+bool CheckConverterPathLength(const std::string& path, std::size_t limit) {
+    if (path.size() <= limit) return true;
+    LogMessage("Error: Path %s is longer than %i characters.\n", path.c_str(), static_cast<int>(limit));
     return false;
 }

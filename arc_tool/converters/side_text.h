@@ -37,5 +37,7 @@ bool HasSideTextVersion(std::string_view first_line);
 
 // Longest path text that the converters form; longer ones are refused, not cut.
 inline constexpr std::size_t kMaxConverterPath = 259;
-// False, with "Error: Path <path> is longer than 259 characters.", for a path over the limit.
-bool CheckConverterPathLength(const std::string& path);
+// The MOD listing forms its path in a field of 1600 characters.
+inline constexpr std::size_t kMaxModListingPath = 1599;
+// False, with "Error: Path <path> is longer than <limit> characters.", for a path over the limit.
+bool CheckConverterPathLength(const std::string& path, std::size_t limit = kMaxConverterPath);

@@ -11,6 +11,11 @@ std::string from_path(const std::filesystem::path& path) {
     return path.native();
 }
 
+// Letter case counts here, so only the spelling of separators and components is evened out.
+std::string file_name_key(const std::filesystem::path& path) {
+    return path.lexically_normal().native();
+}
+
 std::string settings_text_to_utf8(std::string_view text) {
     return std::string(text);
 }

@@ -53,6 +53,32 @@ std::string from_path(const std::filesystem::path& path) {
     return detail::narrow(path.native());
 }
 
+// The full path that the system itself makes of the name (separators, "." and "..", the dots and
+// blanks that end a component), upper-cased as the file system compares names: one character
+// for one, the same for every user's language.
+std::string file_name_key(const std::filesystem::path& path) {
+    const std::wstring& name = path.native();
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD length = ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length >= full.size()) {
+        full.resize(length);
+        length = ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    }
+    if (length == 0 || length >= full.size()) {
+        full = name;
+    } else {
+        full.resize(length);
+    }
+    if (full.empty()) return {};
+    std::wstring folded(full.size(), L'\0');
+    const int folded_length =
+        ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, full.data(), static_cast<int>(full.size()),
+                        folded.data(), static_cast<int>(folded.size()), nullptr, nullptr, 0);
+    if (folded_length <= 0) return detail::narrow(full);
+    folded.resize(static_cast<std::size_t>(folded_length));
+    return detail::narrow(folded);
+}
+
 std::string settings_text_to_utf8(std::string_view text) {
     if (is_valid_utf8(text)) return std::string(text);
     return detail::narrow(widen_from(CP_ACP, text));

@@ -4,10 +4,13 @@ Standard input is given and ended in every run, so the end screen's key wait tak
 input as a key and returns at once.
 """
 import os
+import resource
+import signal
 import struct
+import subprocess
 import unittest
 
-from cli_support import IS_WINDOWS_BUILD, NEWLINE, WorkFolderTestCase, program_path, run_program
+from cli_support import IS_WINDOWS_BUILD, NEWLINE, RUNNER, WorkFolderTestCase, program_path, run_program
 
 TOOL = program_path("tavrocArchiveTool")
 NL = NEWLINE.encode()
@@ -169,6 +172,49 @@ class ArchiveToolCommandLine(WorkFolderTestCase):
                          end_screen(["Unable to determine source from path:", "st01"]))
         self.write_file("st01.gap.dir/F001.BIN", b"x")
         self.assertEqual(self.run_tool("st01.gap.dir", "-Q"), end_screen(["ERROR: Missing file number:0!"]))
+
+
+class MemberNotWrittenWhole(WorkFolderTestCase):
+    """A member that cannot be written whole (a full disk) leaves no part of itself, and a member
+    file that was there (one the user edited) exactly as it was."""
+
+    def small_disk(self, folder):
+        """A file system of 1 MiB of its own at the folder, filled up to 64 KiB."""
+        full = self.path(folder)
+        os.makedirs(full)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", full],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
+            self.skipTest("no permission to mount a small file system here")
+        self.addCleanup(subprocess.run, ["umount", "-l", full])
+        stats = os.statvfs(full)
+        with open(os.path.join(full, "filler.bin"), "wb") as f:
+            f.write(b"\0" * (stats.f_bavail * stats.f_frsize - 64 * 1024))
+
+    @staticmethod
+    def file_size_limit():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a write past the limit fails with EFBIG
+        resource.setrlimit(resource.RLIMIT_FSIZE, (64 * 1024, 64 * 1024))
+
+    def test_a_member_that_does_not_fit_is_reported_and_leaves_the_old_file(self):
+        limits = ["full disk"] + ([] if RUNNER else ["file-size limit"])
+        for limit in limits:
+            for old in (None, b"the user's edited member"):
+                with self.subTest(limit=limit, old=old):
+                    self.setUp()
+                    self.write_file("st01.bin", plain_ibis(b"small", os.urandom(200 * 1024), b"after"))
+                    if limit == "full disk":
+                        self.small_disk("out")
+                    else:
+                        os.makedirs(self.path("out"))
+                    if old:
+                        self.write_file("out/F001.BIN", old)
+                    result = run_program(TOOL, ["st01.bin", "out", "-Q"], cwd=self.work,
+                                         preexec_fn=self.file_size_limit if limit == "file-size limit" else None)
+                    self.assertEqual(result.stdout, b" ... EXTRACTING FILE: st01.bin-ST01 ... " + NL +
+                                     end_screen(["Error creating file: ", "F001.BIN"]))
+                    expected = {"F000.BIN": b"small", **({"F001.BIN": old} if old else {})}
+                    files = {name: data for name, data in self.tree("out").items() if name != "filler.bin"}
+                    self.assertEqual(files, expected)
 
 
 if __name__ == "__main__":

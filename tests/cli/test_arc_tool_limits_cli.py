@@ -13,7 +13,7 @@ import struct
 import unittest
 import zlib
 
-from cli_support import NEWLINE, RUNNER, run_program
+from cli_support import IS_WINDOWS_BUILD, NEWLINE, RUNNER, run_program
 from test_arc_tool_cli import TESSARY, TEST_KEY, TessaryTestCase, build_archive, parse_archive
 
 SANITIZED = os.environ.get("TAVROC_SANITIZED", "0") == "1"
@@ -196,6 +196,38 @@ class ControlCharacterNameTests(LimitTestCase):
         os.remove(self.path("n.arc"))
         out = self.run_tool("-c", "-txt", "n", code=0)
         self.assertIn("n.arc created with 2 files.", out)
+
+
+class SameNameTests(LimitTestCase):
+    def test_an_entry_written_over_an_earlier_one_is_told_and_the_later_one_wins(self):
+        rows = [  # first name, second name, one file on this system
+            ("ui\\title", "ui\\title", True),
+            ("ui\\title", "ui/title", True),
+            ("ui\\title", "ui\\\\title", True),
+            ("ui\\title", "ui\\.\\title", True),
+            ("ui\\title", "UI\\Title", IS_WINDOWS_BUILD),
+            ("st\u00e4ge", "ST\u00c4GE", IS_WINDOWS_BUILD),
+        ]
+        if IS_WINDOWS_BUILD:
+            rows.append(("ui.\\title", "ui\\title", True))  # Windows drops the dot that ends a folder name
+        for first, second, one_file in rows:
+            with self.subTest(first=first, second=second):
+                self.setUp()
+                self.write_file("d.arc", build_archive([(first, 1, b"first", 5), ("other", 1, b"x", 1),
+                                                        (second, 1, b"second", 6)]))
+                # A UTF-8 locale, so that wine keeps names beyond ASCII as they are.
+                out = self.run_tool("-x", "d.arc", code=0, env={"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
+                self.assertIn("Extracted 3 files.", out)
+                shown_first, shown_second = (n.encode().decode("latin-1") for n in (first, second))
+                warning = ("Warning: Entry d\\%s.00000001 is written over d\\%s.00000001, which an earlier "
+                           "entry wrote.\n" % (shown_second, shown_first))
+                if one_file:
+                    self.assertIn(warning, out)
+                    self.assertLess(out.index(warning), out.rindex("Wrote d\\%s.00000001" % shown_second))
+                    self.assertEqual(sorted(self.tree("d").values()), [b"second", b"x"])
+                else:
+                    self.assertNotIn("Warning", out)
+                    self.assertEqual(sorted(self.tree("d").values()), [b"first", b"second", b"x"])
 
 
 class EmptyEntryTests(LimitTestCase):

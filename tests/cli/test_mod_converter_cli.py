@@ -67,6 +67,18 @@ class ModConverterTest(TessaryTestCase):
         self.assertIn("Error: The mesh table of m reaches past the end of the MOD file.\n", out)
         self.assertEqual(self.tree("a"), {"m.mod": damaged})
 
+    def test_listing_path_may_run_past_the_extracted_files_limit(self):
+        # The model's own path takes the extraction's 259 characters; its listing adds ".txt".
+        folder = "d" * 120 + "/" + "e" * 121 + "/a"
+        self.write_file(folder + ".arc", build_archive([("mdl\\pl0000", MOD_HASH, model(), len(model()))]))
+        out = self.run_tool("-x", "-pc", "-dd", "-mod", folder + ".arc")
+        listing = folder + "\\mdl\\pl0000.mod.txt"
+        self.assertEqual(len(listing), 263)
+        self.assertIn("Wrote " + listing + "\n", out)
+        self.assertNotIn("Error", out)
+        self.assertEqual(self.read_file(folder + "/mdl/pl0000.mod"), model())
+        self.assertTrue(self.read_file(folder + "/mdl/pl0000.mod.txt").startswith(b"MOD (v1)\r\n"))
+
     def test_packing_writes_the_edited_indices_back_and_counts_them(self):
         self.extract("-mod")
         path = "a/mdl/pl0000.mod.txt"

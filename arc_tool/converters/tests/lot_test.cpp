@@ -432,23 +432,25 @@ TEST_F(LotFiles, RebuildReplacesTheListOnlyAfterAGoodText) {
     EXPECT_TRUE(testing::internal::GetCapturedStdout().starts_with("Error: Couldn't write g\\b.lot: "));
 }
 
-// Paths past the tool's 259 characters are refused by each converter, not cut.
+// Paths past the tool's 259 characters are refused by each converter, not cut; the MOD listing
+// forms its path in 1600 characters.
 TEST_F(LotFiles, OverlongPathsAreRefused) {
-    const std::string name(256, 'n');
+    const std::string name(256, 'n'), listing_name(1588, 'n');
     const std::vector<std::uint8_t> model(200, 0),
         items = {'I', 'T', 'L', '2', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const struct {
         const char* what;
         std::function<bool()> convert;
         std::string path;
+        int limit = 259;
     } cases[] = {
         {"lot to text",
          [&] { return ConvertLotToText("dir", name, "lot", LotBytes(1, {TestEntry{}}), Tool()); },
          "dir\\" + name + ".lot.txt"},
         {"text to lot", [&] { return ConvertTextToLot("dir\\" + name + ".lot", Tool()); },
          "dir\\" + name + ".lot.txt"},
-        {"mod to text", [&] { return ConvertModToText("dir", name, model, Tool()); },
-         "dir\\" + name + ".mod.txt"},
+        {"mod to text", [&] { return ConvertModToText("dir", listing_name, model, Tool()); },
+         "dir\\" + listing_name + ".mod.txt", 1599},
         {"mod update", [&] { return UpdateModFromText("dir\\" + name + ".mod", Tool()); },
          "dir\\" + name + ".mod.txt"},
         {"itl to text", [&] { return ConvertItlToText(name, items, "dir", Tool()); },
@@ -458,7 +460,7 @@ TEST_F(LotFiles, OverlongPathsAreRefused) {
         testing::internal::CaptureStdout();
         EXPECT_FALSE(c.convert()) << c.what;
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  "Error: Path " + c.path + " is longer than 259 characters.\n")
+                  "Error: Path " + c.path + " is longer than " + std::to_string(c.limit) + " characters.\n")
             << c.what;
     }
     EXPECT_FALSE(std::filesystem::exists("dir"));
