@@ -1,6 +1,8 @@
 """The demo game's archives, made by our own tools from small generated sources.
 
-Each archive is a pc archive of version 7, packed by tessary from a folder and its file-order
+Textures, the announcer's voice list (XFS) and the placement lists (LOT) are real resources
+(demo_resources.py) that tessary's converters turn into DDS images and texts; models and
+message tables are stand-in bytes. Each archive is a pc archive of version 7, packed by tessary from a folder and its file-order
 text (as the mod manager's rebuild packs one). Entry files carry the 8-hex-digit type hash of
 their resource class as extension; "bin" entries are IBIS archives built by tavrocArchiveTool:
 plain IBIS named after the archive's stem, IBIS+AFS named "tavros2", so that the alias file
@@ -13,6 +15,9 @@ import subprocess
 import tempfile
 import zlib
 
+import demo_resources as res
+from demo_resources import TEX_DXT1, TEX_DXT5, TEX_RGBA
+
 BIN_HASH = "19DDF06A"  # the "bin" resources
 
 
@@ -20,7 +25,8 @@ def type_hash(class_name):
     return "%08X" % ((zlib.crc32(class_name.encode()) ^ 0xFFFFFFFF) & 0x7FFFFFFF)
 
 
-TEXTURE, MODEL, MESSAGES, LAYOUT = (type_hash(n) for n in ("rTexture", "rModel", "rGUIMessage", "rLayout"))
+TEXTURE, MODEL, MESSAGES, LAYOUT, VOICES = (type_hash(n) for n in ("rTexture", "rModel", "rGUIMessage", "rLayout",
+                                                                     "rSoundRequest"))
 
 
 def resource(seed, size, text=False):
@@ -38,31 +44,45 @@ def member_files(count, seed):
     return [resource(seed * 100 + i, 200 + 150 * i, text=i % 2 == 0) for i in range(count)]
 
 
+VOICE_LIST = res.xfs(int(type_hash("rAnnouncerVoice"), 16), [
+    ("calls", res.XFS_STRING, ["round_one", "round_two", "final_round", "fight", "knockout", "perfect"]),
+    ("delay_ms", res.XFS_U32, [0, 0, 0, 600, 200, 250]),
+    ("volume", res.XFS_F32, [0.75]),
+])
+
 # archive stem -> list of (entry path without extension, extension, bytes or ("ibis"/"afs", members))
 ARCHIVES = {
     "stage01": [
-        ("stage\\harbour\\floor", TEXTURE, resource(1, 4096)),
-        ("stage\\harbour\\sky", TEXTURE, resource(2, 2048)),
+        ("stage\\harbour\\floor", TEXTURE, res.texture(res.planks, 64, 64, TEX_DXT1, 5)),
+        ("stage\\harbour\\sky", TEXTURE, res.texture(res.dusk_sky, 64, 64, TEX_DXT1, 5)),
         ("model\\harbour\\boat", MODEL, resource(3, 3000)),
         ("bin\\stage01", BIN_HASH, ("ibis", member_files(3, 1))),
     ],
     "stage02": [
-        ("stage\\tower\\floor", TEXTURE, resource(4, 4096)),
+        ("stage\\tower\\floor", TEXTURE, res.texture(res.stone_tiles, 64, 64, TEX_DXT1, 5)),
         ("stage\\tower\\clock\\hands", MODEL, resource(5, 1500)),
+        ("stage\\tower\\enemies", LAYOUT, res.lot([
+            (1, 3, "em0100", (-4.5, 0.0, 12.25), (1.0, 1.0, 1.0)),
+            (2, 3, "em0200", (6.0, 0.0, 9.5), (1.0, 1.0, 1.0)),
+            (3, 27, "em5000", (0.0, 2.5, 30.0), (1.5, 1.5, 1.5)),
+        ])),
         ("bin\\stage02", BIN_HASH, ("ibis", member_files(2, 2))),
     ],
     "announcer": [
-        ("voice\\list", LAYOUT, resource(6, 900, text=True)),
+        ("voice\\list", VOICES, VOICE_LIST),
         ("bin\\tavros2", BIN_HASH, ("afs", member_files(7, 3))),
     ],
     "chara_brimsel": [
         ("chara\\brimsel\\body", MODEL, resource(7, 5000)),
-        ("chara\\brimsel\\face", TEXTURE, resource(8, 2048)),
+        ("chara\\brimsel\\face", TEXTURE, res.texture(res.face, 32, 32, TEX_DXT5, 4)),
         ("chara\\brimsel\\message\\win_quote", MESSAGES, resource(9, 700, text=True)),
     ],
     "system_menu": [
-        ("ui\\menu\\title", LAYOUT, resource(10, 1200, text=True)),
-        ("ui\\font\\main", TEXTURE, resource(11, 8192)),
+        ("ui\\menu\\title", LAYOUT, res.lot([
+            (1, 3, "em0100", (-2.0, 0.0, 5.0), (1.0, 1.0, 1.0)),
+            (2, 3, "em0600", (2.0, 1.5, 5.0), (0.75, 0.75, 0.75)),
+        ])),
+        ("ui\\font\\main", TEXTURE, res.texture(res.font, 64, 16, TEX_RGBA, 3)),
         ("ui\\message\\menu", MESSAGES, resource(12, 2500, text=True)),
     ],
 }

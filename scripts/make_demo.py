@@ -3,9 +3,10 @@
 
     scripts/make_demo.py [--bin BUILD_BIN_DIR] [--out DEMO_DIR]
 
-The demo folder is made anew each time. Its game folder is a stand-in of the real game's
-install folder: an executable that only prints a line, archives made by our own tools, and the
-song folders.
+The demo folder is made anew each time. README.md lies beside the manager and beside the
+archive tools in tools/, where the programs' end screens send their users. The game folder is a
+stand-in of the real game's install folder: an executable that only prints a line, archives made
+by our own tools, and the song folders.
 With FFmpeg installed, the song folders hold short tones named like the game's songs, and the
 demo gets music to convert (a few files and a DC mix of ADX tracks) and a small pool for random
 music. FFmpeg makes every sound from tones, bit-exact, so the same FFmpeg makes the same files.
@@ -95,6 +96,8 @@ def make_demo(bin_dir, demo):
     link_system_program("ffmpeg", os.path.join(tools, "ffmpeg"))
     for data in ("tavroc_file_names.cfg", "tavroc_files.json"):
         shutil.copy2(os.path.join(ROOT, "data", data), tools)
+    for folder in (demo, tools):
+        shutil.copy2(os.path.join(ROOT, "README.md"), folder)
 
     game = os.path.join(demo, "game")
     make_game(game)
