@@ -1,5 +1,7 @@
 #include "arc_tool/converters/converter_files.h"
 
+#include <algorithm>
+#include <limits>
 #include <new>
 
 #include "arc_tool/file_io.h"
@@ -25,6 +27,17 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
     }
 }
 
+std::optional<FileBytes> ReadFileBytes(const std::string& path) {
+    InputFile file;
+    if (!file.Open(path)) return std::nullopt;
+    if (file.Size() > std::numeric_limits<std::size_t>::max() / 2) return std::nullopt;
+    FileBytes whole;
+    whole.size_ = static_cast<std::size_t>(file.Size());
+    whole.bytes_.reset(new (std::nothrow) std::uint8_t[std::max<std::size_t>(whole.size_, 1)]);
+    if (!whole.bytes_ || !file.ReadAt(0, {whole.bytes_.get(), whole.size_})) return std::nullopt;
+    return whole;
+}
+
 bool FileExists(const std::string& path) { return RegularFileSize(path) >= 0; }
 
 bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
@@ -34,6 +47,66 @@ bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
     return false;
 }
 
+bool WriteJoinedFile(const std::string& path, std::span<const std::uint8_t> head,
+                     std::span<const std::uint8_t> tail) {
+    OutputFile file(path);
+    if (file.Open() && file.Write(head) && file.Write(tail) && file.Finish()) return true;
+    LogMessage("Error: Couldn't write %s: %s\n", path.c_str(), file.Error().c_str());
+    return false;
+}
+
 bool WriteWholeFile(const std::string& path, std::string_view text) {
     return WriteWholeFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+namespace {
+
+// Text is handed to the file in pieces of about this size.
+constexpr std::size_t kStreamBlock = std::size_t{1} << 20;
+
+}  // namespace
+
+StreamedFile::StreamedFile(const std::string& path) : path_(path), file_(std::in_place, path) {}
+
+bool StreamedFile::Open() {
+    opened_ = file_->Open();
+    if (opened_) buffer_.reserve(kStreamBlock);
+    return opened_;
+}
+
+bool StreamedFile::Append(std::string_view text) {
+    if (!opened_) return file_.has_value();
+    if (write_failed_) return false;
+    if (buffer_.size() + text.size() > kStreamBlock) {
+        if (!Flush()) return false;
+        if (text.size() >= kStreamBlock) {
+            write_failed_ = !file_->Write(text);
+            return !write_failed_;
+        }
+    }
+    buffer_.append(text);
+    return true;
+}
+
+bool StreamedFile::Append(std::span<const std::uint8_t> bytes) {
+    return Append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+bool StreamedFile::Flush() {
+    if (!buffer_.empty() && !file_->Write(buffer_)) write_failed_ = true;
+    buffer_.clear();
+    return !write_failed_;
+}
+
+bool StreamedFile::Finish() {
+    if (!file_) return false;
+    if (opened_ && !write_failed_ && Flush() && file_->Finish()) return true;
+    LogMessage("Error: Couldn't write %s: %s\n", path_.c_str(), file_->Error().c_str());
+    return false;
+}
+
+void StreamedFile::Abandon() {
+    file_.reset();
+    opened_ = false;
+    buffer_.clear();
 }

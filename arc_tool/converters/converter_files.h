@@ -2,12 +2,16 @@
 // file_paths.h), whole-file reads and whole-file replacement of side files and resources.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "arc_tool/file_io.h"
 
 // "folder\name", or name alone when there is no folder (single-file mode writes beside the input).
 std::string JoinToolPath(const std::string& folder, const std::string& name);
@@ -17,8 +21,56 @@ std::string JoinToolPath(const std::string& folder, const std::string& name);
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
 bool FileExists(const std::string& path);
 
+// The bytes of a whole file, read into memory that is not cleared first.
+class FileBytes {
+  public:
+    std::span<const std::uint8_t> Bytes() const { return {bytes_.get(), size_}; }
+    std::string_view Text() const { return {reinterpret_cast<const char*>(bytes_.get()), size_}; }
+    std::size_t Size() const { return size_; }
+
+  private:
+    friend std::optional<FileBytes> ReadFileBytes(const std::string& path);
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t size_ = 0;
+};
+// As ReadWholeFile.
+std::optional<FileBytes> ReadFileBytes(const std::string& path);
+
 // Writes a side file or a rebuilt resource whole (see OutputFile): an existing file is replaced
 // only once the new content is complete. On failure path is left as it was (or missing, if it
 // was) and "Error: Couldn't write <path>: <cause>" is logged.
 bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
 bool WriteWholeFile(const std::string& path, std::string_view text);
+// The same for a file made of two pieces, written one after the other.
+bool WriteJoinedFile(const std::string& path, std::span<const std::uint8_t> head,
+                     std::span<const std::uint8_t> tail);
+
+// A side file or rebuilt resource written as it is made, through a buffer, with the guarantees of
+// WriteWholeFile: nothing counts as written before Finish() succeeds, and a failed or abandoned
+// file leaves path as it was. A file that cannot be created takes what is appended and lets it go,
+// so that the writer runs to its end; Finish() then reports the failure. After a failed write
+// Append() returns false, so that the writer can stop.
+class StreamedFile {
+  public:
+    explicit StreamedFile(const std::string& path);
+    // False when the file cannot be created (reported by Finish()).
+    bool Open();
+    bool Append(std::string_view text);
+    bool Append(std::span<const std::uint8_t> bytes);
+    // Writes what is left and puts the file in place; on failure logs
+    // "Error: Couldn't write <path>: <cause>" and leaves path as it was.
+    bool Finish();
+    // True once a write has failed (not for a file that could not be created).
+    bool WriteFailed() const { return write_failed_; }
+    // Lets the new file go; path is left as it was.
+    void Abandon();
+
+  private:
+    bool Flush();
+
+    std::string path_;
+    std::optional<OutputFile> file_;
+    bool opened_ = false;
+    bool write_failed_ = false;
+    std::string buffer_;
+};
