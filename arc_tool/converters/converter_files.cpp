@@ -28,13 +28,22 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
 }
 
 std::optional<FileBytes> ReadFileBytes(const std::string& path) {
+    FileBytes whole;
+    auto mapped = std::make_unique<platform::MappedFile>();
+    if (mapped->open(FsPath(path))) {
+        whole.data_ = mapped->data();
+        whole.size_ = mapped->size();
+        whole.mapped_ = std::move(mapped);
+        return whole;
+    }
+    // Not mapped (no room in the address space, or another program writes the file): read.
     InputFile file;
     if (!file.Open(path)) return std::nullopt;
     if (file.Size() > std::numeric_limits<std::size_t>::max() / 2) return std::nullopt;
-    FileBytes whole;
     whole.size_ = static_cast<std::size_t>(file.Size());
-    whole.bytes_.reset(new (std::nothrow) std::uint8_t[std::max<std::size_t>(whole.size_, 1)]);
-    if (!whole.bytes_ || !file.ReadAt(0, {whole.bytes_.get(), whole.size_})) return std::nullopt;
+    whole.read_.reset(new (std::nothrow) std::uint8_t[std::max<std::size_t>(whole.size_, 1)]);
+    if (!whole.read_ || !file.ReadAt(0, {whole.read_.get(), whole.size_})) return std::nullopt;
+    whole.data_ = whole.read_.get();
     return whole;
 }
 

@@ -21,16 +21,19 @@ std::string JoinToolPath(const std::string& folder, const std::string& name);
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
 bool FileExists(const std::string& path);
 
-// The bytes of a whole file, read into memory that is not cleared first.
+// The bytes of a whole file: mapped into memory where the system can, else read into memory
+// that is not cleared first.
 class FileBytes {
   public:
-    std::span<const std::uint8_t> Bytes() const { return {bytes_.get(), size_}; }
-    std::string_view Text() const { return {reinterpret_cast<const char*>(bytes_.get()), size_}; }
+    std::span<const std::uint8_t> Bytes() const { return {data_, size_}; }
+    std::string_view Text() const { return {reinterpret_cast<const char*>(data_), size_}; }
     std::size_t Size() const { return size_; }
 
   private:
     friend std::optional<FileBytes> ReadFileBytes(const std::string& path);
-    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::unique_ptr<platform::MappedFile> mapped_;
+    std::unique_ptr<std::uint8_t[]> read_;
+    const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
 };
 // As ReadWholeFile.

@@ -1,8 +1,11 @@
 #include "arc_tool/converters/xfs_xml_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "arc_tool/byte_order.h"
@@ -71,7 +74,9 @@ class XfsValueBuilder {
           xml_path_(xml_path),
           xfs_path_(xfs_path),
           out_(out),
-          messages_(messages) {
+          messages_(messages),
+          // One tag per nesting level, so that its storage serves every element of that level.
+          tags_of_level_(kXfsMaxNesting + 1) {
         // The first struct of each hash.
         for (std::size_t i = 0; i < structs_.size(); ++i)
             struct_of_hash_.try_emplace(structs_[i].hash, static_cast<int>(i));
@@ -107,7 +112,9 @@ class XfsValueBuilder {
         return false;
     }
     void AppendLe(std::uint64_t value, std::size_t width) {
-        for (std::size_t i = 0; i < width; ++i) out_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        std::uint8_t bytes[8];
+        for (std::size_t i = 0; i < width; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+        out_.insert(out_.end(), bytes, bytes + width);
     }
     void StoreLe(std::size_t at, std::uint64_t value) {
         byte_order::StoreLe32(out_.data() + at, static_cast<std::uint32_t>(value));
@@ -132,8 +139,6 @@ class XfsValueBuilder {
     }
 
     bool BuildMember(const XfsMemberRecord& member, int depth) {
-        // One tag per nesting level, so that its storage serves every element of that level.
-        if (tags_of_level_.size() <= static_cast<std::size_t>(depth)) tags_of_level_.resize(depth + 1);
         XmlTag& tag = tags_of_level_[static_cast<std::size_t>(depth)];
         if (!NextElement(tag)) return false;
         const bool array = EqualsIgnoreCase(tag.name, "array");
@@ -250,7 +255,6 @@ class XfsValueBuilder {
     }
 
     XmlTagReader tags_;
-    std::vector<XmlTag> tags_of_level_;
     std::unordered_map<std::uint32_t, int> struct_of_hash_;
     const std::vector<XfsStructRecord>& structs_;
     const std::string& xml_path_;
@@ -258,6 +262,7 @@ class XfsValueBuilder {
     std::vector<std::uint8_t>& out_;
     XfsMessages& messages_;
     std::uint16_t serial_ = 0;
+    std::vector<XmlTag> tags_of_level_;
 };
 
 }  // namespace
@@ -274,7 +279,15 @@ bool ReadXfsXml(std::string_view xml, const std::vector<XfsStructRecord>& struct
                 const std::string& xml_path, const std::string& xfs_path, std::vector<std::uint8_t>& values,
                 XfsMessages& messages) {
     values.clear();
-    values.reserve(1000);
+    // The value block is far smaller than its XML; room for a quarter of it spares the copies of
+    // a growing buffer for most files. A reservation that fails leaves the buffer to grow.
+    try {
+        values.reserve(std::max<std::size_t>(1000, xml.size() / 4));
+    } catch (const std::bad_alloc&) {
+        values.reserve(1000);
+    } catch (const std::length_error&) {
+        values.reserve(1000);
+    }
     XfsValueBuilder builder(xml, structs, xml_path, xfs_path, values, messages);
     return builder.ReadXfsXml();
 }

@@ -138,6 +138,7 @@ bool XmlTagReader::ReadNextXmlTag(XmlTag& tag) {
         return false;
     }
     const std::string_view rest = text_.substr(start);
+    if (rest.size() > 1 && rest[1] != '!' && rest[1] != '?' && rest[1] != '/') return ReadElement(tag, start);
     // Markup that holds no values: comments, declarations, sections and closing tags.
     static constexpr std::pair<std::string_view, std::string_view> kSkipped[] = {
         {"<!--", "-->"}, {"<?", "?>"}, {"<![CDATA[", "]]>"}, {"</", ">"}, {"<!", ">"}};
