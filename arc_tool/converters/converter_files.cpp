@@ -97,10 +97,6 @@ bool StreamedFile::Append(std::string_view text) {
     return true;
 }
 
-bool StreamedFile::Append(std::span<const std::uint8_t> bytes) {
-    return Append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
 bool StreamedFile::Flush() {
     if (!buffer_.empty() && !file_->Write(buffer_)) write_failed_ = true;
     buffer_.clear();

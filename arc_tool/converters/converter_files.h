@@ -59,7 +59,6 @@ class StreamedFile {
     // False when the file cannot be created (reported by Finish()).
     bool Open();
     bool Append(std::string_view text);
-    bool Append(std::span<const std::uint8_t> bytes);
     // Writes what is left and puts the file in place; on failure logs
     // "Error: Couldn't write <path>: <cause>" and leaves path as it was.
     bool Finish();
