@@ -3,7 +3,6 @@
 #include <array>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "arc_tool/converter_dispatch.h"
 #include "arc_tool/converters/converter_files.h"
@@ -37,16 +36,15 @@ bool HandleSingleFile() {
         tool.mode = kModeExtract;
         return false;
     }
-    std::vector<std::uint8_t> data;
+    std::optional<FileBytes> data;
     if (SingleFileReadsWhole(type, magic)) {
-        std::optional<std::vector<std::uint8_t>> whole = ReadWholeFile(name);
-        if (!whole) {
+        data = ReadFileBytes(name);
+        if (!data) {
             LogMessage("Error: Couldn't read %s.\n", name.c_str());
             return true;
         }
-        data = std::move(*whole);
     }
     LogMessage("Single-file mode.\n");
-    RunSingleFileConverter(type, base, magic, data);
+    RunSingleFileConverter(type, base, magic, data ? data->Bytes() : std::span<const std::uint8_t>());
     return true;
 }

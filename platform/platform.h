@@ -220,6 +220,35 @@ class NewFile {
 };
 
 // ---------------------------------------------------------------------------------------------
+// Mapped files
+//
+// A file's bytes, mapped into memory read-only: read as they are used, straight from the file
+// cache, without a copy. The bytes stay valid while the object lives. A file that another
+// program shortens meanwhile may end the process on some systems, as with every mapping.
+
+class MappedFile {
+  public:
+    MappedFile() = default;
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    // False when the file cannot be opened or mapped (too large for the address space, for
+    // instance); error() then names the cause. An empty file maps to no bytes.
+    bool open(const std::filesystem::path& path);
+    const std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    const std::string& error() const { return error_; }
+
+  private:
+    void close();
+
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::string error_;
+};
+
+// ---------------------------------------------------------------------------------------------
 // Clock
 
 std::int64_t monotonic_ns();

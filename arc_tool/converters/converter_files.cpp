@@ -1,6 +1,8 @@
 #include "arc_tool/converters/converter_files.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <new>
 #include <system_error>
 
@@ -93,6 +95,26 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
     }
 }
 
+std::optional<FileBytes> ReadFileBytes(const std::string& path) {
+    FileBytes whole;
+    auto mapped = std::make_unique<platform::MappedFile>();
+    if (mapped->open(FsPath(path))) {
+        whole.data_ = mapped->data();
+        whole.size_ = mapped->size();
+        whole.mapped_ = std::move(mapped);
+        return whole;
+    }
+    // Not mapped (no room in the address space, or another program writes the file): read.
+    InputFile file;
+    if (!file.Open(path)) return std::nullopt;
+    if (file.Size() > std::numeric_limits<std::size_t>::max() / 2) return std::nullopt;
+    whole.size_ = static_cast<std::size_t>(file.Size());
+    whole.read_.reset(new (std::nothrow) std::uint8_t[std::max<std::size_t>(whole.size_, 1)]);
+    if (!whole.read_ || !file.ReadAt(0, {whole.read_.get(), whole.size_})) return std::nullopt;
+    whole.data_ = whole.read_.get();
+    return whole;
+}
+
 bool FileExists(const std::string& path) { return RegularFileSize(path) >= 0; }
 
 bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, OpenFailureWords words) {
@@ -102,6 +124,18 @@ bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
         return false;
     }
     if (file.Write(bytes) && file.Finish()) return true;
+    LogMessage("Error: Couldn't write %s: %s\n", path.c_str(), file.Error().c_str());
+    return false;
+}
+
+bool WriteJoinedFile(const std::string& path, std::span<const std::uint8_t> head,
+                     std::span<const std::uint8_t> tail, OpenFailureWords words) {
+    OutputFile file(path);
+    if (!file.Open()) {
+        LogMessage("%s%s for writing.\n", OpenFailurePrefix(words), path.c_str());
+        return false;
+    }
+    if (file.Write(head) && file.Write(tail) && file.Finish()) return true;
     LogMessage("Error: Couldn't write %s: %s\n", path.c_str(), file.Error().c_str());
     return false;
 }
@@ -157,4 +191,57 @@ bool WriteSideFile(const std::string& path, std::span<const std::uint8_t> bytes,
 bool WriteSideFile(const std::string& path, std::string_view text, OpenFailureWords words) {
     return WriteSideFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
                          words);
+}
+
+namespace {
+
+// Text is handed to the file in pieces of about this size.
+constexpr std::size_t kStreamBlock = std::size_t{1} << 20;
+
+}  // namespace
+
+StreamedFile::StreamedFile(const std::string& path, OpenFailureWords words)
+    : path_(path), words_(words), file_(std::in_place, path) {}
+
+bool StreamedFile::Open() {
+    opened_ = file_->Open();
+    if (opened_) buffer_.reserve(kStreamBlock);
+    return opened_;
+}
+
+bool StreamedFile::Append(std::string_view text) {
+    if (!opened_) return file_.has_value();
+    if (write_failed_) return false;
+    if (buffer_.size() + text.size() > kStreamBlock) {
+        if (!Flush()) return false;
+        if (text.size() >= kStreamBlock) {
+            write_failed_ = !file_->Write(text);
+            return !write_failed_;
+        }
+    }
+    buffer_.append(text);
+    return true;
+}
+
+bool StreamedFile::Flush() {
+    if (!buffer_.empty() && !file_->Write(buffer_)) write_failed_ = true;
+    buffer_.clear();
+    return !write_failed_;
+}
+
+bool StreamedFile::Finish() {
+    if (!file_) return false;
+    if (!opened_) {
+        LogMessage("%s%s for writing.\n", OpenFailurePrefix(words_), path_.c_str());
+        return false;
+    }
+    if (!write_failed_ && Flush() && file_->Finish()) return true;
+    LogMessage("Error: Couldn't write %s: %s\n", path_.c_str(), file_->Error().c_str());
+    return false;
+}
+
+void StreamedFile::Abandon() {
+    file_.reset();
+    opened_ = false;
+    buffer_.clear();
 }

@@ -2,13 +2,17 @@
 // file_paths.h), whole-file reads and whole-file replacement of side files and resources.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "arc_tool/file_io.h"
 
 // "folder\name", or name alone when there is no folder (single-file mode writes beside the input).
 std::string JoinToolPath(const std::string& folder, const std::string& name);
@@ -17,6 +21,24 @@ std::string JoinToolPath(const std::string& folder, const std::string& name);
 // Logs nothing: each converter reports a missing file in its own words.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
 bool FileExists(const std::string& path);
+
+// The bytes of a whole file: mapped into memory where the system can, else read into memory
+// that is not cleared first.
+class FileBytes {
+  public:
+    std::span<const std::uint8_t> Bytes() const { return {data_, size_}; }
+    std::string_view Text() const { return {reinterpret_cast<const char*>(data_), size_}; }
+    std::size_t Size() const { return size_; }
+
+  private:
+    friend std::optional<FileBytes> ReadFileBytes(const std::string& path);
+    std::unique_ptr<platform::MappedFile> mapped_;
+    std::unique_ptr<std::uint8_t[]> read_;
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+// As ReadWholeFile.
+std::optional<FileBytes> ReadFileBytes(const std::string& path);
 
 // How a converter says that it cannot open a file for writing: each converter has its own words,
 // which the path and " for writing." follow.
@@ -34,6 +56,39 @@ enum class OpenFailureWords {
 // (write, flush, rename) with "Error: Couldn't write <path>: <cause>".
 bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, OpenFailureWords words);
 bool WriteWholeFile(const std::string& path, std::string_view text, OpenFailureWords words);
+// The same for a file made of two pieces, written one after the other.
+bool WriteJoinedFile(const std::string& path, std::span<const std::uint8_t> head,
+                     std::span<const std::uint8_t> tail, OpenFailureWords words);
+
+// A side file or rebuilt resource written as it is made, through a buffer, with the guarantees of
+// WriteWholeFile: nothing counts as written before Finish() succeeds, and a failed or abandoned
+// file leaves path as it was. A file that cannot be created takes what is appended and lets it go,
+// so that the writer runs to its end; Finish() then reports the failure. After a failed write
+// Append() returns false, so that the writer can stop.
+class StreamedFile {
+  public:
+    StreamedFile(const std::string& path, OpenFailureWords words);
+    // False when the file cannot be opened (reported by Finish() in the converter's words).
+    bool Open();
+    bool Append(std::string_view text);
+    // Writes what is left and puts the file in place; on failure logs
+    // "Error: Couldn't write <path>: <cause>" and leaves path as it was.
+    bool Finish();
+    // True once a write has failed (not for a file that could not be created).
+    bool WriteFailed() const { return write_failed_; }
+    // Lets the new file go; path is left as it was.
+    void Abandon();
+
+  private:
+    bool Flush();
+
+    std::string path_;
+    OpenFailureWords words_;
+    std::optional<OutputFile> file_;
+    bool opened_ = false;
+    bool write_failed_ = false;
+    std::string buffer_;
+};
 
 // Side files: what a converter writes beside a resource while an archive is extracted, or beside
 // a single resource file. The converter dispatch runs each such converter through

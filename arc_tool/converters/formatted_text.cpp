@@ -1,5 +1,7 @@
 #include "arc_tool/converters/formatted_text.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -22,6 +24,11 @@ void AppendFormattedList(std::string& out, const char* format, std::va_list argu
     out.resize(start + static_cast<std::size_t>(length));
 }
 
+// Enough for the fixed form of any double with up to kMaxFixedPrecision decimals: 309 digits
+// before the point, the sign, the point and the decimals.
+constexpr int kMaxFixedPrecision = 40;
+constexpr std::size_t kFixedBufferSize = 320 + kMaxFixedPrecision;
+
 }  // namespace
 
 void AppendFormatted(std::string& out, const char* format, ...) {
@@ -38,4 +45,28 @@ std::string FormattedText(const char* format, ...) {
     AppendFormattedList(out, format, arguments);
     va_end(arguments);
     return out;
+}
+
+void AppendUnsignedDecimal(std::string& out, std::uint64_t value) {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, result.ptr);
+}
+
+void AppendSignedDecimal(std::string& out, std::int64_t value) {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, result.ptr);
+}
+
+void AppendFixed(std::string& out, double value, int precision) {
+    // std::to_chars gives printf's digits, rounding included, for every finite value; the
+    // spelling of infinities and NaNs is left to printf itself.
+    if (!std::isfinite(value) || precision < 0 || precision > kMaxFixedPrecision) {
+        AppendFormatted(out, "%.*f", precision, value);
+        return;
+    }
+    char text[kFixedBufferSize];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, precision);
+    out.append(text, result.ptr);
 }

@@ -1,6 +1,8 @@
-// printf-style formatting into std::string, for converter texts built in memory.
+// printf-style formatting into std::string, for converter texts built in memory, and the number
+// forms of the long texts written without a format string.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "arc_tool/log.h"
@@ -9,3 +11,10 @@
 void AppendFormatted(std::string& out, const char* format, ...) TAVROC_PRINTF_LIKE(2, 3);
 // The formatted text.
 std::string FormattedText(const char* format, ...) TAVROC_PRINTF_LIKE(1, 2);
+
+// The texts of printf's "%llu" and "%lli" ("%u" and "%i" of a value widened to 64 bits).
+void AppendUnsignedDecimal(std::string& out, std::uint64_t value);
+void AppendSignedDecimal(std::string& out, std::int64_t value);
+// The text of printf's "%.<precision>f", byte for byte (a float is widened to double first, as
+// printf's arguments are).
+void AppendFixed(std::string& out, double value, int precision);

@@ -56,11 +56,8 @@ TexToDdsResult Converted(std::span<const std::uint8_t> resource, std::size_t hea
                          std::string info_text) {
     TexToDdsResult result;
     result.outcome = TexToDdsResult::Outcome::kConverted;
-    const auto header = MakeDdsHeader(kind, width, height, levels);
-    result.dds.reserve(header.size() + resource.size() - header_length);
-    result.dds.assign(header.begin(), header.end());
-    result.dds.insert(result.dds.end(), resource.begin() + static_cast<std::ptrdiff_t>(header_length),
-                      resource.end());
+    result.ddsHeader = MakeDdsHeader(kind, width, height, levels);
+    result.levelData = resource.subspan(header_length);
     result.infoText = std::move(info_text);
     return result;
 }
@@ -132,9 +129,20 @@ std::optional<std::string> CheckDds(std::span<const std::uint8_t> dds, std::stri
 }
 
 // The texture: header with its offset table, then the DDS's level data.
-std::vector<std::uint8_t> JoinTexture(std::vector<std::uint8_t> header, std::span<const std::uint8_t> dds) {
-    header.insert(header.end(), dds.begin() + kDdsHeaderSize, dds.end());
-    return header;
+DdsToTexResult Built(std::vector<std::uint8_t> header, std::span<const std::uint8_t> dds) {
+    DdsToTexResult result;
+    result.ok = true;
+    result.texHeader = std::move(header);
+    result.levelData = dds.subspan(kDdsHeaderSize);
+    return result;
+}
+
+std::vector<std::uint8_t> Joined(std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail) {
+    std::vector<std::uint8_t> whole;
+    whole.reserve(head.size() + tail.size());
+    whole.insert(whole.end(), head.begin(), head.end());
+    whole.insert(whole.end(), tail.begin(), tail.end());
+    return whole;
 }
 
 std::string TooLargeMessage(std::string_view tex_path) {
@@ -143,6 +151,16 @@ std::string TooLargeMessage(std::string_view tex_path) {
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> TexToDdsResult::Dds() const {
+    if (outcome != Outcome::kConverted) return {};
+    return Joined(ddsHeader, levelData);
+}
+
+std::vector<std::uint8_t> DdsToTexResult::Tex() const {
+    if (!ok) return {};
+    return Joined(texHeader, levelData);
+}
 
 DdsKind DdsKindOfRe5Type(std::uint32_t textype) {
     switch (textype) {
@@ -229,10 +247,7 @@ DdsToTexResult BuildTexRe5FromDds(TexHeaderRe5 header, std::span<const std::uint
     header.Mips = static_cast<std::uint8_t>(levels);
     const auto offsets = ComputeTexLevelOffsets(fields, levels, TexHeaderLengthRe5(levels));
     if (!offsets) return Failed(TooLargeMessage(tex_path));
-    DdsToTexResult result;
-    result.ok = true;
-    result.tex = JoinTexture(WriteTexHeader(header, *offsets, big_endian), dds);
-    return result;
+    return Built(WriteTexHeader(header, *offsets, big_endian), dds);
 }
 
 DdsToTexResult BuildTexRe6FromDds(TexHeaderRe6 header, std::span<const std::uint8_t> dds, bool big_endian,
@@ -256,8 +271,5 @@ DdsToTexResult BuildTexRe6FromDds(TexHeaderRe6 header, std::span<const std::uint
     header.Mips = static_cast<std::uint8_t>(levels);
     const auto offsets = ComputeTexLevelOffsets(fields, levels, TexHeaderLengthRe6(levels));
     if (!offsets) return Failed(TooLargeMessage(tex_path));
-    DdsToTexResult result;
-    result.ok = true;
-    result.tex = JoinTexture(WriteTexHeader(header, *offsets, big_endian), dds);
-    return result;
+    return Built(WriteTexHeader(header, *offsets, big_endian), dds);
 }

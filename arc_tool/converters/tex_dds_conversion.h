@@ -6,6 +6,7 @@
 // checks that a DDS's format matches the texture's type.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -32,8 +33,14 @@ struct TexToDdsResult {
     };
     Outcome outcome = Outcome::kNotTexture;
     std::string message;
-    std::vector<std::uint8_t> dds;
+    // The DDS is its header followed by the level data, which are the resource's bytes after its
+    // own header (a view of the resource, which must outlive the result).
+    std::array<std::uint8_t, kDdsHeaderSize> ddsHeader{};
+    std::span<const std::uint8_t> levelData;
     std::string infoText;
+
+    // The whole DDS (empty unless converted).
+    std::vector<std::uint8_t> Dds() const;
 };
 
 // name is the texture's name without extension, for the messages.
@@ -43,7 +50,13 @@ TexToDdsResult ConvertTexBytesToDds(std::span<const std::uint8_t> resource, bool
 struct DdsToTexResult {
     bool ok = false;
     std::string message;  // the line to log when not ok
-    std::vector<std::uint8_t> tex;
+    // The texture is its header with the level offset table, followed by the level data, which
+    // are the DDS's bytes after its header (a view of the DDS, which must outlive the result).
+    std::vector<std::uint8_t> texHeader;
+    std::span<const std::uint8_t> levelData;
+
+    // The whole texture (empty unless ok).
+    std::vector<std::uint8_t> Tex() const;
 };
 
 // The level offsets of a texture whose header (with its table) is header_length bytes long: each

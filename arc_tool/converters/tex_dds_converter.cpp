@@ -16,9 +16,9 @@ std::string DdsPathOf(const std::string& base, const ToolSettings& tool) {
 }
 
 // The DDS of base, or nothing (reported) when it cannot be read.
-std::optional<std::vector<std::uint8_t>> ReadDds(const std::string& base, const std::string& dds_path) {
+std::optional<FileBytes> ReadDds(const std::string& base, const std::string& dds_path) {
     CreateFoldersOfPath(base);
-    std::optional<std::vector<std::uint8_t>> dds = ReadWholeFile(dds_path);
+    std::optional<FileBytes> dds = ReadFileBytes(dds_path);
     if (!dds) LogMessage("Couldn't open %s for reading.\n", dds_path.c_str());
     return dds;
 }
@@ -28,7 +28,7 @@ bool WriteTexture(const DdsToTexResult& built, const std::string& tex_path) {
         LogMessage("%s", built.message.c_str());
         return false;
     }
-    if (!WriteWholeFile(tex_path, built.tex, OpenFailureWords::kCouldnt)) return false;
+    if (!WriteJoinedFile(tex_path, built.texHeader, built.levelData, OpenFailureWords::kCouldnt)) return false;
     LogMessage("Updated %s with DDS image data.\n", tex_path.c_str());
     return true;
 }
@@ -51,7 +51,11 @@ bool ConvertTexToDds(std::span<const std::uint8_t> data, const std::string& fold
     }
     const std::vector<std::string> side_files = TexDdsSideFiles(folder, name, tool);
     const std::string& dds_path = side_files[0];
-    if (!WriteSideFile(dds_path, converted.dds, OpenFailureWords::kErrorCouldnt)) return false;
+    if (!ClaimSideFile(dds_path)) return false;
+    if (!WriteJoinedFile(dds_path, converted.ddsHeader, converted.levelData, OpenFailureWords::kErrorCouldnt)) {
+        return false;
+    }
+    SideFileWritten(dds_path);
     LogMessage("Wrote %s\n", dds_path.c_str());
     const std::string& text_path = side_files[1];
     if (!WriteSideFile(text_path, converted.infoText, OpenFailureWords::kErrorCouldnt)) return false;
@@ -78,16 +82,16 @@ bool ConvertDdsToTexRe5(const std::string& base, const std::string& text_path, c
                         const std::string& dds_path, bool big_endian, const ToolSettings& tool) {
     TexHeaderRe5 header;
     if (!ReadTexInfoText(text_path, tool.texFormat, &header, nullptr)) return false;
-    const std::optional<std::vector<std::uint8_t>> dds = ReadDds(base, dds_path);
+    const std::optional<FileBytes> dds = ReadDds(base, dds_path);
     if (!dds) return false;
-    return WriteTexture(BuildTexRe5FromDds(header, *dds, big_endian, dds_path, tex_path), tex_path);
+    return WriteTexture(BuildTexRe5FromDds(header, dds->Bytes(), big_endian, dds_path, tex_path), tex_path);
 }
 
 bool ConvertDdsToTexRe6(const std::string& base, const std::string& text_path, const std::string& tex_path,
                         const std::string& dds_path, bool big_endian, const ToolSettings& tool) {
     TexHeaderRe6 header;
     if (!ReadTexInfoText(text_path, tool.texFormat, nullptr, &header)) return false;
-    const std::optional<std::vector<std::uint8_t>> dds = ReadDds(base, dds_path);
+    const std::optional<FileBytes> dds = ReadDds(base, dds_path);
     if (!dds) return false;
-    return WriteTexture(BuildTexRe6FromDds(header, *dds, big_endian, dds_path, tex_path), tex_path);
+    return WriteTexture(BuildTexRe6FromDds(header, dds->Bytes(), big_endian, dds_path, tex_path), tex_path);
 }

@@ -7,6 +7,7 @@
 #include "arc_tool/converters/converter_files.h"
 #include "arc_tool/converters/xfs_reader.h"
 #include "arc_tool/converters/xfs_rebuild.h"
+#include "arc_tool/converters/xfs_xml_reader.h"
 #include "arc_tool/converters/xfs_xml_writer.h"
 #include "arc_tool/file_paths.h"
 #include "arc_tool/log.h"
@@ -17,10 +18,6 @@ void LogMessages(const XfsMessages& messages) {
     for (const std::string& message : messages) LogMessage("%s", message.c_str());
 }
 
-std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 bool WriteSideFiles(const std::string& name, const std::string& ext, const std::string& folder,
                     std::span<const std::uint8_t> data, bool wide) {
     XfsMessages messages;
@@ -29,21 +26,28 @@ bool WriteSideFiles(const std::string& name, const std::string& ext, const std::
         LogMessages(messages);
         return false;
     }
-    std::string xml;
-    const XfsXmlStatus status = WriteXfsXml(definitions, data, wide, name, xml, messages);
+    const std::vector<std::string> side_files = XfsSideFiles(folder, name, ext);
+    const std::string &text_path = side_files[0], &xml_path = side_files[1];
+    if (!ClaimSideFile(xml_path)) return false;
+    // The XML goes to its file as it is made; it is put in place only after the text.
+    StreamedFile xml(xml_path, OpenFailureWords::kErrorCouldNot);
+    xml.Open();
+    const XfsXmlStatus status = WriteXfsXml(
+        definitions, data, wide, name, [&xml](std::string_view piece) { return xml.Append(piece); },
+        messages);
     LogMessages(messages);
     if (status == XfsXmlStatus::kDamaged) return false;
 
-    const std::vector<std::string> side_files = XfsSideFiles(folder, name, ext);
-    const std::string &text_path = side_files[0], &xml_path = side_files[1];
     if (!WriteSideFile(text_path, XfsText(definitions), OpenFailureWords::kErrorCouldNot)) return false;
-    if (status != XfsXmlStatus::kWritten) {
+    if (status != XfsXmlStatus::kWritten && !xml.WriteFailed()) {
         // No XML beside the new text: one left from an earlier extraction would not match it.
+        xml.Abandon();
         std::error_code ignored;
         std::filesystem::remove(FsPath(xml_path), ignored);
         return false;
     }
-    if (!WriteSideFile(xml_path, xml, OpenFailureWords::kErrorCouldNot)) return false;
+    if (!xml.Finish()) return false;
+    SideFileWritten(xml_path);
     LogMessage("Wrote %s\n", xml_path.c_str());
     return true;
 }
@@ -68,15 +72,22 @@ bool ConvertXfsToText(const std::string& name, const std::string& ext, const std
 
 bool ConvertTextToXfs(const std::string& path, const ToolSettings&) {
     try {
-        const std::optional<std::vector<std::uint8_t>> xml = ReadWholeFile(path + ".xml");
+        const std::optional<FileBytes> xml = ReadFileBytes(path + ".xml");
         if (!xml) return false;
-        const std::optional<std::vector<std::uint8_t>> text = ReadWholeFile(path + ".txt");
+        const std::optional<FileBytes> text = ReadFileBytes(path + ".txt");
         if (!text) return false;
         XfsMessages messages;
-        const std::optional<std::vector<std::uint8_t>> rebuilt =
-            RebuildXfs(AsText(*text), AsText(*xml), path, messages);
+        XfsDefinitions definitions;
+        std::vector<std::uint8_t> values;
+        const bool built =
+            ReadXfsText(text->Text(), path + ".txt", definitions, messages) &&
+            ReadXfsXml(xml->Text(), definitions.structs, path + ".xml", path, values, messages);
+        const std::vector<std::uint8_t> head =
+            built ? LayOutXfsHead(definitions, messages) : std::vector<std::uint8_t>();
         LogMessages(messages);
-        if (!rebuilt || !WriteWholeFile(path, *rebuilt, OpenFailureWords::kErrorCouldNot)) return false;
+        if (!built) return false;
+        // The values follow the head straight from the buffer they were built in.
+        if (!WriteJoinedFile(path, head, values, OpenFailureWords::kErrorCouldNot)) return false;
         LogMessage("Recreated %s from text file.\n", path.c_str());
         return true;
     } catch (const std::bad_alloc&) {

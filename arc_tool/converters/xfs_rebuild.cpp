@@ -155,8 +155,7 @@ bool ReadXfsText(std::string_view text, const std::string& text_path, XfsDefinit
     return true;
 }
 
-std::vector<std::uint8_t> LayOutXfs(const XfsDefinitions& definitions, std::span<const std::uint8_t> values,
-                                    XfsMessages& messages) {
+std::vector<std::uint8_t> LayOutXfsHead(const XfsDefinitions& definitions, XfsMessages& messages) {
     const XfsHeader& header = definitions.header;
     const std::vector<XfsStructRecord>& structs = definitions.structs;
     const std::size_t count = structs.size();
@@ -186,7 +185,7 @@ std::vector<std::uint8_t> LayOutXfs(const XfsDefinitions& definitions, std::span
     const std::size_t data_offset = (end_of_records + names.size() + 3) / 4 * 4;
 
     std::vector<std::uint8_t> file;
-    file.reserve(24 + data_offset + values.size());
+    file.reserve(24 + data_offset);
     ByteWriter out(file);
     out.U32(kXfsMagic);
     out.U16(header.version);
@@ -224,7 +223,6 @@ std::vector<std::uint8_t> LayOutXfs(const XfsDefinitions& definitions, std::span
     }
     file.insert(file.end(), names.begin(), names.end());
     file.resize(header_size + data_offset, 0);
-    file.insert(file.end(), values.begin(), values.end());
     return file;
 }
 
@@ -234,5 +232,7 @@ std::optional<std::vector<std::uint8_t>> RebuildXfs(std::string_view text, std::
     if (!ReadXfsText(text, path + ".txt", definitions, messages)) return std::nullopt;
     std::vector<std::uint8_t> values;
     if (!ReadXfsXml(xml, definitions.structs, path + ".xml", path, values, messages)) return std::nullopt;
-    return LayOutXfs(definitions, values, messages);
+    std::vector<std::uint8_t> file = LayOutXfsHead(definitions, messages);
+    file.insert(file.end(), values.begin(), values.end());
+    return file;
 }

@@ -24,10 +24,10 @@ std::size_t CountXfsMembers(std::string_view text, std::size_t position);
 bool ReadXfsText(std::string_view text, const std::string& text_path, XfsDefinitions& definitions,
                  XfsMessages& messages);
 
-// The whole file: header by version, struct offsets and records, the name block (names shared
-// between members of equal name), zero bytes up to a multiple of 4, then the value block.
-std::vector<std::uint8_t> LayOutXfs(const XfsDefinitions& definitions, std::span<const std::uint8_t> values,
-                                    XfsMessages& messages);
+// The file up to its value block, which follows it: header by version, struct offsets and
+// records, the name block (names shared between members of equal name), zero bytes up to a
+// multiple of 4.
+std::vector<std::uint8_t> LayOutXfsHead(const XfsDefinitions& definitions, XfsMessages& messages);
 
 // Text, XML and layout in one: the rebuilt file's bytes, or nothing (messages says why, when
 // anything is to be said). path is the XFS file's own path; its side files are path + ".txt"

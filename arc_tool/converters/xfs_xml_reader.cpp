@@ -1,7 +1,12 @@
 #include "arc_tool/converters/xfs_xml_reader.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <stdexcept>
+#include <unordered_map>
 
 #include "arc_tool/byte_order.h"
 #include "arc_tool/converters/formatted_text.h"
@@ -10,11 +15,53 @@
 
 namespace {
 
+// Plain decimals (no sign, blank, base prefix or leading zero, at most 19 digits) are what the
+// writer makes; they are read here without the C library's parsers, which read everything else.
+bool IsPlainDecimal(std::string_view text) {
+    if (text.empty() || text.size() > 19 || (text[0] == '0' && text.size() > 1)) return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+std::uint64_t PlainDecimal(std::string_view text) {
+    std::uint64_t value = 0;
+    for (const char c : text) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    return value;
+}
+
+// strtoull with automatic base.
 std::uint64_t ParseUnsigned(const std::string& text) {
+    if (IsPlainDecimal(text)) return PlainDecimal(text);
     return std::strtoull(text.c_str(), nullptr, 0);
 }
+
+// strtoll with automatic base.
 std::int64_t ParseSigned(const std::string& text) {
+    const std::string_view digits = std::string_view(text).substr(!text.empty() && text[0] == '-' ? 1 : 0);
+    if (digits.size() < 19 && IsPlainDecimal(digits)) {
+        const auto value = static_cast<std::int64_t>(PlainDecimal(digits));
+        return digits.size() == text.size() ? value : -value;
+    }
     return std::strtoll(text.c_str(), nullptr, 0);
+}
+
+// strtod. Plain decimal numbers ("-", digits, "." and digits, as the writer makes them) go
+// through std::from_chars, which rounds as strtod does.
+double ParseFloat(const std::string& text) {
+    std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    const std::size_t digits_start = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    bool plain = i > digits_start;
+    if (plain && i < text.size()) {
+        plain = text[i] == '.' && i + 1 < text.size();
+        for (++i; plain && i < text.size(); ++i) plain = text[i] >= '0' && text[i] <= '9';
+    }
+    double value = 0;
+    if (plain && std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc())
+        return value;
+    return std::strtod(text.c_str(), nullptr);
 }
 
 class XfsValueBuilder {
@@ -27,7 +74,13 @@ class XfsValueBuilder {
           xml_path_(xml_path),
           xfs_path_(xfs_path),
           out_(out),
-          messages_(messages) {}
+          messages_(messages),
+          // One tag per nesting level, so that its storage serves every element of that level.
+          tags_of_level_(kXfsMaxNesting + 1) {
+        // The first struct of each hash.
+        for (std::size_t i = 0; i < structs_.size(); ++i)
+            struct_of_hash_.try_emplace(structs_[i].hash, static_cast<int>(i));
+    }
 
     bool ReadXfsXml() {
         XmlTag root;
@@ -59,7 +112,9 @@ class XfsValueBuilder {
         return false;
     }
     void AppendLe(std::uint64_t value, std::size_t width) {
-        for (std::size_t i = 0; i < width; ++i) out_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        std::uint8_t bytes[8];
+        for (std::size_t i = 0; i < width; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+        out_.insert(out_.end(), bytes, bytes + width);
     }
     void StoreLe(std::size_t at, std::uint64_t value) {
         byte_order::StoreLe32(out_.data() + at, static_cast<std::uint32_t>(value));
@@ -84,7 +139,7 @@ class XfsValueBuilder {
     }
 
     bool BuildMember(const XfsMemberRecord& member, int depth) {
-        XmlTag tag;
+        XmlTag& tag = tags_of_level_[static_cast<std::size_t>(depth)];
         if (!NextElement(tag)) return false;
         const bool array = EqualsIgnoreCase(tag.name, "array");
         std::uint32_t count = 1;
@@ -97,8 +152,8 @@ class XfsValueBuilder {
         AppendLe(count, 4);
         for (std::uint32_t i = 0; i < count; ++i) {
             if (array && !NextElement(tag)) return false;
-            const std::optional<std::uint8_t> type = XfsTypeFromName(tag.name);
-            if (!type || *type != member.type) return false;
+            // The element's name is the member's type name, in any case.
+            if (!EqualsIgnoreCase(tag.name, kXfsTypeNames[member.type])) return false;
             if (!BuildValue(tag, member.type, array ? 0 : 1, depth)) return false;
         }
         return true;
@@ -159,12 +214,12 @@ class XfsValueBuilder {
                 return;
             default:
                 if (info.width == 8) {
-                    const double value = std::strtod(text.c_str(), nullptr);
+                    const double value = ParseFloat(text);
                     std::uint64_t bits;
                     std::memcpy(&bits, &value, sizeof bits);
                     AppendLe(bits, 8);
                 } else {
-                    const auto value = static_cast<float>(std::strtod(text.c_str(), nullptr));
+                    const auto value = static_cast<float>(ParseFloat(text));
                     std::uint32_t bits;
                     std::memcpy(&bits, &value, sizeof bits);
                     AppendLe(bits, 4);
@@ -178,7 +233,7 @@ class XfsValueBuilder {
             AppendLe(0, 2);
             return true;
         }
-        const int target = FindXfsStructByHash(structs_, type_text);
+        const int target = StructOfHash(type_text);
         if (target < 0) return false;
         AppendLe(static_cast<std::uint64_t>(target) * 2 + 1, 2);
         AppendLe(++serial_, 2);
@@ -191,13 +246,23 @@ class XfsValueBuilder {
         return true;
     }
 
+    // FindXfsStructByHash through the table of hashes.
+    int StructOfHash(const std::string& number) const {
+        const std::uint64_t hash = ParseUnsigned(number);
+        if (hash > 0xFFFFFFFF) return -1;
+        const auto found = struct_of_hash_.find(static_cast<std::uint32_t>(hash));
+        return found == struct_of_hash_.end() ? -1 : found->second;
+    }
+
     XmlTagReader tags_;
+    std::unordered_map<std::uint32_t, int> struct_of_hash_;
     const std::vector<XfsStructRecord>& structs_;
     const std::string& xml_path_;
     const std::string& xfs_path_;
     std::vector<std::uint8_t>& out_;
     XfsMessages& messages_;
     std::uint16_t serial_ = 0;
+    std::vector<XmlTag> tags_of_level_;
 };
 
 }  // namespace
@@ -214,7 +279,15 @@ bool ReadXfsXml(std::string_view xml, const std::vector<XfsStructRecord>& struct
                 const std::string& xml_path, const std::string& xfs_path, std::vector<std::uint8_t>& values,
                 XfsMessages& messages) {
     values.clear();
-    values.reserve(1000);
+    // The value block is far smaller than its XML; room for a quarter of it spares the copies of
+    // a growing buffer for most files. A reservation that fails leaves the buffer to grow.
+    try {
+        values.reserve(std::max<std::size_t>(1000, xml.size() / 4));
+    } catch (const std::bad_alloc&) {
+        values.reserve(1000);
+    } catch (const std::length_error&) {
+        values.reserve(1000);
+    }
     XfsValueBuilder builder(xml, structs, xml_path, xfs_path, values, messages);
     return builder.ReadXfsXml();
 }

@@ -1,6 +1,5 @@
 #include "arc_tool/converters/xfs_xml_writer.h"
 
-#include <cinttypes>
 #include <cstring>
 
 #include "arc_tool/converters/formatted_text.h"
@@ -9,11 +8,21 @@
 
 namespace {
 
+// With a sink, the text is handed on whenever this much has gathered.
+constexpr std::size_t kXmlBlock = std::size_t{1} << 20;
+
 class XfsXmlWriter {
   public:
     XfsXmlWriter(const XfsDefinitions& definitions, std::span<const std::uint8_t> data, bool wide,
-                 const std::string& name, std::string& xml, XfsMessages& messages)
-        : structs_(definitions.structs), in_(data, wide), name_(name), xml_(xml), messages_(messages) {}
+                 const std::string& name, std::string& xml, const XmlTextSink* sink, XfsMessages& messages)
+        : structs_(definitions.structs),
+          in_(data, wide),
+          name_(name),
+          xml_(xml),
+          sink_(sink),
+          messages_(messages) {
+        if (sink_ != nullptr) xml_.reserve(kXmlBlock + kXmlBlock / 4);
+    }
 
     XfsXmlStatus Write(std::uint64_t data_start) {
         if (structs_.empty()) {
@@ -26,9 +35,12 @@ class XfsXmlWriter {
             return status_;
         }
         xml_ += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
-        AppendFormatted(xml_, "<class name=\"XFS\" type=\"%u\">\r\n", structs_[0].hash);
+        xml_ += "<class name=\"XFS\" type=\"";
+        AppendUnsignedDecimal(xml_, structs_[0].hash);
+        xml_ += "\">\r\n";
         if (!WriteXfsValues(0, 1)) return status_;
         xml_ += "</class>\r\n";
+        if (sink_ != nullptr && !Hand()) return status_;
         return XfsXmlStatus::kWritten;
     }
 
@@ -48,6 +60,22 @@ class XfsXmlWriter {
                                      static_cast<unsigned>(in_.Position())));
     }
     void Tabs(int level) { xml_.append(static_cast<std::size_t>(level), '\t'); }
+    // Hands the text gathered so far to the sink.
+    bool Hand() {
+        if (!(*sink_)(xml_)) {
+            status_ = XfsXmlStatus::kFailed;
+            return false;
+        }
+        xml_.clear();
+        return true;
+    }
+    // Hands the text on once a block has gathered.
+    bool Pass() { return sink_ == nullptr || xml_.size() < kXmlBlock || Hand(); }
+    // "<" and the type name: the start of every element but arrays.
+    void OpenElement(std::string_view type_name) {
+        xml_ += '<';
+        xml_ += type_name;
+    }
 
     // Writes the members of one object of struct s from the cursor on.
     bool WriteXfsValues(std::size_t s, int level) {
@@ -56,7 +84,7 @@ class XfsXmlWriter {
             return Damaged(FormattedText("objects nest deeper than %i levels", kXfsMaxNesting));
         }
         for (const XfsMemberRecord& member : structs_[s].members) {
-            if (!WriteMember(member, level)) return false;
+            if (!WriteMember(member, level) || !Pass()) return false;
         }
         return true;
     }
@@ -67,7 +95,8 @@ class XfsXmlWriter {
         const std::string_view type_name = kXfsTypeNames[member.type];
         if (count == 0) {
             Tabs(level);
-            AppendFormatted(xml_, "<%s name=\"", type_name.data());
+            OpenElement(type_name);
+            xml_ += " name=\"";
             AppendXmlEscaped(xml_, member.name);
             xml_ += "\"/>\r\n";
             return true;
@@ -77,20 +106,24 @@ class XfsXmlWriter {
             Tabs(level);
             xml_ += "<array name=\"";
             AppendXmlEscaped(xml_, member.name);
-            AppendFormatted(xml_, "\" type=\"%s\" count=\"%i\">\r\n", type_name.data(),
-                            static_cast<int>(count));
+            xml_ += "\" type=\"";
+            xml_ += type_name;
+            xml_ += "\" count=\"";
+            AppendSignedDecimal(xml_, static_cast<std::int32_t>(count));
+            xml_ += "\">\r\n";
             if (count > kXfsMaxElementCount) return Fail("Error: Count too high during XFS conversion.\n");
             element_level = level + 1;
         }
         for (std::uint32_t i = 0; i < count; ++i) {
             Tabs(element_level);
-            AppendFormatted(xml_, "<%s ", type_name.data());
+            OpenElement(type_name);
+            xml_ += ' ';
             if (count == 1) {
                 xml_ += "name=\"";
                 AppendXmlEscaped(xml_, member.name);
                 xml_ += "\" ";
             }
-            if (!WriteValue(member.type, element_level)) return false;
+            if (!WriteValue(member.type, element_level) || !Pass()) return false;
         }
         if (count > 1) {
             Tabs(level);
@@ -142,7 +175,9 @@ class XfsXmlWriter {
             }
             if (i != 0) xml_ += ' ';
             if (info.names[0].empty()) {
-                AppendFormatted(xml_, "f%i=\"", static_cast<int>(i + 1));
+                xml_ += 'f';
+                AppendUnsignedDecimal(xml_, i + 1);
+                xml_ += "=\"";
             } else {
                 xml_ += info.names[i];
                 xml_ += "=\"";
@@ -159,32 +194,26 @@ class XfsXmlWriter {
         for (std::size_t b = 0; b < info.width; ++b) raw |= std::uint64_t{bytes.U8(at + b)} << (8 * b);
         switch (info.kind) {
             case XfsValueKind::kUnsigned:
-                if (info.width == 8) {
-                    AppendFormatted(xml_, "%" PRIu64, raw);
-                } else {
-                    AppendFormatted(xml_, "%u", static_cast<unsigned>(raw));
-                }
+                // "%u", or the whole 64 bits for u64
+                AppendUnsignedDecimal(xml_, raw);
                 return;
             case XfsValueKind::kSigned: {
+                // "%i" of the sign-extended field, or the whole 64 bits for s64
                 const unsigned shift = 64 - 8 * info.width;
-                const auto value = static_cast<std::int64_t>(raw << shift) >> shift;
-                if (info.width == 8) {
-                    AppendFormatted(xml_, "%" PRId64, value);
-                } else {
-                    AppendFormatted(xml_, "%i", static_cast<int>(value));
-                }
+                AppendSignedDecimal(xml_, static_cast<std::int64_t>(raw << shift) >> shift);
                 return;
             }
             default:
+                // "%.10f"
                 if (info.width == 8) {
                     double value;
                     std::memcpy(&value, &raw, sizeof value);
-                    AppendFormatted(xml_, "%.10f", value);
+                    AppendFixed(xml_, value, 10);
                 } else {
                     const auto bits = static_cast<std::uint32_t>(raw);
                     float value;
                     std::memcpy(&value, &bits, sizeof value);
-                    AppendFormatted(xml_, "%.10f", static_cast<double>(value));
+                    AppendFixed(xml_, static_cast<double>(value), 10);
                 }
                 return;
         }
@@ -194,11 +223,15 @@ class XfsXmlWriter {
     bool WriteStrings() {
         std::uint8_t quantity = 0;
         if (!in_.U8(quantity)) return CutShort();
-        AppendFormatted(xml_, "quantity=\"%u\"", quantity);
+        xml_ += "quantity=\"";
+        AppendUnsignedDecimal(xml_, quantity);
+        xml_ += '"';
         for (unsigned i = 0; i < quantity; ++i) {
             std::string_view text;
             if (!in_.CString(text)) return CutShort();
-            AppendFormatted(xml_, " str%u=\"", i);
+            xml_ += " str";
+            AppendUnsignedDecimal(xml_, i);
+            xml_ += "=\"";
             AppendXmlEscaped(xml_, text);
             xml_ += '"';
         }
@@ -220,11 +253,13 @@ class XfsXmlWriter {
         std::uint64_t size = 0;
         if (!in_.ReadXfsOffset(size)) return CutShort();
         const XfsStructRecord& record = structs_[target];
+        xml_ += "type=\"";
+        AppendUnsignedDecimal(xml_, record.hash);
         if (record.members.empty()) {
-            AppendFormatted(xml_, "type=\"%u\"/>\r\n", record.hash);
+            xml_ += "\"/>\r\n";
             return true;
         }
-        AppendFormatted(xml_, "type=\"%u\">\r\n", record.hash);
+        xml_ += "\">\r\n";
         if (!WriteXfsValues(target, level + 1)) return false;
         // The object ends where its size says; it must hold all of its values.
         if (size > in_.Size() - size_start || size_start + size < in_.Position()) {
@@ -241,6 +276,7 @@ class XfsXmlWriter {
     XfsCursor in_;
     const std::string& name_;
     std::string& xml_;
+    const XmlTextSink* sink_;
     XfsMessages& messages_;
     XfsXmlStatus status_ = XfsXmlStatus::kWritten;
 };
@@ -249,6 +285,13 @@ class XfsXmlWriter {
 
 XfsXmlStatus WriteXfsXml(const XfsDefinitions& definitions, std::span<const std::uint8_t> data, bool wide,
                          const std::string& name, std::string& xml, XfsMessages& messages) {
-    XfsXmlWriter writer(definitions, data, wide, name, xml, messages);
+    XfsXmlWriter writer(definitions, data, wide, name, xml, nullptr, messages);
+    return writer.Write(definitions.headerSize + definitions.header.dataOffset);
+}
+
+XfsXmlStatus WriteXfsXml(const XfsDefinitions& definitions, std::span<const std::uint8_t> data, bool wide,
+                         const std::string& name, const XmlTextSink& sink, XfsMessages& messages) {
+    std::string block;
+    XfsXmlWriter writer(definitions, data, wide, name, block, &sink, messages);
     return writer.Write(definitions.headerSize + definitions.header.dataOffset);
 }

@@ -8,8 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "arc_tool/converters/xfs_format.h"
 
@@ -23,3 +25,10 @@ enum class XfsXmlStatus {
 // XFS's name in messages.
 XfsXmlStatus WriteXfsXml(const XfsDefinitions& definitions, std::span<const std::uint8_t> data, bool wide,
                          const std::string& name, std::string& xml, XfsMessages& messages);
+
+// Takes the next piece of the XML text; false stops the writing.
+using XmlTextSink = std::function<bool(std::string_view)>;
+// The same text handed to sink in pieces as it is made, so that it is never held whole. When the
+// sink refuses a piece the writing stops with kFailed and no message.
+XfsXmlStatus WriteXfsXml(const XfsDefinitions& definitions, std::span<const std::uint8_t> data, bool wide,
+                         const std::string& name, const XmlTextSink& sink, XfsMessages& messages);

@@ -76,6 +76,11 @@ bool DecodeReference(std::string_view text, std::string& out, std::size_t& lengt
 }  // namespace
 
 void AppendXmlEscaped(std::string& out, std::string_view text) {
+    // Most texts hold nothing to escape and are appended whole.
+    if (text.find_first_of("&<>\"\t\n\r") == std::string_view::npos) {
+        out += text;
+        return;
+    }
     for (const char c : text) {
         switch (c) {
             case '&':
@@ -122,13 +127,18 @@ bool XmlTagReader::Fail(std::size_t position, std::string_view what) {
 }
 
 bool XmlTagReader::ReadNextXmlTag(XmlTag& tag) {
-    tag = XmlTag{};
+    // The tag's storage is kept for the next one.
+    tag.name.clear();
+    tag.skip = false;
+    tag.element = false;
+    tag.attributes.clear();
     const std::size_t start = text_.find('<', position_);
     if (start == std::string_view::npos) {
         position_ = text_.size();
         return false;
     }
     const std::string_view rest = text_.substr(start);
+    if (rest.size() > 1 && rest[1] != '!' && rest[1] != '?' && rest[1] != '/') return ReadElement(tag, start);
     // Markup that holds no values: comments, declarations, sections and closing tags.
     static constexpr std::pair<std::string_view, std::string_view> kSkipped[] = {
         {"<!--", "-->"}, {"<?", "?>"}, {"<![CDATA[", "]]>"}, {"</", ">"}, {"<!", ">"}};
@@ -166,7 +176,7 @@ bool XmlTagReader::ReadElement(XmlTag& tag, std::size_t start) {
         const std::size_t name_start = at;
         while (at < text_.size() && !EndsName(text_[at])) ++at;
         if (at == name_start) return Fail(at, "an attribute name is expected");
-        XmlAttribute attribute;
+        XmlAttribute& attribute = tag.attributes.emplace_back();
         attribute.name.assign(text_.substr(name_start, at - name_start));
         while (at < text_.size() && IsXmlSpace(text_[at])) ++at;
         if (at >= text_.size() || text_[at] != '=') {
@@ -178,7 +188,6 @@ bool XmlTagReader::ReadElement(XmlTag& tag, std::size_t start) {
             return Fail(at, "the value of the attribute " + attribute.name + " is not quoted");
         }
         if (!ReadValue(at, text_[at], attribute.value)) return false;
-        tag.attributes.push_back(std::move(attribute));
     }
     position_ = at + 1;
     return true;
@@ -188,6 +197,12 @@ bool XmlTagReader::ReadValue(std::size_t& at, char quote, std::string& value) {
     const std::size_t open = at;
     const std::size_t close = text_.find(quote, open + 1);
     if (close == std::string_view::npos) return Fail(open, "an attribute value is not closed");
+    const std::string_view text = text_.substr(open + 1, close - open - 1);
+    if (text.find('&') == std::string_view::npos) {
+        value.assign(text);
+        at = close + 1;
+        return true;
+    }
     for (std::size_t i = open + 1; i < close;) {
         std::size_t length = 1;
         if (text_[i] != '&' || !DecodeReference(text_.substr(i, close - i), value, length)) {

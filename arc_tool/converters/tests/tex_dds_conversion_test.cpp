@@ -18,7 +18,7 @@ using tex_test::Le32;
 constexpr std::uint32_t kDxt1 = 827611204, kDxt3 = 861165636, kDxt5 = 894720068;
 
 Bytes DdsHeaderOf(const TexToDdsResult& result) {
-    return Bytes(result.dds.begin(), result.dds.begin() + 128);
+    return Bytes(result.ddsHeader.begin(), result.ddsHeader.end());
 }
 
 // A one-level RE6 texture of the given type and size with 64 bytes of data.
@@ -160,10 +160,11 @@ TEST(TexToDdsTest, BigEndianRe6BodyStartsAfterTheOffsetTable) {
     ASSERT_EQ(texture[11], 3);
     const TexToDdsResult result = ConvertTexBytesToDds(texture, true, kTexLayoutRe6, "t");
     ASSERT_EQ(result.outcome, TexToDdsResult::Outcome::kConverted) << result.message;
-    EXPECT_EQ(Bytes(result.dds.begin() + 128, result.dds.end()), data);
-    EXPECT_EQ(Le32(result.dds, 12), 4u);
-    EXPECT_EQ(Le32(result.dds, 16), 8u);
-    EXPECT_EQ(Le32(result.dds, 28), 3u);
+    const Bytes dds = result.Dds();
+    EXPECT_EQ(Bytes(dds.begin() + 128, dds.end()), data);
+    EXPECT_EQ(Le32(dds, 12), 4u);
+    EXPECT_EQ(Le32(dds, 16), 8u);
+    EXPECT_EQ(Le32(dds, 28), 3u);
 }
 
 TEST(TexToDdsTest, TypesThatAreNotConvertedAreNamed) {
@@ -187,7 +188,7 @@ TEST(TexToDdsTest, TypesThatAreNotConvertedAreNamed) {
         const TexToDdsResult result = ConvertTexBytesToDds(c.texture, false, c.layout, "ui\\icon");
         EXPECT_EQ(result.outcome, TexToDdsResult::Outcome::kRefused);
         EXPECT_EQ(result.message, c.message);
-        EXPECT_TRUE(result.dds.empty());
+        EXPECT_TRUE(result.Dds().empty());
         EXPECT_TRUE(result.infoText.empty());
     }
 }
@@ -280,22 +281,22 @@ TEST(DdsToTexTest, MipmapCountZeroGivesOneLevel) {
     const Bytes dds = tex_test::Dds(8, 8, 0, "DXT1", 0, Bytes(32, 7));
     const DdsToTexResult re6 = BuildTexRe6FromDds({}, dds, false, "a.dds", "a.tex");
     ASSERT_TRUE(re6.ok) << re6.message;
-    ASSERT_EQ(re6.tex.size(), 20u + 32u);
-    EXPECT_EQ(re6.tex[8], 1);
-    EXPECT_EQ(Le32(re6.tex, 16), 20u);
+    ASSERT_EQ(re6.Tex().size(), 20u + 32u);
+    EXPECT_EQ(re6.Tex()[8], 1);
+    EXPECT_EQ(Le32(re6.Tex(), 16), 20u);
     const DdsToTexResult re5 = BuildTexRe5FromDds({}, dds, false, "a.dds", "a.tex");
     ASSERT_TRUE(re5.ok) << re5.message;
-    ASSERT_EQ(re5.tex.size(), 44u + 32u);
-    EXPECT_EQ(re5.tex[8], 1);
-    EXPECT_EQ(Le32(re5.tex, 40), 44u);
+    ASSERT_EQ(re5.Tex().size(), 44u + 32u);
+    EXPECT_EQ(re5.Tex()[8], 1);
+    EXPECT_EQ(Le32(re5.Tex(), 40), 44u);
 }
 
 TEST(DdsToTexTest, Re6SizeWordOfA256By512Image) {
     const Bytes dds = tex_test::Dds(256, 512, 1, "DXT5", 0, Bytes(256 * 512, 1));
     const DdsToTexResult result = BuildTexRe6FromDds({}, dds, false, "a.dds", "a.tex");
     ASSERT_TRUE(result.ok) << result.message;
-    EXPECT_EQ(Le32(result.tex, 8) >> 8, 512u * 2048 + 64);
-    EXPECT_EQ(Le32(result.tex, 8) & 0xFF, 1u);
+    EXPECT_EQ(Le32(result.Tex(), 8) >> 8, 512u * 2048 + 64);
+    EXPECT_EQ(Le32(result.Tex(), 8) & 0xFF, 1u);
 }
 
 TEST(DdsToTexTest, BigEndianRe6HeaderHoldsTheLevelCountInByte11) {
@@ -305,12 +306,12 @@ TEST(DdsToTexTest, BigEndianRe6HeaderHoldsTheLevelCountInByte11) {
     const Bytes dds = tex_test::Dds(8, 4, 3, "DXT1", 0, Bytes(24, 3));
     const DdsToTexResult result = BuildTexRe6FromDds(header, dds, true, "a.dds", "a.tex");
     ASSERT_TRUE(result.ok) << result.message;
-    EXPECT_EQ(result.tex[11], 3);
-    EXPECT_EQ(result.tex[14], 19);
-    EXPECT_EQ(result.tex[15], 0xB1);
-    EXPECT_EQ(tex_test::Be32(result.tex, 16), 28u);
-    EXPECT_EQ(tex_test::Be32(result.tex, 20), 44u);
-    EXPECT_EQ(tex_test::Be32(result.tex, 24), 52u);
+    EXPECT_EQ(result.Tex()[11], 3);
+    EXPECT_EQ(result.Tex()[14], 19);
+    EXPECT_EQ(result.Tex()[15], 0xB1);
+    EXPECT_EQ(tex_test::Be32(result.Tex(), 16), 28u);
+    EXPECT_EQ(tex_test::Be32(result.Tex(), 20), 44u);
+    EXPECT_EQ(tex_test::Be32(result.Tex(), 24), 52u);
 }
 
 TEST(DdsToTexTest, Re5TakesTheSizeFromTheDdsAndTheRestFromTheText) {
@@ -333,7 +334,7 @@ TEST(DdsToTexTest, Re5TakesTheSizeFromTheDdsAndTheRestFromTheText) {
     fields.levels = 2;
     fields.byte1 = fields.byte2 = fields.byte3 = 0;
     fields.float1 = fields.float2 = fields.float3 = 0;
-    EXPECT_EQ(result.tex, tex_test::Re5Texture(fields, Bytes(40, 9), {48, 80}, false));
+    EXPECT_EQ(result.Tex(), tex_test::Re5Texture(fields, Bytes(40, 9), {48, 80}, false));
 }
 
 struct RefusalCase {
@@ -351,7 +352,7 @@ TEST_P(DdsRefusalTest, NothingIsBuilt) {
                                       ? BuildTexRe5FromDds({}, c.dds, false, "in\\a-ext.dds", "in\\a.tex")
                                       : BuildTexRe6FromDds({}, c.dds, false, "in\\a-ext.dds", "in\\a.tex");
     EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.tex.empty());
+    EXPECT_TRUE(result.Tex().empty());
     EXPECT_EQ(result.message, c.message);
 }
 
@@ -433,20 +434,21 @@ TEST_P(TexRoundTripTest, TexToDdsAndBackIsByteIdentical) {
 
     const TexToDdsResult converted = ConvertTexBytesToDds(texture, c.big, c.layout, "t");
     ASSERT_EQ(converted.outcome, TexToDdsResult::Outcome::kConverted) << converted.message;
-    EXPECT_EQ(Bytes(converted.dds.begin() + 128, converted.dds.end()), data);
+    const Bytes dds = converted.Dds();
+    EXPECT_EQ(Bytes(dds.begin() + 128, dds.end()), data);
 
     DdsToTexResult back;
     if (c.layout == kTexLayoutRe5) {
         TexHeaderRe5 header;
         ASSERT_TRUE(ParseTexInfoText(converted.infoText, c.layout, &header, nullptr)) << converted.infoText;
-        back = BuildTexRe5FromDds(header, converted.dds, c.big, "t.dds", "t.tex");
+        back = BuildTexRe5FromDds(header, dds, c.big, "t.dds", "t.tex");
     } else {
         TexHeaderRe6 header;
         ASSERT_TRUE(ParseTexInfoText(converted.infoText, c.layout, nullptr, &header)) << converted.infoText;
-        back = BuildTexRe6FromDds(header, converted.dds, c.big, "t.dds", "t.tex");
+        back = BuildTexRe6FromDds(header, dds, c.big, "t.dds", "t.tex");
     }
     ASSERT_TRUE(back.ok) << back.message;
-    EXPECT_EQ(back.tex, texture);
+    EXPECT_EQ(back.Tex(), texture);
 }
 
 INSTANTIATE_TEST_SUITE_P(

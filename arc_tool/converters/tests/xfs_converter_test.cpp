@@ -7,6 +7,7 @@
 #include "arc_tool/converters/tests/xfs_test_files.h"
 #include "arc_tool/converters/xfs_converter.h"
 #include "arc_tool/tests/tool_test_support.h"
+#include "platform/tests/file_size_limit.h"
 
 namespace {
 
@@ -107,5 +108,37 @@ TEST_F(XfsConverterFiles, FailedRebuildLeavesTheListedFileAsItWas) {
     EXPECT_FALSE(converted);
     EXPECT_EQ(FilesIn("."), (std::vector<std::string>{"foo.xfs", "foo.xfs.xml"}));
 }
+
+#ifndef _WIN32
+TEST_F(XfsConverterFiles, XmlThatDoesNotFitLeavesNoCutFile) {
+    const std::vector<std::uint8_t> data = Build(LargeFile());
+    const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+    for (const bool had_old : {false, true}) {
+        SCOPED_TRACE(had_old ? "over an old XML" : "new XML");
+        fs::remove_all("out");
+        fs::create_directories("out");
+        if (had_old) WriteBytes("out/foo.xfs.xml", old);
+        bool converted = true;
+        std::string log;
+        {
+            // The XML is written in pieces; the second does not fit.
+            const platform::test_support::FileSizeLimit limit(1500000);
+            log = ToText("foo", "xfs", "out", data, &converted);
+        }
+        EXPECT_FALSE(converted);
+        EXPECT_EQ(log, "Error: Couldn't write out\\foo.xfs.xml: File too large\n");
+        EXPECT_EQ(FilesIn("out"), had_old ? (std::vector<std::string>{"foo.xfs.txt", "foo.xfs.xml"})
+                                          : (std::vector<std::string>{"foo.xfs.txt"}));
+        if (had_old) {
+            EXPECT_EQ(ReadBytes("out/foo.xfs.xml"), old);
+        }
+    }
+    // Without the limit the same file converts.
+    bool converted = false;
+    EXPECT_EQ(ToText("foo", "xfs", "out", data, &converted), "Wrote out\\foo.xfs.xml\n");
+    EXPECT_TRUE(converted);
+    EXPECT_GT(fs::file_size("out/foo.xfs.xml"), 3000000u);
+}
+#endif
 
 }  // namespace

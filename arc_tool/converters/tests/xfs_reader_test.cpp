@@ -161,6 +161,43 @@ TEST(XfsReader, ArrayOfAThousandIsWritten) {
     EXPECT_EQ(Convert(Build(file)).status, XfsXmlStatus::kWritten);
 }
 
+TEST(XfsReader, StreamedXmlIsTheWholeTextInPiecesAndStopsWhenRefused) {
+    const std::vector<std::uint8_t> data = Build(LargeFile());
+    XfsDefinitions definitions;
+    XfsMessages messages;
+    ASSERT_TRUE(ReadXfsDefinitions(data, false, "x", definitions, messages));
+    std::string whole;
+    ASSERT_EQ(WriteXfsXml(definitions, data, false, "x", whole, messages), XfsXmlStatus::kWritten);
+    ASSERT_GT(whole.size(), 3000000u);
+
+    std::string joined;
+    int pieces = 0;
+    EXPECT_EQ(WriteXfsXml(
+                  definitions, data, false, "x",
+                  [&](std::string_view piece) {
+                      ++pieces;
+                      joined += piece;
+                      return true;
+                  },
+                  messages),
+              XfsXmlStatus::kWritten);
+    EXPECT_EQ(joined, whole);
+    EXPECT_GT(pieces, 2);
+
+    // A sink that refuses (a full disk) stops the writing at once, without a message.
+    pieces = 0;
+    EXPECT_EQ(WriteXfsXml(
+                  definitions, data, false, "x",
+                  [&](std::string_view) {
+                      ++pieces;
+                      return false;
+                  },
+                  messages),
+              XfsXmlStatus::kFailed);
+    EXPECT_EQ(pieces, 1);
+    EXPECT_TRUE(messages.empty());
+}
+
 // Struct 0 holding one object of itself, levels deep, the last one without elements.
 File NestedFile(int levels) {
     File file;

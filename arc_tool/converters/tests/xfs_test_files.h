@@ -266,4 +266,23 @@ inline File RichFile(std::uint16_t version, bool wide = false) {
     return file;
 }
 
+// A file whose XML is about 4 MB: 1000 objects of 100 floats each.
+inline File LargeFile() {
+    File file;
+    file.structs = {{1, 0, {{"g", kClass}}}, {2, 0, {{"f", kF32}}}};
+    std::uint16_t serial = 0;
+    file.values = Values()
+                      .Root([&](Values& v) {
+                          v.U32(1000);
+                          for (int i = 0; i < 1000; ++i) {
+                              v.Object(1, ++serial, [&](Values& o) {
+                                  o.U32(100);
+                                  for (int f = 0; f < 100; ++f) o.F32(static_cast<float>(i * 100 + f) / 7.0f);
+                              });
+                          }
+                      })
+                      .data;
+    return file;
+}
+
 }  // namespace xfs_test
