@@ -47,6 +47,8 @@ bool HandleSingleFile() {
         data = std::move(*whole);
     }
     LogMessage("Single-file mode.\n");
+    ReplacementRun run;
     RunSingleFileConverter(type, base, magic, data);
+    run.Commit();
     return true;
 }
