@@ -42,9 +42,10 @@ bool OutputFile::Open() {
     if (new_file_.open()) return true;
     if (!new_file_.existed()) return false;
     replacement_.emplace(path_);
-    if (!replacement_->open()) return false;
-    old_.Open(text_);
-    return true;
+    // While the new bytes equal the old file's, nothing is made: the new file beside it is made
+    // at the first byte that differs.
+    if (old_.Open(text_)) return true;
+    return replacement_->open();
 }
 
 bool OutputFile::SameAsOld(std::span<const std::uint8_t> bytes) {
@@ -63,6 +64,10 @@ bool OutputFile::SameAsOld(std::span<const std::uint8_t> bytes) {
 }
 
 bool OutputFile::WriteComparedBytes() {
+    if (!replacement_->open()) {
+        old_.Close();
+        return false;
+    }
     std::vector<std::uint8_t> old_bytes(
         static_cast<std::size_t>(std::min<std::uint64_t>(compared_, kComparedPiece)));
     for (std::uint64_t done = 0; done < compared_;) {

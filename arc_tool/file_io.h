@@ -38,7 +38,8 @@ class InputFile {
 // Finish() puts it in place at once.
 // While the new bytes equal the old file's, they are compared, not written: a file that gets
 // the very bytes it holds stays as it is, which spares the disk the new copy and the old one's
-// release.
+// release. The new file beside it is then made only at the first byte that differs, so that a
+// replacement refused there is reported by Write() or Finish() rather than by Open().
 class OutputFile {
   public:
     explicit OutputFile(std::string_view path);
