@@ -139,11 +139,11 @@ Bytes EntryBytes(std::uint32_t size, std::uint32_t seed) {
     return out;
 }
 
-// An XFS of groups of items (an array holds at most 1000 elements), each item an object with a
+// An XFS of groups of 660 items (an array holds at most 1000 elements), each item an object with a
 // number, a position, a name, a weight and a child object.
 Bytes Xfs(std::uint32_t groups) {
     using namespace xfs_test;
-    constexpr std::uint32_t kItems = 600;
+    constexpr std::uint32_t kItems = 660;
     File file;
     file.structs.push_back({0x00C0FFEE, 0, {{"groups", kClass}}});
     file.structs.push_back({0x10101010, 0, {{"items", kClass}}});
@@ -269,7 +269,7 @@ void LargeTextureRow() {
 void XfsRows() {
     double seconds[2] = {}, megabytes[2] = {};
     for (int half = 1; half >= 0; --half) {
-        WriteFile("big.xfs", Xfs(half ? 550 : 1100));
+        WriteFile("big.xfs", Xfs(half ? 500 : 1000));
         std::uint64_t peak = 0;
         seconds[half] = Best([] { Remove({"big.xfs.txt", "big.xfs.xml"}); },
                              [&peak] { return Tessary({"big.xfs"}, &peak); });
