@@ -8,7 +8,9 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "arc_tool/archive_key.h"
@@ -79,6 +81,8 @@ void ValidateListedFiles(FileList& list) {
 
 void TryToConvertFiles(const FileList& list, std::array<int, kConvertedKinds>& counts) {
     counts.fill(0);
+    std::vector<std::pair<std::string, int>> converted;  // each rebuilt file and its kind
+    ReplacementRun run;
     const std::string& folder = Tool().folderName;
     for (int slot_number : list.archiveOrder) {
         const FileListSlot& slot = list.slots[static_cast<std::size_t>(slot_number)];
@@ -95,7 +99,19 @@ void TryToConvertFiles(const FileList& list, std::array<int, kConvertedKinds>& c
         if (file.Size() >= 4) file.ReadAt(0, magic);
         file.Close();
         const int kind = RunBeforePackingConverters(base, path, ext, magic);
-        if (kind >= 0 && kind < kConvertedKinds) ++counts[static_cast<std::size_t>(kind)];
+        if (kind >= 0 && kind < kConvertedKinds) {
+            ++counts[static_cast<std::size_t>(kind)];
+            converted.emplace_back(path, kind);
+        }
+    }
+    // The rebuilt files go in place together, before the packing reads them; one that could not
+    // be replaced keeps its old bytes and is not counted.
+    for (const std::string& failed : run.Commit()) {
+        const auto file = std::find_if(converted.begin(), converted.end(),
+                                       [&failed](const auto& rebuilt) { return rebuilt.first == failed; });
+        if (file == converted.end()) continue;
+        --counts[static_cast<std::size_t>(file->second)];
+        converted.erase(file);
     }
 }
 

@@ -5,7 +5,9 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "arc_tool/archive_key.h"
@@ -72,7 +74,9 @@ struct ArchiveReading {
     std::vector<ArcEntry> entries;
     std::vector<bool> skipped;  // names that would leave the extraction folder or hold control codes
     std::optional<OutputFile> fileOrder;
+    std::string fileOrderPath;
     bool fileOrderWritten = false;
+    bool fileOrderReported = false;  // its failure was logged when the replacements were committed
 };
 
 bool ReadArcHeader(ArchiveReading& reading) {
@@ -237,6 +241,9 @@ struct ExtractCounts {
     int compressed = 0;
     int copied = 0;
     WrittenFiles written;  // an entry written over an earlier one of the same name is told
+    // Entries that replace existing files and count only once they are in place: path and
+    // whether the entry was compressed.
+    std::vector<std::pair<std::string, bool>> replacing;
 };
 
 // Reads, decodes and writes one entry. Its buffers live only for this call.
@@ -310,7 +317,27 @@ EntryResult ExtractEntry(ArchiveReading& reading, const ArcEntry& entry, const s
     }
     ++counts.extracted;
     ++(was_compressed ? counts.compressed : counts.copied);
+    if (file.Replaces()) counts.replacing.emplace_back(std::move(path), was_compressed);
     return EntryResult::written;
+}
+
+// Puts the replaced files in place, the file-order text among them; an entry whose file could
+// not be replaced is not counted.
+void CommitExtractedFiles(ArchiveReading& reading, ExtractCounts& counts, ReplacementRun& run) {
+    if (reading.fileOrder) reading.fileOrderWritten = reading.fileOrderWritten && reading.fileOrder->Finish();
+    for (const std::string& path : run.Commit()) {
+        if (reading.fileOrder && path == reading.fileOrderPath) {
+            reading.fileOrderWritten = false;
+            reading.fileOrderReported = true;
+            continue;
+        }
+        const auto entry = std::find_if(counts.replacing.begin(), counts.replacing.end(),
+                                        [&path](const auto& replacing) { return replacing.first == path; });
+        if (entry == counts.replacing.end()) continue;
+        --counts.extracted;
+        --(entry->second ? counts.compressed : counts.copied);
+        counts.replacing.erase(entry);
+    }
 }
 
 void ExtractArcEntries(ArchiveReading& reading) {
@@ -319,6 +346,7 @@ void ExtractArcEntries(ArchiveReading& reading) {
     if (tool.renameStage) RenameStageNumber(folder, 0);
 
     ExtractCounts counts;
+    ReplacementRun run;
     for (std::size_t i = 0; i < reading.entries.size(); ++i) {
         if (reading.skipped[i]) continue;
         EntryResult result;
@@ -333,6 +361,7 @@ void ExtractArcEntries(ArchiveReading& reading) {
         }
         if (result == EntryResult::stop) break;
     }
+    CommitExtractedFiles(reading, counts, run);
     LogMessage("Process complete.\n");
     LogMessage("Extracted %i files. %i were compressed and %i uncompressed.\n", counts.extracted,
                counts.compressed, counts.copied);
@@ -415,6 +444,7 @@ void ProcessArchive() {
     if (write_file_order) {
         if (tool.renameStage) RenameStageNumber(file_order_path, 0);
         reading.fileOrder.emplace(file_order_path);
+        reading.fileOrderPath = file_order_path;
         if (!reading.fileOrder->Open()) {
             LogMessage("Error: Couldn't open %s for writing.\n", file_order_path.c_str());
             return;
@@ -425,8 +455,9 @@ void ProcessArchive() {
     if (tool.mode == kModeExtract) ExtractArcEntries(reading);
     if (tool.mode == kModeList) WriteVerboseListing(reading);
     reading.archive.Close();
-    if (reading.fileOrder) {
-        if (reading.fileOrderWritten && reading.fileOrder->Finish()) {
+    // The extraction finished the file-order text and put it in place with the entries.
+    if (reading.fileOrder && !reading.fileOrderReported) {
+        if (reading.fileOrderWritten) {
             LogMessage("Wrote file order to %s.\n", file_order_path.c_str());
         } else {
             LogMessage("Error: Couldn't write %s: %s\n", file_order_path.c_str(),

@@ -1,21 +1,20 @@
 #include "arc_tool/file_io.h"
 
+#include <algorithm>
 #include <system_error>
+#include <vector>
 
 #include "arc_tool/file_paths.h"
+#include "arc_tool/log.h"
 
 bool InputFile::Open(std::string_view path) {
     const std::filesystem::path fs_path = FsPath(path);
     std::error_code error;
-    if (!std::filesystem::is_regular_file(fs_path, error)) return false;
-    stream_.open(fs_path, std::ios::binary);
-    if (!stream_) return false;
+    // Only a regular file has a size: anything else is refused here.
     size_ = std::filesystem::file_size(fs_path, error);
-    if (error) {
-        stream_.close();
-        return false;
-    }
-    return true;
+    if (error) return false;
+    stream_.open(fs_path, std::ios::binary);
+    return static_cast<bool>(stream_);
 }
 
 bool InputFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) {
@@ -27,18 +26,77 @@ bool InputFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) {
     return static_cast<std::size_t>(stream_.gcount()) == bytes.size();
 }
 
-OutputFile::OutputFile(std::string_view path) : path_(FsPath(path)), new_file_(path_) {}
+namespace {
+
+// The old file is read back for the comparison in pieces of at most this size.
+constexpr std::size_t kComparedPiece = std::size_t{1} << 20;
+
+// The run that gathers the replacements, if one lives.
+ReplacementRun* current_run = nullptr;
+
+}  // namespace
+
+OutputFile::OutputFile(std::string_view path) : text_(path), path_(FsPath(path)), new_file_(path_) {}
 
 bool OutputFile::Open() {
     if (new_file_.open()) return true;
     if (!new_file_.existed()) return false;
     replacement_.emplace(path_);
+    // While the new bytes equal the old file's, nothing is made: the new file beside it is made
+    // at the first byte that differs.
+    if (old_.Open(text_)) return true;
     return replacement_->open();
 }
 
+bool OutputFile::SameAsOld(std::span<const std::uint8_t> bytes) {
+    if (old_.Size() - compared_ < bytes.size()) return false;
+    std::vector<std::uint8_t> old_bytes(std::min<std::size_t>(bytes.size(), kComparedPiece));
+    for (std::size_t done = 0; done < bytes.size();) {
+        const std::span<std::uint8_t> piece =
+            std::span(old_bytes).first(std::min(old_bytes.size(), bytes.size() - done));
+        if (!old_.ReadAt(compared_ + done, piece) ||
+            !std::equal(piece.begin(), piece.end(), bytes.begin() + static_cast<std::ptrdiff_t>(done)))
+            return false;
+        done += piece.size();
+    }
+    compared_ += bytes.size();
+    return true;
+}
+
+bool OutputFile::WriteComparedBytes() {
+    if (!replacement_->open()) {
+        old_.Close();
+        return false;
+    }
+    std::vector<std::uint8_t> old_bytes(
+        static_cast<std::size_t>(std::min<std::uint64_t>(compared_, kComparedPiece)));
+    for (std::uint64_t done = 0; done < compared_;) {
+        const auto length =
+            static_cast<std::size_t>(std::min<std::uint64_t>(old_bytes.size(), compared_ - done));
+        const std::span<std::uint8_t> piece = std::span(old_bytes).first(length);
+        if (!old_.ReadAt(done, piece)) {
+            error_ = std::make_error_code(std::errc::io_error).message();
+            replacement_->abandon();
+            old_.Close();
+            return false;
+        }
+        if (!replacement_->write(piece.data(), piece.size())) {
+            old_.Close();
+            return false;
+        }
+        done += piece.size();
+    }
+    old_.Close();
+    return true;
+}
+
 bool OutputFile::Write(std::span<const std::uint8_t> bytes) {
-    return replacement_ ? replacement_->write(bytes.data(), bytes.size())
-                        : new_file_.write(bytes.data(), bytes.size());
+    if (!replacement_) return new_file_.write(bytes.data(), bytes.size());
+    if (old_.IsOpen()) {
+        if (SameAsOld(bytes)) return true;
+        if (!WriteComparedBytes()) return false;
+    }
+    return replacement_->write(bytes.data(), bytes.size());
 }
 
 bool OutputFile::Write(std::string_view text) {
@@ -46,10 +104,44 @@ bool OutputFile::Write(std::string_view text) {
 }
 
 bool OutputFile::Finish() {
-    return replacement_ ? replacement_->commit() : new_file_.close();
+    if (!replacement_) return new_file_.close();
+    if (old_.IsOpen()) {
+        if (compared_ == old_.Size()) {
+            // The file holds these very bytes already.
+            old_.Close();
+            replacement_.reset();
+            return true;
+        }
+        if (!WriteComparedBytes()) return false;
+    }
+    if (current_run == nullptr) return replacement_->commit();
+    if (!replacement_->commit_into(current_run->batch_)) return false;
+    current_run->paths_.push_back(text_);
+    return true;
+}
+
+ReplacementRun::ReplacementRun() {
+    current_run = this;
+}
+
+ReplacementRun::~ReplacementRun() {
+    Commit();
+    current_run = nullptr;
+}
+
+std::vector<std::string> ReplacementRun::Commit() {
+    std::vector<std::string> failed;
+    for (const platform::ReplacementBatch::Failure& failure : batch_.commit()) {
+        const std::string& path = paths_[failure.index];
+        LogMessage("Error: Couldn't write %s: %s\n", path.c_str(), failure.error.c_str());
+        failed.push_back(path);
+    }
+    paths_.clear();
+    return failed;
 }
 
 const std::string& OutputFile::Error() const {
+    if (!error_.empty()) return error_;
     return replacement_ ? replacement_->error() : new_file_.error();
 }
 

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -32,6 +33,13 @@ class InputFile {
 // yet is written in place; a file that is there (the user's) is replaced only once the new
 // content is complete. Until Finish() succeeds nothing counts as written; when a step fails, or
 // the object goes away unfinished, no new file is left behind and an old one stays as it was.
+// While a ReplacementRun lives, a replacement finished by Finish() waits with the run's others
+// until the run puts them all in place at once; until then the old file is there. Without one,
+// Finish() puts it in place at once.
+// While the new bytes equal the old file's, they are compared, not written: a file that gets
+// the very bytes it holds stays as it is, which spares the disk the new copy and the old one's
+// release. The new file beside it is then made only at the first byte that differs, so that a
+// replacement refused there is reported by Write() or Finish() rather than by Open().
 class OutputFile {
   public:
     explicit OutputFile(std::string_view path);
@@ -40,13 +48,47 @@ class OutputFile {
     bool Write(std::span<const std::uint8_t> bytes);
     bool Write(std::string_view text);
     bool Finish();
+    // True when the file replaces one that was there (and not by the same bytes).
+    bool Replaces() const { return replacement_.has_value(); }
     // The cause of the last failure in the system's words.
     const std::string& Error() const;
 
   private:
+    // True when bytes equal the old file's from the compared length on.
+    bool SameAsOld(std::span<const std::uint8_t> bytes);
+    // Ends the comparison: the old bytes found equal so far go into the replacement.
+    bool WriteComparedBytes();
+
+    std::string text_;
     std::filesystem::path path_;
     platform::NewFile new_file_;
     std::optional<platform::FileReplacement> replacement_;
+    InputFile old_;  // open while the new bytes equal its first compared_ bytes
+    std::uint64_t compared_ = 0;
+    std::string error_;  // a failure to read the old file back
+};
+
+// Gathers the replacements that OutputFile::Finish() makes while it lives, so that a road that
+// writes many files waits for the disk once for all of them (see platform::ReplacementBatch).
+// One at a time; a road commits its run before it counts its files and before it reads a file it
+// replaced.
+class ReplacementRun {
+  public:
+    ReplacementRun();
+    // Commits what is still waiting.
+    ~ReplacementRun();
+    ReplacementRun(const ReplacementRun&) = delete;
+    ReplacementRun& operator=(const ReplacementRun&) = delete;
+
+    // Puts every waiting replacement in place. Each one that fails keeps its old file and is
+    // logged as "Error: Couldn't write %s: %s\n"; their paths are returned, in the order they
+    // were finished.
+    std::vector<std::string> Commit();
+
+  private:
+    friend class OutputFile;
+    platform::ReplacementBatch batch_;
+    std::vector<std::string> paths_;
 };
 
 // The two paths name one file (the same file through another name or link counts too).

@@ -45,6 +45,9 @@ bool HandleSingleFile() {
         }
     }
     LogMessage("Single-file mode.\n");
+    ReplacementRun run;
     RunSingleFileConverter(type, base, magic, data ? data->Bytes() : std::span<const std::uint8_t>());
+    data.reset();  // no file stays mapped while the new ones are put in place
+    run.Commit();
     return true;
 }

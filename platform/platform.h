@@ -121,6 +121,7 @@ struct ChildResult {
     bool started = false;  // false: the program could not be started
     int exit_code = -1;    // the child's exit status; 128 + signal number for a signal
     std::string output;    // what was captured
+    std::uint64_t peak_memory = 0;  // the child's largest resident size in bytes; 0 where unknown (Windows)
 };
 
 ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& options = {});
@@ -148,6 +149,11 @@ RegistryStatus read_registry_string(const std::string& subkey, const std::string
 // is removed when the object goes away without a successful commit. error() then names the
 // cause in the system's words ("No space left on device", "Permission denied"); the caller
 // names the path.
+//
+// A run that replaces many files hands each complete new file to a ReplacementBatch instead
+// (commit_into), which waits for the disk once for all of them.
+
+class ReplacementBatch;
 
 class FileReplacement {
   public:
@@ -164,6 +170,9 @@ class FileReplacement {
     bool write_at(std::uint64_t offset, const void* bytes, std::size_t size);
     // Flushes and closes the new file and renames it over the target.
     bool commit();
+    // Closes the new file and leaves the rest to the batch: the target stays as it was until
+    // the batch is committed. False (and the new file removed) when closing fails.
+    bool commit_into(ReplacementBatch& batch);
     // Removes the new file; the target is left as it was.
     void abandon();
     const std::string& error() const { return error_; }
@@ -174,6 +183,43 @@ class FileReplacement {
     std::filesystem::path temporary_;
     State* state_ = nullptr;
     std::string error_;
+};
+
+// Replacements that become durable together. Each new file handed over by
+// FileReplacement::commit_into() is complete and closed, so that no handle stays open however
+// many there are. commit() makes the data of all of them durable at once (one sync of each file
+// system they lie on, where the system has such a call), then renames each over its target in
+// the order they were handed over; a target whose step fails stays as it was. Until then every
+// target is as it was, also when the run is killed; the new files of a batch that goes away
+// uncommitted are removed.
+class ReplacementBatch {
+  public:
+    struct Failure {
+        std::size_t index;  // its place in the order of commit_into() calls, from 0
+        std::filesystem::path target;
+        std::string error;  // the cause in the system's words
+    };
+
+    ReplacementBatch() = default;
+    ~ReplacementBatch();
+    ReplacementBatch(const ReplacementBatch&) = delete;
+    ReplacementBatch& operator=(const ReplacementBatch&) = delete;
+
+    bool empty() const { return pending_.empty(); }
+    // Commits every file handed over since the last commit; the batch is empty afterwards.
+    // The replacements that failed, in order; none when all are done.
+    std::vector<Failure> commit();
+    // Removes every new file handed over; the targets stay as they were.
+    void abandon();
+
+  private:
+    friend class FileReplacement;
+    struct Pending {
+        std::filesystem::path temporary;
+        std::filesystem::path target;
+        std::uint64_t volume = 0;  // the file system the new file lies on
+    };
+    std::vector<Pending> pending_;
 };
 
 // The whole replacement in one call.

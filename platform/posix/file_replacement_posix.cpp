@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <string>
@@ -19,6 +20,21 @@ struct FileReplacement::State {
 namespace {
 
 std::atomic<unsigned> replacement_counter{0};
+
+// Part of the new files' names, so that two runs beside each other never meet.
+const std::string& process_tag() {
+    static const std::string tag = std::to_string(::getpid());
+    return tag;
+}
+
+// Makes every file written on the file system of fd durable; 0 or the errno value.
+int sync_file_system(int fd) {
+#ifdef __linux__
+    return ::syncfs(fd) == 0 ? 0 : errno;
+#else
+    return ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+#endif
+}
 
 }  // namespace
 
@@ -40,7 +56,7 @@ bool FileReplacement::open() {
     const std::string stem = target_.filename().native();
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::filesystem::path candidate = target_;
-        candidate.replace_filename("." + stem + "." + std::to_string(::getpid()) + "." +
+        candidate.replace_filename("." + stem + "." + process_tag() + "." +
                                    std::to_string(replacement_counter++) + ".new");
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
@@ -93,6 +109,82 @@ bool FileReplacement::commit() {
     state_ = nullptr;
     temporary_.clear();
     return true;
+}
+
+bool FileReplacement::commit_into(ReplacementBatch& batch) {
+    if (state_ == nullptr) return posix::refuse_unopened(error_);
+    struct stat written {};
+    int error_number = 0;
+    if (::fstat(state_->fd, &written) != 0) {
+        error_number = errno;
+    } else {
+#ifdef __linux__
+        // The write-back starts now and runs beside the rest of the work; the batch waits for it.
+        ::sync_file_range(state_->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+        posix::close_file(state_->fd, error_number);
+    }
+    if (error_number != 0) {
+        error_ = posix::error_text(error_number);
+        abandon();
+        return false;
+    }
+    batch.pending_.push_back({std::move(temporary_), target_, static_cast<std::uint64_t>(written.st_dev)});
+    delete state_;
+    state_ = nullptr;
+    temporary_.clear();
+    return true;
+}
+
+ReplacementBatch::~ReplacementBatch() {
+    abandon();
+}
+
+std::vector<ReplacementBatch::Failure> ReplacementBatch::commit() {
+    const std::vector<Pending> pending = std::move(pending_);
+    pending_.clear();
+    std::vector<int> errors(pending.size(), 0);
+#ifdef __linux__
+    // One sync for each file system; a file that is gone or a sync that fails stops the
+    // replacements it covers.
+    std::vector<std::uint64_t> synced;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const std::uint64_t volume = pending[i].volume;
+        if (std::find(synced.begin(), synced.end(), volume) != synced.end()) continue;
+        const int fd = ::open(pending[i].temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            errors[i] = errno;
+            continue;
+        }
+        const int error_number = sync_file_system(fd);
+        ::close(fd);
+        synced.push_back(volume);
+        if (error_number == 0) continue;
+        for (std::size_t j = i; j < pending.size(); ++j) {
+            if (pending[j].volume == volume) errors[j] = error_number;
+        }
+    }
+#else
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const int fd = ::open(pending[i].temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        errors[i] = fd < 0 ? errno : sync_file_system(fd);
+        if (fd >= 0) ::close(fd);
+    }
+#endif
+    std::vector<Failure> failures;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        if (errors[i] == 0 && ::rename(pending[i].temporary.c_str(), pending[i].target.c_str()) != 0)
+            errors[i] = errno;
+        if (errors[i] == 0) continue;
+        ::unlink(pending[i].temporary.c_str());
+        failures.push_back({i, pending[i].target, posix::error_text(errors[i])});
+    }
+    return failures;
+}
+
+void ReplacementBatch::abandon() {
+    for (const Pending& file : pending_) ::unlink(file.temporary.c_str());
+    pending_.clear();
 }
 
 bool copy_file_replacing(const std::filesystem::path& source, const std::filesystem::path& target,

@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/tests/file_size_limit.h"
 #include "platform/tests/temporary_folder_fixture.h"
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -92,7 +94,73 @@ TEST_F(FileReplacementTest, CopyFromAMissingSourceLeavesTheTarget) {
     EXPECT_EQ(FilesInFolder(), 1u);
 }
 
+// Hands a replacement of target with bytes to the batch.
+void AddToBatch(platform::ReplacementBatch& batch, const fs::path& target, const std::string& bytes) {
+    platform::FileReplacement file(target);
+    ASSERT_TRUE(file.open()) << file.error();
+    ASSERT_TRUE(file.write(bytes.data(), bytes.size())) << file.error();
+    ASSERT_TRUE(file.commit_into(batch)) << file.error();
+}
+
+TEST_F(FileReplacementTest, ABatchReplacesEveryTargetOnlyWhenCommittedAndInOrder) {
+    std::ofstream(folder_ / "other.bin", std::ios::binary) << "other old";
+    platform::ReplacementBatch batch;
+    AddToBatch(batch, target_, "first");
+    AddToBatch(batch, folder_ / "other.bin", "other new");
+    AddToBatch(batch, folder_ / "missing.bin", "made");
+    AddToBatch(batch, target_, "second");
+    EXPECT_EQ(Contents(), "old contents");
+    EXPECT_EQ(ReadWholeFile(folder_ / "other.bin"), "other old");
+    EXPECT_FALSE(fs::exists(folder_ / "missing.bin"));
+
+    EXPECT_TRUE(batch.commit().empty());
+    EXPECT_TRUE(batch.empty());
+    EXPECT_EQ(Contents(), "second");
+    EXPECT_EQ(ReadWholeFile(folder_ / "other.bin"), "other new");
+    EXPECT_EQ(ReadWholeFile(folder_ / "missing.bin"), "made");
+    EXPECT_EQ(FilesInFolder(), 3u);
+}
+
+TEST_F(FileReplacementTest, AnUncommittedBatchLeavesEveryTargetAndNothingBeside) {
+    {
+        platform::ReplacementBatch batch;
+        AddToBatch(batch, target_, "new");
+        AddToBatch(batch, folder_ / "missing.bin", "made");
+    }
+    EXPECT_EQ(Contents(), "old contents");
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST_F(FileReplacementTest, AReplacementOfABatchThatFailsIsNamedAndTheOthersAreDone) {
+    fs::create_directories(folder_ / "folder" / "inside");
+    platform::ReplacementBatch batch;
+    AddToBatch(batch, target_, "new");
+    AddToBatch(batch, folder_ / "folder", "not a folder");  // a folder that holds something
+    const std::vector<platform::ReplacementBatch::Failure> failures = batch.commit();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].index, 1u);
+    EXPECT_EQ(failures[0].target, folder_ / "folder");
+    EXPECT_FALSE(failures[0].error.empty());
+    EXPECT_EQ(Contents(), "new");
+    EXPECT_TRUE(fs::is_directory(folder_ / "folder" / "inside"));
+    EXPECT_EQ(FilesInFolder(), 2u);
+}
+
 #ifndef _WIN32
+TEST_F(FileReplacementTest, ABatchKeepsNoFileOpenHoweverManyItHolds) {
+    rlimit old_limit{};
+    ::getrlimit(RLIMIT_NOFILE, &old_limit);
+    rlimit small = old_limit;
+    small.rlim_cur = 32;
+    ::setrlimit(RLIMIT_NOFILE, &small);
+    platform::ReplacementBatch batch;
+    for (int i = 0; i < 100; ++i) AddToBatch(batch, folder_ / ("f" + std::to_string(i)), std::to_string(i));
+    const auto failures = batch.commit();
+    ::setrlimit(RLIMIT_NOFILE, &old_limit);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(ReadWholeFile(folder_ / "f99"), "99");
+}
+
 TEST_F(FileReplacementTest, CopyFollowsALinkedSourceAndReplacesALinkedTarget) {
     std::ofstream(folder_ / "real.bin", std::ios::binary) << "linked bytes";
     fs::create_symlink(folder_ / "real.bin", folder_ / "link.bin");

@@ -90,6 +90,55 @@ bool FileReplacement::commit() {
     return true;
 }
 
+bool FileReplacement::commit_into(ReplacementBatch& batch) {
+    if (state_ == nullptr) return win32::refuse_unopened(error_);
+    DWORD code = 0;
+    if (!win32::close_file(state_->handle, code)) {
+        error_ = win32::error_text(code);
+        abandon();
+        return false;
+    }
+    batch.pending_.push_back({std::move(temporary_), target_, 0});
+    delete state_;
+    state_ = nullptr;
+    temporary_.clear();
+    return true;
+}
+
+ReplacementBatch::~ReplacementBatch() {
+    abandon();
+}
+
+std::vector<ReplacementBatch::Failure> ReplacementBatch::commit() {
+    const std::vector<Pending> pending = std::move(pending_);
+    pending_.clear();
+    // Windows flushes no set of files at once for a program without administrator rights: the
+    // files are flushed one after the other once all are written, most of their data already on
+    // its way by then, and only then renamed.
+    std::vector<DWORD> codes(pending.size(), 0);
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        HANDLE handle = ::CreateFileW(pending[i].temporary.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE || !::FlushFileBuffers(handle)) codes[i] = ::GetLastError();
+        if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+    }
+    std::vector<Failure> failures;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        if (codes[i] == 0 && !::MoveFileExW(pending[i].temporary.c_str(), pending[i].target.c_str(),
+                                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            codes[i] = ::GetLastError();
+        if (codes[i] == 0) continue;
+        ::DeleteFileW(pending[i].temporary.c_str());
+        failures.push_back({i, pending[i].target, win32::error_text(codes[i])});
+    }
+    return failures;
+}
+
+void ReplacementBatch::abandon() {
+    for (const Pending& file : pending_) ::DeleteFileW(file.temporary.c_str());
+    pending_.clear();
+}
+
 bool copy_file_replacing(const std::filesystem::path& source, const std::filesystem::path& target,
                          std::string& error) {
     error.clear();

@@ -158,6 +158,118 @@ class FullDiskTests(LimitTestCase):
         self.assertEqual(sorted(os.listdir(self.work)), ["log.txt", "pack", "pack.arc"])
 
 
+TEX_HASH = 0x241F5DEB  # "tex" in the "-dd" table
+
+
+def small_texture(seed):
+    """An RE6 DXT1 texture of 8 x 8 with 2 levels and its data from seed."""
+    data = noise(32 + 8, seed)
+    return struct.pack("<IIII", 0x00584554, 0x01020304, ((8 * 2048 + 8 // 4) << 8) | 2,
+                       0x33221311) + struct.pack("<2I", 24, 56) + data
+
+
+def killed_by_file_size(size):
+    def apply():
+        signal.signal(signal.SIGXFSZ, signal.SIG_DFL)  # a write past the limit ends the process
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+        resource.setrlimit(resource.RLIMIT_FSIZE, (size, resource.RLIM_INFINITY))
+    return apply
+
+
+class ReplacedFilesTests(LimitTestCase):
+    """Files that are there are replaced together at the end of a road, and only by new bytes."""
+
+    def test_an_extraction_over_an_extraction_rewrites_only_what_changed(self):
+        entries = [("same", 1, b"unchanged bytes", 15), ("changed", 1, b"new bytes", 9),
+                   ("sub\\longer", 1, b"grown longer", 12), ("sub\\shorter", 1, b"cut", 3)]
+        self.write_file("a.arc", build_archive(entries))
+        self.write_tree("a", {"same.00000001": b"unchanged bytes", "changed.00000001": b"old bytes",
+                              "sub/longer.00000001": b"grown", "sub/shorter.00000001": b"cut short"})
+        before = {name: os.stat(self.path("a", *name.split("/"))).st_ino for name in self.tree("a")}
+        out = self.run_tool("-x", "-txt", "a.arc", code=0)
+        self.assertIn("Extracted 4 files. 0 were compressed and 4 uncompressed.\n", out)
+        self.assertEqual(self.tree("a"), {"same.00000001": b"unchanged bytes", "changed.00000001": b"new bytes",
+                                          "sub/longer.00000001": b"grown longer", "sub/shorter.00000001": b"cut"})
+        after = {name: os.stat(self.path("a", *name.split("/"))).st_ino for name in self.tree("a")}
+        self.assertEqual(after["same.00000001"], before["same.00000001"])  # not written at all
+        for name in ("changed.00000001", "sub/longer.00000001", "sub/shorter.00000001"):
+            self.assertNotEqual(after[name], before[name], name)
+        self.assertEqual(sorted(os.listdir(self.path("a"))), ["changed.00000001", "same.00000001", "sub"])
+
+    @unittest.skipUnless(NATIVE, "the file-size limit is set on a native run")
+    def test_a_run_killed_part_way_leaves_every_file_old_or_new(self):
+        """Extraction, its converter's side files and the packing's rebuilt textures: the files a
+        run replaces are put in place together at its end, so a run killed before leaves them all
+        as they were (beside hidden new files of its own)."""
+        textures = [("t%02d" % i, small_texture(i)) for i in range(20)]
+        big = noise(300000, 7)
+        self.write_file("a.arc", build_archive([(n, TEX_HASH, t, len(t)) for n, t in textures] +
+                                               [("big", 1, big, len(big))]))
+        self.run_tool("-x", "-dd", "-tex", "a.arc", code=0)
+        old = self.tree("a")
+        # Every entry and side file differs now; the large entry crosses the limit last.
+        edited = [(n, small_texture(100 + i)) for i, (n, _) in enumerate(textures)]
+        self.write_file("a.arc", build_archive([(n, TEX_HASH, t, len(t)) for n, t in edited] +
+                                               [("big", 1, noise(300001, 8), 300001)]))
+        result = run_program(TESSARY, ["-x", "-dd", "-tex", "a.arc"], cwd=self.work,
+                             preexec_fn=killed_by_file_size(200000))
+        self.assertEqual(result.returncode, -signal.SIGXFSZ)
+        self.assertEqual(self.visible_tree("a"), old)
+
+        # Packing: the textures are rebuilt from edited images, the archive is written last.
+        for name, _ in textures:
+            dds = self.read_file("a/%s.dds" % name)
+            self.write_file("a/%s.dds" % name, dds[:128] + noise(len(dds) - 128, 9))
+        self.write_file("a.arc", b"the old archive")
+        result = run_program(TESSARY, ["-c", "-dd", "-tex", "a"], cwd=self.work,
+                             preexec_fn=killed_by_file_size(200000))
+        self.assertEqual(result.returncode, -signal.SIGXFSZ)
+        files = self.visible_tree("a")
+        for name, _ in textures:
+            self.assertIn(files[name + ".tex"], (old[name + ".tex"], self.rebuilt(name)), name)
+        self.assertEqual(self.read_file("a.arc"), b"the old archive")
+
+    def visible_tree(self, folder):
+        """The tree without the hidden new files that a killed run leaves beside their targets."""
+        return {name: data for name, data in self.tree(folder).items()
+                if not os.path.basename(name).startswith(".")}
+
+    def rebuilt(self, name):
+        dds = self.read_file("a/%s.dds" % name)
+        return small_texture(0)[:24] + dds[128:]
+
+    @unittest.skipUnless(NATIVE, "the file-size limit is set on a native run")
+    def test_converter_files_not_written_whole_are_reported_and_keep_their_old_bytes(self):
+        texture = small_texture(1)
+        wide = re6_wide_texture()
+        self.write_file("a.arc", build_archive([("small", TEX_HASH, texture, len(texture)),
+                                                ("wide", TEX_HASH, wide, len(wide))]))
+        self.write_tree("a", {"wide.dds": b"the user's image", "wide.txt": b"the user's text"})
+        code, out = self.run_limited(["-x", "-dd", "-tex", "a.arc"], file_size_limit(4200))
+        self.assertIn("Error: Couldn't write a\\wide.dds: File too large\n", out)
+        self.assertNotIn("Wrote a\\wide.dds", out)
+        self.assertIn("Wrote a\\small.dds\n", out)
+        self.assertEqual(self.read_file("a/wide.dds"), b"the user's image")
+        self.assertEqual(self.read_file("a/wide.txt"), b"the user's text")
+
+        # Packing: a rebuilt texture that cannot be written keeps the old one. (The archive's header
+        # block alone is larger than the limit, so the packing stops after the conversions.)
+        os.remove(self.path("a.arc"))
+        self.write_file("a/wide.dds", self.read_file("a/small.dds")[:128] + noise(8000, 3))
+        self.write_file("a/wide.txt", self.read_file("a/small.txt"))
+        code, out = self.run_limited(["-c", "-dd", "-tex", "a"], file_size_limit(4200))
+        self.assertIn("Error: Couldn't write a\\wide.tex: File too large\n", out)
+        self.assertIn("Updated a\\small.tex with DDS image data.\n", out)
+        self.assertEqual(self.read_file("a/wide.tex"), wide)
+
+
+def re6_wide_texture():
+    """An RE6 DXT1 texture of 128 x 64, one level: 4 KiB of data (zeros, so that an archive of it
+    stays small), whose DDS is too large for a limit of 4200 bytes."""
+    return struct.pack("<IIIII", 0x00584554, 0x01020304, ((64 * 2048 + 128 // 4) << 8) | 1, 0x33221311,
+                       20) + bytes(4096)
+
+
 class OwnArchiveTests(LimitTestCase):
     def test_no_entry_is_written_over_the_archive_being_read(self):
         cases = [  # archive, options, entry name and hash, the target as the tool names it
