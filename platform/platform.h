@@ -165,6 +165,9 @@ class FileReplacement {
     // Creates the new file beside the target. A target that exists but may not be written is
     // refused here, as writing it in place would be.
     bool open();
+    // The check open() makes first: false (with error()) when the target exists but may not be
+    // written.
+    bool target_writable();
     bool write(const void* bytes, std::size_t size);
     // Writes over bytes already written, from offset; later write() calls go on where they were.
     bool write_at(std::uint64_t offset, const void* bytes, std::size_t size);

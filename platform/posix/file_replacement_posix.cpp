@@ -44,15 +44,20 @@ FileReplacement::~FileReplacement() {
     abandon();
 }
 
-bool FileReplacement::open() {
-    abandon();
-    error_.clear();
-    struct stat existing {};
-    const bool exists = ::stat(target_.c_str(), &existing) == 0;
-    if (exists && ::access(target_.c_str(), W_OK) != 0) {
+bool FileReplacement::target_writable() {
+    if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0) {
         error_ = posix::error_text(errno);
         return false;
     }
+    return true;
+}
+
+bool FileReplacement::open() {
+    abandon();
+    error_.clear();
+    if (!target_writable()) return false;
+    struct stat existing {};
+    const bool exists = ::stat(target_.c_str(), &existing) == 0;
     const std::string stem = target_.filename().native();
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::filesystem::path candidate = target_;

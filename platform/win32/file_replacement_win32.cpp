@@ -23,14 +23,19 @@ FileReplacement::~FileReplacement() {
     abandon();
 }
 
-bool FileReplacement::open() {
-    abandon();
-    error_.clear();
+bool FileReplacement::target_writable() {
     const DWORD attributes = ::GetFileAttributesW(target_.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         error_ = win32::error_text(ERROR_ACCESS_DENIED);
         return false;
     }
+    return true;
+}
+
+bool FileReplacement::open() {
+    abandon();
+    error_.clear();
+    if (!target_writable()) return false;
     const std::wstring stem = target_.filename().native();
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::filesystem::path candidate = target_;
