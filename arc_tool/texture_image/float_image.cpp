@@ -1,5 +1,9 @@
 #include "arc_tool/texture_image/float_image.h"
 
+#include <algorithm>
+#include <array>
+
+#include "arc_tool/texture_image/resize_filters.h"
 #include "arc_tool/texture_image/tga_reader.h"
 #include "arc_tool/xbox_texture/texel_convert.h"
 #include "arc_tool/xbox_texture/xbox_format.h"
@@ -21,6 +25,39 @@ constexpr KindFormat kKindFormats[] = {
     {PixelKind::kA8, 0x04900002},
 };
 
+// The float of each 8-bit channel value, as the texel conversion reads it.
+const std::array<float, 256>& ByteToFloat() {
+    static const std::array<float, 256> table = [] {
+        std::array<std::uint8_t, 256 * 4> bytes;
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i / 4);
+        std::array<float, 256 * 4> texels{};
+        xbox_texture::CopyXboxSurface(
+            std::span(reinterpret_cast<std::uint8_t*>(texels.data()), sizeof texels), 256 * 16, 256, 1,
+            xbox_texture::kFormatFloatRgba, {}, bytes, 256 * 4, PixelKindFormat(PixelKind::kA8R8G8B8),
+            std::nullopt, 0, 0.0f);
+        std::array<float, 256> values{};
+        for (std::size_t i = 0; i < 256; ++i) values[i] = texels[i * 4];
+        return values;
+    }();
+    return table;
+}
+
+// 8-bit BGRA or BGRX pixels to float RGBA through the table: what the texel conversion gives,
+// without reading each component through the format's description.
+void BgraToFloat(const SourceImage& image, float* out) {
+    const std::array<float, 256>& value = ByteToFloat();
+    const bool alpha = image.pixelKind == PixelKind::kA8R8G8B8;
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        const std::uint8_t* p = image.data.data() + std::size_t{y} * image.rowPitch;
+        for (std::uint32_t x = 0; x < image.width; ++x, p += 4, out += 4) {
+            out[0] = value[p[2]];
+            out[1] = value[p[1]];
+            out[2] = value[p[0]];
+            out[3] = alpha ? value[p[3]] : 1.0f;
+        }
+    }
+}
+
 }  // namespace
 
 std::uint32_t PixelKindFormat(PixelKind kind) {
@@ -35,14 +72,18 @@ Status ConvertToFloat(SourceImage& image) {
     if (!Succeeded(status)) return status;
     const std::uint32_t format = PixelKindFormat(image.pixelKind);
     if (format == 0) return kStatusInvalidArg;
-    std::vector<float> texels;
-    if (!TryResize(texels, std::uint64_t{image.width} * image.height * 4)) return kStatusOutOfMemory;
-    const std::span<std::uint8_t> destination(reinterpret_cast<std::uint8_t*>(texels.data()),
-                                              texels.size() * sizeof(float));
-    status = xbox_texture::CopyXboxSurface(destination, image.width * 16, image.width, image.height,
-                                           xbox_texture::kFormatFloatRgba, xbox_texture::Point{}, image.data,
-                                           image.rowPitch, format, std::nullopt, 0, 0.0f);
-    if (!Succeeded(status)) return status;
+    TexelBuffer texels;  // written whole below
+    if (!TryResizeForOverwrite(texels, std::uint64_t{image.width} * image.height * 4)) return kStatusOutOfMemory;
+    if (image.pixelKind == PixelKind::kA8R8G8B8 || image.pixelKind == PixelKind::kX8R8G8B8) {
+        BgraToFloat(image, texels.data());
+    } else {
+        const std::span<std::uint8_t> destination(reinterpret_cast<std::uint8_t*>(texels.data()),
+                                                  texels.size() * sizeof(float));
+        status = xbox_texture::CopyXboxSurface(destination, image.width * 16, image.width, image.height,
+                                               xbox_texture::kFormatFloatRgba, xbox_texture::Point{},
+                                               image.data, image.rowPitch, format, std::nullopt, 0, 0.0f);
+        if (!Succeeded(status)) return status;
+    }
     image.texels = std::move(texels);
     image.data.clear();
     image.data.shrink_to_fit();
@@ -56,6 +97,28 @@ Status ConvertImageToFloat(SourceImage& image, std::span<const std::uint8_t> byt
     if (Succeeded(status)) status = ConvertToFloat(image);
     if (!Succeeded(status)) image = SourceImage{};
     return status;
+}
+
+Status LoadSourceImages(SourceImage& image, std::span<const std::uint8_t> tga,
+                        std::span<const std::uint8_t> alpha_tga, std::uint32_t filter, std::uint32_t color_key) {
+    image = SourceImage{};
+    SourceImage loaded;
+    Status status = ConvertImageToFloat(loaded, tga);
+    if (!Succeeded(status)) return status;
+    if (!alpha_tga.empty()) {
+        SourceImage alpha;
+        status = ConvertImageToFloat(alpha, alpha_tga);
+        if (!Succeeded(status)) return status;
+        const std::uint32_t width = std::max(loaded.width, alpha.width);
+        const std::uint32_t height = std::max(loaded.height, alpha.height);
+        if (std::uint64_t{width} * height > kMaxImageTexels) return kStatusInvalidArg;
+        status = ResizeImage(loaded, width, height, filter, color_key);
+        if (Succeeded(status)) status = ResizeImage(alpha, width, height, filter, 0);
+        if (!Succeeded(status)) return status;
+        for (std::size_t i = 0; i < loaded.texels.size(); i += 4) loaded.texels[i + 3] = alpha.texels[i];
+    }
+    image = std::move(loaded);
+    return kStatusOk;
 }
 
 }  // namespace texture_image

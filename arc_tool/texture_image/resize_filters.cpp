@@ -296,8 +296,8 @@ Status ResizeImage(SourceImage& image, std::uint32_t width, std::uint32_t height
                    std::uint32_t color_key) {
     if (image.pixelKind != PixelKind::kFloatRgba) return kStatusInvalidArg;
     if (image.width == width && image.height == height) return kStatusOk;
-    std::vector<float> resized;
-    if (!TryResize(resized, std::uint64_t{width} * height * 4)) return kStatusOutOfMemory;
+    TexelBuffer resized;  // every filter writes it whole
+    if (!TryResizeForOverwrite(resized, std::uint64_t{width} * height * 4)) return kStatusOutOfMemory;
     const Status status =
         FilterImage(filter, color_key, image.texels, image.width, image.height, resized, width, height);
     if (!Succeeded(status)) return status;
