@@ -5,6 +5,7 @@
 
 #include "arc_tool/texture_image/resize_filters.h"
 #include "arc_tool/texture_image/tga_reader.h"
+#include "arc_tool/xbox_texture/parallel_bands.h"
 #include "arc_tool/xbox_texture/texel_convert.h"
 #include "arc_tool/xbox_texture/xbox_format.h"
 
@@ -42,20 +43,59 @@ const std::array<float, 256>& ByteToFloat() {
     return table;
 }
 
-// 8-bit BGRA or BGRX pixels to float RGBA through the table: what the texel conversion gives,
-// without reading each component through the format's description.
-void BgraToFloat(const SourceImage& image, float* out) {
+// Rows of 8-bit BGRA or BGRX pixels to float RGBA through the table: what the texel conversion
+// gives, without reading each component through the format's description. Bands of rows go to
+// several threads. row(y) gives the bytes of image row y.
+template <typename RowOf>
+void BgraToFloat(std::uint32_t width, std::uint32_t height, bool alpha, RowOf row, float* texels) {
     const std::array<float, 256>& value = ByteToFloat();
-    const bool alpha = image.pixelKind == PixelKind::kA8R8G8B8;
-    for (std::uint32_t y = 0; y < image.height; ++y) {
-        const std::uint8_t* p = image.data.data() + std::size_t{y} * image.rowPitch;
-        for (std::uint32_t x = 0; x < image.width; ++x, p += 4, out += 4) {
-            out[0] = value[p[2]];
-            out[1] = value[p[1]];
-            out[2] = value[p[0]];
-            out[3] = alpha ? value[p[3]] : 1.0f;
+    constexpr std::uint32_t kBandRows = 64;
+    const std::uint32_t bands = (height + kBandRows - 1) / kBandRows;
+    xbox_texture::ForEachBand(bands, std::uint64_t{width} * height / 256, [&](std::uint32_t band) {
+        for (std::uint32_t y = band * kBandRows; y < std::min(height, (band + 1) * kBandRows); ++y) {
+            const std::uint8_t* p = row(y);
+            float* out = texels + std::size_t{y} * width * 4;
+            for (std::uint32_t x = 0; x < width; ++x, p += 4, out += 4) {
+                out[0] = value[p[2]];
+                out[1] = value[p[1]];
+                out[2] = value[p[0]];
+                out[3] = alpha ? value[p[3]] : 1.0f;
+            }
         }
+    });
+}
+
+// An uncompressed 32-bit true-colour TGA without a colour map whose rows run left to right is
+// made float straight from its bytes, with the result parsing and converting it would give.
+// False (image untouched) for any other TGA, which takes the long way.
+bool DirectTgaToFloat(SourceImage& image, std::span<const std::uint8_t> bytes, Status& status) {
+    if (bytes.size() < kTgaHeaderSize) return false;
+    const std::uint8_t* h = bytes.data();
+    const std::uint32_t width = h[12] | (h[13] << 8), height = h[14] | (h[15] << 8);
+    const std::size_t start = kTgaHeaderSize + h[0];
+    if (h[1] != 0 || h[2] != 2 || h[16] != 32 || (h[17] & 0x10) != 0 || width == 0 || height == 0 ||
+        start > bytes.size() || (bytes.size() - start) / 4 < std::uint64_t{width} * height)
+        return false;
+    SourceImage result;
+    if (!TryResizeForOverwrite(result.texels, std::uint64_t{width} * height * 4)) {
+        status = kStatusOutOfMemory;
+        image = SourceImage{};
+        return true;
     }
+    const bool top_first = (h[17] & 0x20) != 0;
+    const std::uint8_t* pixels = bytes.data() + start;
+    BgraToFloat(width, height, true,
+                [&](std::uint32_t y) {
+                    return pixels + std::size_t{top_first ? y : height - 1 - y} * width * 4;
+                },
+                result.texels.data());
+    result.pixelKind = PixelKind::kFloatRgba;
+    result.width = width;
+    result.height = height;
+    result.rowPitch = width * 16;
+    image = std::move(result);
+    status = kStatusOk;
+    return true;
 }
 
 }  // namespace
@@ -75,7 +115,9 @@ Status ConvertToFloat(SourceImage& image) {
     TexelBuffer texels;  // written whole below
     if (!TryResizeForOverwrite(texels, std::uint64_t{image.width} * image.height * 4)) return kStatusOutOfMemory;
     if (image.pixelKind == PixelKind::kA8R8G8B8 || image.pixelKind == PixelKind::kX8R8G8B8) {
-        BgraToFloat(image, texels.data());
+        BgraToFloat(image.width, image.height, image.pixelKind == PixelKind::kA8R8G8B8,
+                    [&](std::uint32_t y) { return image.data.data() + std::size_t{y} * image.rowPitch; },
+                    texels.data());
     } else {
         const std::span<std::uint8_t> destination(reinterpret_cast<std::uint8_t*>(texels.data()),
                                                   texels.size() * sizeof(float));
@@ -93,7 +135,9 @@ Status ConvertToFloat(SourceImage& image) {
 }
 
 Status ConvertImageToFloat(SourceImage& image, std::span<const std::uint8_t> bytes) {
-    Status status = ParseTga(image, bytes);
+    Status status = kStatusOk;
+    if (DirectTgaToFloat(image, bytes, status)) return status;
+    status = ParseTga(image, bytes);
     if (Succeeded(status)) status = ConvertToFloat(image);
     if (!Succeeded(status)) image = SourceImage{};
     return status;

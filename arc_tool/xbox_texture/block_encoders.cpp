@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <new>
 
 #include "arc_tool/byte_order.h"
@@ -242,15 +243,17 @@ Status CompressXboxBlocks(std::span<std::uint8_t> destination, std::uint32_t des
     std::atomic<Status> failed{kStatusOk};
     auto encode_band = [&](std::uint32_t band) {
         const std::uint32_t first = by0 + band * band_rows, last = std::min(by1, first + band_rows);
-        WorkSurface work;
-        std::vector<std::uint8_t> encoded;
+        // Each thread keeps its buffers from band to band; every texel and byte of them is written
+        // before it is read (the rectangle, or the destination's blocks around it, cover the work
+        // surface), so they are not cleared.
+        thread_local WorkSurface work;
+        thread_local std::vector<std::uint8_t> encoded;
         try {
             encoded.resize(row_bytes * (last - first));
-        } catch (const std::bad_alloc&) {
-            failed = kStatusOutOfMemory;
-            return;
-        }
-        if (!detail::MakeWorkSurface(work, work_width, (last - first) * bh)) {
+            work.width = work_width;
+            work.height = (last - first) * bh;
+            work.texels.resize(std::size_t{work.width} * work.height);
+        } catch (const std::exception&) {
             failed = kStatusOutOfMemory;
             return;
         }

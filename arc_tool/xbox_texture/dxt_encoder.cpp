@@ -76,14 +76,14 @@ int Palette(Endpoint e0, Endpoint e1, Rgb palette[4]) {
 struct ColourBlock {
     Rgb texels[16];
     std::uint16_t fit = 0;  // texels that take part in the endpoint search
-    // The fitted texels alone, channel by channel.
-    int count = 0;
-    float r[16], g[16], b[16];
+    // The texels channel by channel, with weight 1 for the fitted ones and 0 for the others.
+    float r[16], g[16], b[16], weight[16];
 };
 
 // The squared error of the block's fitted texels against the palette of c0, c1. The palette's
 // colours lie on one line, so each texel's nearest colour is the one nearest its projection onto
-// that line: one projection a texel instead of a distance to every colour.
+// that line: one projection a texel instead of a distance to every colour. (Written for the
+// compiler to do four or more texels at once.)
 float BlockError(const ColourBlock& block, Endpoint e0, Endpoint e1) {
     const Rgb a = e0.Colour(), c = e1.Colour();
     const bool four = e0.Word() > e1.Word();
@@ -92,18 +92,47 @@ float BlockError(const ColourBlock& block, Endpoint e0, Endpoint e1) {
     const float dr = c.r - a.r, dg = c.g - a.g, db = c.b - a.b;
     const float length = dr * dr + dg * dg + db * db;
     const float scale = length > 0 ? steps / length : 0.0f;
-    float total = 0;
-    for (int i = 0; i < block.count; ++i) {
+    float errors[16];
+    for (int i = 0; i < 16; ++i) {
         const float pr = block.r[i] - a.r, pg = block.g[i] - a.g, pb = block.b[i] - a.b;
-        const float t = std::clamp((pr * dr + pg * dg + pb * db) * scale, 0.0f, steps);
+        float t = (pr * dr + pg * dg + pb * db) * scale;
+        t = t < 0.0f ? 0.0f : (t > steps ? steps : t);
         const float f = static_cast<float>(static_cast<int>(t + 0.5f)) * step_fraction;
         const float er = pr - f * dr, eg = pg - f * dg, eb = pb - f * db;
-        total += er * er + eg * eg + eb * eb;
+        errors[i] = block.weight[i] * (er * er + eg * eg + eb * eb);
     }
+    float total = 0;
+    for (int i = 0; i < 16; ++i) total += errors[i];
     return total;
 }
 
-// Moves single steps of the endpoint channels while that lowers the block's error. With
+// Which way each endpoint channel should move to lower the block's error: the sign of minus the
+// error's slope, from each texel's residual against the nearest palette colour (the texel's share
+// of c0 and c1 in that colour weighs it). Order: c0 red, green, blue, c1 red, green, blue.
+void Descent(const ColourBlock& block, Endpoint e0, Endpoint e1, int (&direction)[6]) {
+    const Rgb a = e0.Colour(), c = e1.Colour();
+    const bool four = e0.Word() > e1.Word();
+    const float steps = four ? 3.0f : 2.0f;
+    const float step_fraction = four ? 1.0f / 3.0f : 0.5f;
+    const float dr = c.r - a.r, dg = c.g - a.g, db = c.b - a.b;
+    const float length = dr * dr + dg * dg + db * db;
+    const float scale = length > 0 ? steps / length : 0.0f;
+    float slope[6] = {0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 16; ++i) {
+        const float pr = block.r[i] - a.r, pg = block.g[i] - a.g, pb = block.b[i] - a.b;
+        float t = (pr * dr + pg * dg + pb * db) * scale;
+        t = t < 0.0f ? 0.0f : (t > steps ? steps : t);
+        const float f = static_cast<float>(static_cast<int>(t + 0.5f)) * step_fraction;
+        const float w = block.weight[i];
+        const float er = w * (pr - f * dr), eg = w * (pg - f * dg), eb = w * (pb - f * db);
+        slope[0] += (1 - f) * er, slope[1] += (1 - f) * eg, slope[2] += (1 - f) * eb;
+        slope[3] += f * er, slope[4] += f * eg, slope[5] += f * eb;
+    }
+    for (int k = 0; k < 6; ++k) direction[k] = slope[k] > 0 ? 1 : slope[k] < 0 ? -1 : 0;
+}
+
+// Moves single steps of the endpoint channels while that lowers the block's error: each pass tries
+// every channel one step the way the error falls. With
 // `three_colours` the pair is kept in the three-colour order (c0 <= c1), else in four-colour
 // order (c0 > c1 whenever the two differ).
 void RefineEndpoints(const ColourBlock& block, Endpoint& e0, Endpoint& e1, bool three_colours) {
@@ -112,25 +141,27 @@ void RefineEndpoints(const ColourBlock& block, Endpoint& e0, Endpoint& e1, bool 
     };
     ordered(e0, e1);
     float best = BlockError(block, e0, e1);
-    for (int pass = 0; pass < 16 && best > 0; ++pass) {
+    auto try_step = [&](int which, int step) {
+        Endpoint a = e0, b = e1;
+        Endpoint& e = which < 3 ? a : b;
+        int* field = which % 3 == 0 ? &e.r : which % 3 == 1 ? &e.g : &e.b;
+        const int limit = which % 3 == 1 ? 63 : 31;
+        *field += step;
+        if (*field < 0 || *field > limit) return false;
+        ordered(a, b);
+        const float error = BlockError(block, a, b);
+        if (!(error < best)) return false;
+        best = error;
+        e0 = a;
+        e1 = b;
+        return true;
+    };
+    for (int pass = 0; pass < 8 && best > 0; ++pass) {
         bool improved = false;
+        int direction[6];
+        Descent(block, e0, e1, direction);
         for (int which = 0; which < 6; ++which) {
-            for (int step : {-1, 1}) {
-                Endpoint a = e0, b = e1;
-                Endpoint& e = which < 3 ? a : b;
-                int* field = which % 3 == 0 ? &e.r : which % 3 == 1 ? &e.g : &e.b;
-                const int limit = which % 3 == 1 ? 63 : 31;
-                *field += step;
-                if (*field < 0 || *field > limit) continue;
-                ordered(a, b);
-                const float error = BlockError(block, a, b);
-                if (error < best) {
-                    best = error;
-                    e0 = a;
-                    e1 = b;
-                    improved = true;
-                }
-            }
+            if (direction[which] != 0) improved |= try_step(which, direction[which]);
         }
         if (!improved) break;
     }
@@ -184,12 +215,10 @@ void EncodeColourBlock(const RgbaF (&texels)[16], std::uint16_t valid, std::uint
     for (int i = 0; i < 16; ++i) {
         const int k = (block.fit >> i & 1) ? i : first;  // others copy a fitted texel
         block.texels[i] = Rgb{Saturate(texels[i].r), Saturate(texels[i].g), Saturate(texels[i].b)};
-        if (block.fit >> i & 1) {
-            block.r[block.count] = block.texels[i].r;
-            block.g[block.count] = block.texels[i].g;
-            block.b[block.count] = block.texels[i].b;
-            ++block.count;
-        }
+        block.r[i] = block.texels[i].r;
+        block.g[i] = block.texels[i].g;
+        block.b[i] = block.texels[i].b;
+        block.weight[i] = (block.fit >> i & 1) ? 1.0f : 0.0f;
         rgba[4 * i + 0] = ToByte(texels[k].r);
         rgba[4 * i + 1] = ToByte(texels[k].g);
         rgba[4 * i + 2] = ToByte(texels[k].b);

@@ -7,7 +7,7 @@
 // peak memory (through /usr/bin/time), next to libsquish's range fit (one thread) and cluster fit
 // on the same pixels. RMSE of the top level on the 0-255 scale.
 //
-//   xbox_dxt_bench [repeats=3] [road repeats=3]
+//   xbox_dxt_bench [repeats=3] [road repeats=3, 0 for none]
 #include <squish.h>
 
 #include <filesystem>
@@ -306,7 +306,7 @@ void RoadFigures(int repeats) {
 
 int main(int argc, char** argv) {
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    const int road_repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int road_repeats = argc > 2 ? std::max(0, std::atoi(argv[2])) : 3;  // 0: no road figures
     const Format formats[] = {{"DXT1", 0x1A200012, squish::kDxt1, 8, false},
                               {"DXT3", 0x1A200013, squish::kDxt3, 16, true},
                               {"DXT5", 0x1A200014, squish::kDxt5, 16, true}};
@@ -356,6 +356,6 @@ int main(int argc, char** argv) {
         std::printf("%-6s %-12s %10.3f %10.3f %10.3f %+7.1f%% %+7.1f%%\n", formats[fi].name, "all", s, o, d,
                     100 * (o / s - 1), 100 * (d / s - 1));
     }
-    RoadFigures(road_repeats);
+    if (road_repeats > 0) RoadFigures(road_repeats);
     return 0;
 }
