@@ -1,10 +1,11 @@
 // The DXT encoder.
 //
 // Colour endpoints: stb_dxt (high-quality mode) gives a first pair from the block's principal
-// axis and a least-squares step; they are then refined by a search over single 5/6-bit steps of
-// each endpoint channel, measured against the palette our own decoder builds (exact thirds),
-// until no step lowers the block's squared error. Alpha blocks try both of their palette modes.
-// With dithering, three quarters of each texel's quantisation error are diffused
+// axis and a least-squares step; they are then refined against the palette our own decoder builds
+// (exact thirds): single 5/6-bit steps of each endpoint channel the way the error falls, and the
+// least-squares pair of the texels' present colours, until neither lowers the block's squared
+// error. Alpha blocks try both of their palette modes.
+// With dithering, four tenths of each texel's quantisation error are diffused
 // (Floyd-Steinberg weights) into the texels of its block not yet encoded; no error crosses into
 // another block, so every block is encoded on its own.
 #include "arc_tool/xbox_texture/dxt_encoder.h"
@@ -131,6 +132,42 @@ void Descent(const ColourBlock& block, Endpoint e0, Endpoint e1, int (&direction
     for (int k = 0; k < 6; ++k) direction[k] = slope[k] > 0 ? 1 : slope[k] < 0 ? -1 : 0;
 }
 
+// The endpoints that fit the block best in the least-squares sense when every texel keeps the
+// palette colour it is nearest to now, rounded to 5, 6, 5 bits. False when the texels all take one
+// colour (nothing to solve).
+bool LeastSquaresEndpoints(const ColourBlock& block, Endpoint e0, Endpoint e1, Endpoint& n0, Endpoint& n1) {
+    const Rgb a = e0.Colour(), c = e1.Colour();
+    const bool four = e0.Word() > e1.Word();
+    const float steps = four ? 3.0f : 2.0f;
+    const float step_fraction = four ? 1.0f / 3.0f : 0.5f;
+    const float dr = c.r - a.r, dg = c.g - a.g, db = c.b - a.b;
+    const float length = dr * dr + dg * dg + db * db;
+    const float scale = length > 0 ? steps / length : 0.0f;
+    float aa = 0, ab = 0, bb = 0;
+    Rgb pa{}, pb{};
+    for (int i = 0; i < 16; ++i) {
+        const float pr = block.r[i] - a.r, pg = block.g[i] - a.g, pbl = block.b[i] - a.b;
+        float t = (pr * dr + pg * dg + pbl * db) * scale;
+        t = t < 0.0f ? 0.0f : (t > steps ? steps : t);
+        const float f = static_cast<float>(static_cast<int>(t + 0.5f)) * step_fraction;
+        const float w = block.weight[i], g = 1 - f;
+        aa += w * g * g, ab += w * g * f, bb += w * f * f;
+        pa.r += w * g * block.r[i], pa.g += w * g * block.g[i], pa.b += w * g * block.b[i];
+        pb.r += w * f * block.r[i], pb.g += w * f * block.g[i], pb.b += w * f * block.b[i];
+    }
+    const float det = aa * bb - ab * ab;
+    if (!(std::fabs(det) > 1e-6f)) return false;
+    auto field = [](float v, int limit) {
+        return static_cast<int>(std::lrint(std::clamp(v, 0.0f, 1.0f) * static_cast<float>(limit)));
+    };
+    const float inv = 1.0f / det;
+    n0 = Endpoint{field((bb * pa.r - ab * pb.r) * inv, 31), field((bb * pa.g - ab * pb.g) * inv, 63),
+                  field((bb * pa.b - ab * pb.b) * inv, 31)};
+    n1 = Endpoint{field((aa * pb.r - ab * pa.r) * inv, 31), field((aa * pb.g - ab * pa.g) * inv, 63),
+                  field((aa * pb.b - ab * pa.b) * inv, 31)};
+    return true;
+}
+
 // Moves single steps of the endpoint channels while that lowers the block's error: each pass tries
 // every channel one step the way the error falls. With
 // `three_colours` the pair is kept in the three-colour order (c0 <= c1), else in four-colour
@@ -163,6 +200,19 @@ void RefineEndpoints(const ColourBlock& block, Endpoint& e0, Endpoint& e1, bool 
         for (int which = 0; which < 6; ++which) {
             if (direction[which] != 0) improved |= try_step(which, direction[which]);
         }
+        // The least-squares endpoints of the texels' present colours: a jump where single steps
+        // would take long, or would stop at a pair no single step improves.
+        Endpoint n0, n1;
+        if (LeastSquaresEndpoints(block, e0, e1, n0, n1)) {
+            ordered(n0, n1);
+            const float error = BlockError(block, n0, n1);
+            if (error < best) {
+                best = error;
+                e0 = n0;
+                e1 = n1;
+                improved = true;
+            }
+        }
         if (!improved) break;
     }
 }
@@ -170,9 +220,9 @@ void RefineEndpoints(const ColourBlock& block, Endpoint& e0, Endpoint& e1, bool 
 // Error diffusion within one block: the error carried into each of its texels. Errors stay in
 // their block, so that blocks can be encoded in any order, on any thread, with the same result.
 struct Diffusion {
-    // Three quarters of the error travel on: full Floyd-Steinberg weights add more noise to
-    // smooth gradients than the banding they remove.
-    static constexpr float kStrength = 0.75f;
+    // Four tenths of the error travel on: within a block of 4 x 4 texels more adds noise that
+    // costs more than the banding it removes.
+    static constexpr float kStrength = 0.4f;
     bool on = false;
     RgbaF error[16] = {};
 
