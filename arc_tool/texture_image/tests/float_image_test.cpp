@@ -70,6 +70,18 @@ TEST(ConvertImageToFloat, BgraPixelsGiveWhatTheTexelConversionGives) {
                   xbox_texture::kFormatFloatRgba, {}, bgra, 16 * 4, 0x18280006, std::nullopt, 0, 0.0f),
               xbox_texture::kStatusOk);
     EXPECT_EQ(std::vector<float>(image.texels.begin(), image.texels.end()), expected);
+    // Stored bottom row first (descriptor bit 5 clear), and with an image identifier before the
+    // pixels: the same image.
+    std::vector<std::uint8_t> bottom_up = Tga(16, 4, bgra);
+    bottom_up.resize(18);
+    bottom_up[0] = 3;
+    bottom_up[17] = 0x08;
+    bottom_up.insert(bottom_up.end(), {1, 2, 3});
+    for (std::uint32_t y = 4; y-- > 0;) {
+        bottom_up.insert(bottom_up.end(), bgra.begin() + y * 64, bgra.begin() + (y + 1) * 64);
+    }
+    ASSERT_EQ(ConvertImageToFloat(image, bottom_up), kStatusOk);
+    EXPECT_EQ(std::vector<float>(image.texels.begin(), image.texels.end()), expected);
 }
 
 }  // namespace

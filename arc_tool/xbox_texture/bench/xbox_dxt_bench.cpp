@@ -278,7 +278,7 @@ void RoadFigures(int repeats) {
     std::printf("\n2048 x 2048, %u levels: %s through tessary, libsquish on one thread\n", kRoadLevels,
                 "TGA -> TEX");
     std::printf("%-6s %-12s %10s %10s %10s %8s %10s %10s %10s %10s\n", "format", "image", "tessary s",
-                "range s", "cluster s", "MB peak", "RMSE", "range", "cluster", "vs cluster");
+                "range s", "cluster s", "MiB peak", "RMSE", "range", "cluster", "vs cluster");
     const Format formats[] = {{"DXT1", 0x1A200012, squish::kDxt1, 8, false},
                               {"DXT5", 0x1A200014, squish::kDxt5, 16, true}};
     for (const Format& f : formats) {
