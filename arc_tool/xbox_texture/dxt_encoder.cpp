@@ -89,6 +89,7 @@ float BlockError(const ColourBlock& block, Endpoint e0, Endpoint e1) {
     const Rgb a = e0.Colour(), c = e1.Colour();
     const bool four = e0.Word() > e1.Word();
     const float steps = four ? 3.0f : 2.0f;
+    const int last_step = four ? 3 : 2;
     const float step_fraction = four ? 1.0f / 3.0f : 0.5f;
     const float dr = c.r - a.r, dg = c.g - a.g, db = c.b - a.b;
     const float length = dr * dr + dg * dg + db * db;
@@ -96,9 +97,10 @@ float BlockError(const ColourBlock& block, Endpoint e0, Endpoint e1) {
     float errors[16];
     for (int i = 0; i < 16; ++i) {
         const float pr = block.r[i] - a.r, pg = block.g[i] - a.g, pb = block.b[i] - a.b;
-        float t = (pr * dr + pg * dg + pb * db) * scale;
-        t = t < 0.0f ? 0.0f : (t > steps ? steps : t);
-        const float f = static_cast<float>(static_cast<int>(t + 0.5f)) * step_fraction;
+        // The nearest step, limited to the palette's ends (|t| stays far below 2^31: the length
+        // of a pair that differs is at least a 6-bit step).
+        const int k = static_cast<int>((pr * dr + pg * dg + pb * db) * scale + 0.5f);
+        const float f = static_cast<float>(std::min(std::max(k, 0), last_step)) * step_fraction;
         const float er = pr - f * dr, eg = pg - f * dg, eb = pb - f * db;
         errors[i] = block.weight[i] * (er * er + eg * eg + eb * eb);
     }
@@ -122,7 +124,7 @@ void Descent(const ColourBlock& block, Endpoint e0, Endpoint e1, int (&direction
     for (int i = 0; i < 16; ++i) {
         const float pr = block.r[i] - a.r, pg = block.g[i] - a.g, pb = block.b[i] - a.b;
         float t = (pr * dr + pg * dg + pb * db) * scale;
-        t = t < 0.0f ? 0.0f : (t > steps ? steps : t);
+        t = std::min(std::max(t, 0.0f), steps);
         const float f = static_cast<float>(static_cast<int>(t + 0.5f)) * step_fraction;
         const float w = block.weight[i];
         const float er = w * (pr - f * dr), eg = w * (pg - f * dg), eb = w * (pb - f * db);
@@ -148,7 +150,7 @@ bool LeastSquaresEndpoints(const ColourBlock& block, Endpoint e0, Endpoint e1, E
     for (int i = 0; i < 16; ++i) {
         const float pr = block.r[i] - a.r, pg = block.g[i] - a.g, pbl = block.b[i] - a.b;
         float t = (pr * dr + pg * dg + pbl * db) * scale;
-        t = t < 0.0f ? 0.0f : (t > steps ? steps : t);
+        t = std::min(std::max(t, 0.0f), steps);
         const float f = static_cast<float>(static_cast<int>(t + 0.5f)) * step_fraction;
         const float w = block.weight[i], g = 1 - f;
         aa += w * g * g, ab += w * g * f, bb += w * f * f;
