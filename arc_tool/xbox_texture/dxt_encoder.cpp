@@ -1,10 +1,11 @@
 // The DXT encoder.
 //
-// Colour endpoints: stb_dxt (high-quality mode) gives a first pair from the block's principal
-// axis and a least-squares step; they are then refined against the palette our own decoder builds
-// (exact thirds): single 5/6-bit steps of each endpoint channel the way the error falls, and the
-// least-squares pair of the texels' present colours, until neither lowers the block's squared
-// error. Alpha blocks try both of their palette modes.
+// Colour endpoints: stb_dxt gives a first pair from the block's principal axis (its own
+// least-squares steps are left out: ours below do the same against the exact palette); they are
+// then refined against the palette our own decoder builds (exact thirds): single 5/6-bit steps of
+// each endpoint channel the way the error falls, and the least-squares pair of the texels' present
+// colours, until neither lowers the block's squared error, at most four passes (later passes
+// change no block of a natural image). Alpha blocks try both of their palette modes.
 // With dithering, four tenths of each texel's quantisation error are diffused
 // (Floyd-Steinberg weights) into the texels of its block not yet encoded; no error crosses into
 // another block, so every block is encoded on its own.
@@ -195,7 +196,7 @@ void RefineEndpoints(const ColourBlock& block, Endpoint& e0, Endpoint& e1, bool 
         e1 = b;
         return true;
     };
-    for (int pass = 0; pass < 8 && best > 0; ++pass) {
+    for (int pass = 0; pass < 4 && best > 0; ++pass) {
         bool improved = false;
         int direction[6];
         Descent(block, e0, e1, direction);
@@ -277,7 +278,7 @@ void EncodeColourBlock(const RgbaF (&texels)[16], std::uint16_t valid, std::uint
         rgba[4 * i + 3] = 255;
     }
     unsigned char first_try[8];
-    stb_compress_dxt_block(first_try, rgba, 0, STB_DXT_HIGHQUAL);
+    stb_compress_dxt_block(first_try, rgba, 0, 0);
     Endpoint e0 = Endpoint::FromWord(byte_order::LoadLe16(first_try));
     Endpoint e1 = Endpoint::FromWord(byte_order::LoadLe16(first_try + 2));
     RefineEndpoints(block, e0, e1, three_colours);
