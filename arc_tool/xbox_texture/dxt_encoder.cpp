@@ -110,10 +110,15 @@ float BlockError(const ColourBlock& block, Endpoint e0, Endpoint e1) {
     return total;
 }
 
-// Which way each endpoint channel should move to lower the block's error: the sign of minus the
-// error's slope, from each texel's residual against the nearest palette colour (the texel's share
-// of c0 and c1 in that colour weighs it). Order: c0 red, green, blue, c1 red, green, blue.
-void Descent(const ColourBlock& block, Endpoint e0, Endpoint e1, int (&direction)[6]) {
+// One look at the block's texels against the palette of c0, c1, each texel kept at the palette
+// colour nearest it now:
+// - `direction`: which way each endpoint channel should move to lower the block's error, the sign
+//   of minus the error's slope, from each texel's residual (the texel's share of c0 and c1 in its
+//   colour weighs it). Order: c0 red, green, blue, c1 red, green, blue.
+// - n0, n1: the endpoints that fit the block best in the least-squares sense, rounded to 5, 6, 5
+//   bits. False when the texels all take one colour (nothing to solve; n0, n1 untouched).
+bool DescentAndLeastSquares(const ColourBlock& block, Endpoint e0, Endpoint e1, int (&direction)[6],
+                            Endpoint& n0, Endpoint& n1) {
     const Rgb a = e0.Colour(), c = e1.Colour();
     const bool four = e0.Word() > e1.Word();
     const float steps = four ? 3.0f : 2.0f;
@@ -122,30 +127,6 @@ void Descent(const ColourBlock& block, Endpoint e0, Endpoint e1, int (&direction
     const float length = dr * dr + dg * dg + db * db;
     const float scale = length > 0 ? steps / length : 0.0f;
     float slope[6] = {0, 0, 0, 0, 0, 0};
-    for (int i = 0; i < 16; ++i) {
-        const float pr = block.r[i] - a.r, pg = block.g[i] - a.g, pb = block.b[i] - a.b;
-        float t = (pr * dr + pg * dg + pb * db) * scale;
-        t = std::min(std::max(t, 0.0f), steps);
-        const float f = static_cast<float>(static_cast<int>(t + 0.5f)) * step_fraction;
-        const float w = block.weight[i];
-        const float er = w * (pr - f * dr), eg = w * (pg - f * dg), eb = w * (pb - f * db);
-        slope[0] += (1 - f) * er, slope[1] += (1 - f) * eg, slope[2] += (1 - f) * eb;
-        slope[3] += f * er, slope[4] += f * eg, slope[5] += f * eb;
-    }
-    for (int k = 0; k < 6; ++k) direction[k] = slope[k] > 0 ? 1 : slope[k] < 0 ? -1 : 0;
-}
-
-// The endpoints that fit the block best in the least-squares sense when every texel keeps the
-// palette colour it is nearest to now, rounded to 5, 6, 5 bits. False when the texels all take one
-// colour (nothing to solve).
-bool LeastSquaresEndpoints(const ColourBlock& block, Endpoint e0, Endpoint e1, Endpoint& n0, Endpoint& n1) {
-    const Rgb a = e0.Colour(), c = e1.Colour();
-    const bool four = e0.Word() > e1.Word();
-    const float steps = four ? 3.0f : 2.0f;
-    const float step_fraction = four ? 1.0f / 3.0f : 0.5f;
-    const float dr = c.r - a.r, dg = c.g - a.g, db = c.b - a.b;
-    const float length = dr * dr + dg * dg + db * db;
-    const float scale = length > 0 ? steps / length : 0.0f;
     float aa = 0, ab = 0, bb = 0;
     Rgb pa{}, pb{};
     for (int i = 0; i < 16; ++i) {
@@ -154,10 +135,14 @@ bool LeastSquaresEndpoints(const ColourBlock& block, Endpoint e0, Endpoint e1, E
         t = std::min(std::max(t, 0.0f), steps);
         const float f = static_cast<float>(static_cast<int>(t + 0.5f)) * step_fraction;
         const float w = block.weight[i], g = 1 - f;
+        const float er = w * (pr - f * dr), eg = w * (pg - f * dg), eb = w * (pbl - f * db);
+        slope[0] += g * er, slope[1] += g * eg, slope[2] += g * eb;
+        slope[3] += f * er, slope[4] += f * eg, slope[5] += f * eb;
         aa += w * g * g, ab += w * g * f, bb += w * f * f;
         pa.r += w * g * block.r[i], pa.g += w * g * block.g[i], pa.b += w * g * block.b[i];
         pb.r += w * f * block.r[i], pb.g += w * f * block.g[i], pb.b += w * f * block.b[i];
     }
+    for (int k = 0; k < 6; ++k) direction[k] = slope[k] > 0 ? 1 : slope[k] < 0 ? -1 : 0;
     const float det = aa * bb - ab * ab;
     if (!(std::fabs(det) > 1e-6f)) return false;
     auto field = [](float v, int limit) {
@@ -199,14 +184,14 @@ void RefineEndpoints(const ColourBlock& block, Endpoint& e0, Endpoint& e1, bool 
     for (int pass = 0; pass < 4 && best > 0; ++pass) {
         bool improved = false;
         int direction[6];
-        Descent(block, e0, e1, direction);
+        Endpoint n0, n1;
+        const bool solved = DescentAndLeastSquares(block, e0, e1, direction, n0, n1);
         for (int which = 0; which < 6; ++which) {
             if (direction[which] != 0) improved |= try_step(which, direction[which]);
         }
         // The least-squares endpoints of the texels' present colours: a jump where single steps
         // would take long, or would stop at a pair no single step improves.
-        Endpoint n0, n1;
-        if (LeastSquaresEndpoints(block, e0, e1, n0, n1)) {
+        if (solved) {
             ordered(n0, n1);
             const float error = BlockError(block, n0, n1);
             if (error < best) {
