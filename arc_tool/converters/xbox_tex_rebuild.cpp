@@ -86,6 +86,13 @@ XboxTexDataResult BuildXboxTexData(const XboxTexInfoValues& values, std::span<co
     texture.levelCount = values.levelCount;
     texture.isSigned = false;
     Status status = PrepareTextureImage(texture, tga);
+    if (status == kStatusInvalidArg &&
+        std::uint64_t{texture.loadedWidth} * texture.loadedHeight > kMaxImageTexels) {
+        result.outcome = XboxTexDataResult::Outcome::kRefused;
+        result.message = FormattedText("Error: %s is %ux%u texels, more than this program can convert.\n",
+                                       tga_path.c_str(), texture.loadedWidth, texture.loadedHeight);
+        return result;
+    }
     if (texture.loadedWidth == 0) {
         result.outcome = XboxTexDataResult::Outcome::kRefused;
         result.message = status == kStatusOutOfMemory
@@ -100,8 +107,8 @@ XboxTexDataResult BuildXboxTexData(const XboxTexInfoValues& values, std::span<co
     if (status == kStatusInvalidArg) {
         result.outcome = XboxTexDataResult::Outcome::kRefused;
         result.message =
-            FormattedText("Error: %s asks for a texture of %ix%i texels; the largest side is %i.\n",
-                          text_path.c_str(), texture.width, texture.height, kMaxTextureSide);
+            FormattedText("Error: %s asks for a texture of %ix%i texels, more than this program can build.\n",
+                          text_path.c_str(), texture.width, texture.height);
         return result;
     }
     if (texture.loadedWidth != static_cast<std::uint32_t>(texture.width) ||

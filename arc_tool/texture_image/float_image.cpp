@@ -1,6 +1,11 @@
 #include "arc_tool/texture_image/float_image.h"
 
+#include <algorithm>
+#include <array>
+
+#include "arc_tool/texture_image/resize_filters.h"
 #include "arc_tool/texture_image/tga_reader.h"
+#include "arc_tool/xbox_texture/parallel_bands.h"
 #include "arc_tool/xbox_texture/texel_convert.h"
 #include "arc_tool/xbox_texture/xbox_format.h"
 
@@ -21,6 +26,78 @@ constexpr KindFormat kKindFormats[] = {
     {PixelKind::kA8, 0x04900002},
 };
 
+// The float of each 8-bit channel value, as the texel conversion reads it.
+const std::array<float, 256>& ByteToFloat() {
+    static const std::array<float, 256> table = [] {
+        std::array<std::uint8_t, 256 * 4> bytes;
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i / 4);
+        std::array<float, 256 * 4> texels{};
+        xbox_texture::CopyXboxSurface(
+            std::span(reinterpret_cast<std::uint8_t*>(texels.data()), sizeof texels), 256 * 16, 256, 1,
+            xbox_texture::kFormatFloatRgba, {}, bytes, 256 * 4, PixelKindFormat(PixelKind::kA8R8G8B8),
+            std::nullopt, 0, 0.0f);
+        std::array<float, 256> values{};
+        for (std::size_t i = 0; i < 256; ++i) values[i] = texels[i * 4];
+        return values;
+    }();
+    return table;
+}
+
+// Rows of 8-bit BGRA or BGRX pixels to float RGBA through the table: what the texel conversion
+// gives, without reading each component through the format's description. Bands of rows go to
+// several threads. row(y) gives the bytes of image row y.
+template <typename RowOf>
+void BgraToFloat(std::uint32_t width, std::uint32_t height, bool alpha, RowOf row, float* texels) {
+    const std::array<float, 256>& value = ByteToFloat();
+    constexpr std::uint32_t kBandRows = 64;
+    const std::uint32_t bands = (height + kBandRows - 1) / kBandRows;
+    xbox_texture::ForEachBand(bands, std::uint64_t{width} * height / 256, [&](std::uint32_t band) {
+        for (std::uint32_t y = band * kBandRows; y < std::min(height, (band + 1) * kBandRows); ++y) {
+            const std::uint8_t* p = row(y);
+            float* out = texels + std::size_t{y} * width * 4;
+            for (std::uint32_t x = 0; x < width; ++x, p += 4, out += 4) {
+                out[0] = value[p[2]];
+                out[1] = value[p[1]];
+                out[2] = value[p[0]];
+                out[3] = alpha ? value[p[3]] : 1.0f;
+            }
+        }
+    });
+}
+
+// An uncompressed 32-bit true-colour TGA without a colour map whose rows run left to right is
+// made float straight from its bytes, with the result parsing and converting it would give.
+// False (image untouched) for any other TGA, which takes the long way.
+bool DirectTgaToFloat(SourceImage& image, std::span<const std::uint8_t> bytes, Status& status) {
+    if (bytes.size() < kTgaHeaderSize) return false;
+    const std::uint8_t* h = bytes.data();
+    const std::uint32_t width = h[12] | (h[13] << 8), height = h[14] | (h[15] << 8);
+    const std::size_t start = kTgaHeaderSize + h[0];
+    if (h[1] != 0 || h[2] != 2 || h[16] != 32 || (h[17] & 0x10) != 0 || width == 0 || height == 0 ||
+        start > bytes.size() || (bytes.size() - start) / 4 < std::uint64_t{width} * height)
+        return false;
+    SourceImage result;
+    if (!TryResizeForOverwrite(result.texels, std::uint64_t{width} * height * 4)) {
+        status = kStatusOutOfMemory;
+        image = SourceImage{};
+        return true;
+    }
+    const bool top_first = (h[17] & 0x20) != 0;
+    const std::uint8_t* pixels = bytes.data() + start;
+    BgraToFloat(width, height, true,
+                [&](std::uint32_t y) {
+                    return pixels + std::size_t{top_first ? y : height - 1 - y} * width * 4;
+                },
+                result.texels.data());
+    result.pixelKind = PixelKind::kFloatRgba;
+    result.width = width;
+    result.height = height;
+    result.rowPitch = width * 16;
+    image = std::move(result);
+    status = kStatusOk;
+    return true;
+}
+
 }  // namespace
 
 std::uint32_t PixelKindFormat(PixelKind kind) {
@@ -35,14 +112,20 @@ Status ConvertToFloat(SourceImage& image) {
     if (!Succeeded(status)) return status;
     const std::uint32_t format = PixelKindFormat(image.pixelKind);
     if (format == 0) return kStatusInvalidArg;
-    std::vector<float> texels;
-    if (!TryResize(texels, std::uint64_t{image.width} * image.height * 4)) return kStatusOutOfMemory;
-    const std::span<std::uint8_t> destination(reinterpret_cast<std::uint8_t*>(texels.data()),
-                                              texels.size() * sizeof(float));
-    status = xbox_texture::CopyXboxSurface(destination, image.width * 16, image.width, image.height,
-                                           xbox_texture::kFormatFloatRgba, xbox_texture::Point{}, image.data,
-                                           image.rowPitch, format, std::nullopt, 0, 0.0f);
-    if (!Succeeded(status)) return status;
+    TexelBuffer texels;  // written whole below
+    if (!TryResizeForOverwrite(texels, std::uint64_t{image.width} * image.height * 4)) return kStatusOutOfMemory;
+    if (image.pixelKind == PixelKind::kA8R8G8B8 || image.pixelKind == PixelKind::kX8R8G8B8) {
+        BgraToFloat(image.width, image.height, image.pixelKind == PixelKind::kA8R8G8B8,
+                    [&](std::uint32_t y) { return image.data.data() + std::size_t{y} * image.rowPitch; },
+                    texels.data());
+    } else {
+        const std::span<std::uint8_t> destination(reinterpret_cast<std::uint8_t*>(texels.data()),
+                                                  texels.size() * sizeof(float));
+        status = xbox_texture::CopyXboxSurface(destination, image.width * 16, image.width, image.height,
+                                               xbox_texture::kFormatFloatRgba, xbox_texture::Point{},
+                                               image.data, image.rowPitch, format, std::nullopt, 0, 0.0f);
+        if (!Succeeded(status)) return status;
+    }
     image.texels = std::move(texels);
     image.data.clear();
     image.data.shrink_to_fit();
@@ -52,10 +135,34 @@ Status ConvertToFloat(SourceImage& image) {
 }
 
 Status ConvertImageToFloat(SourceImage& image, std::span<const std::uint8_t> bytes) {
-    Status status = ParseTga(image, bytes);
+    Status status = kStatusOk;
+    if (DirectTgaToFloat(image, bytes, status)) return status;
+    status = ParseTga(image, bytes);
     if (Succeeded(status)) status = ConvertToFloat(image);
     if (!Succeeded(status)) image = SourceImage{};
     return status;
+}
+
+Status LoadSourceImages(SourceImage& image, std::span<const std::uint8_t> tga,
+                        std::span<const std::uint8_t> alpha_tga, std::uint32_t filter, std::uint32_t color_key) {
+    image = SourceImage{};
+    SourceImage loaded;
+    Status status = ConvertImageToFloat(loaded, tga);
+    if (!Succeeded(status)) return status;
+    if (!alpha_tga.empty()) {
+        SourceImage alpha;
+        status = ConvertImageToFloat(alpha, alpha_tga);
+        if (!Succeeded(status)) return status;
+        const std::uint32_t width = std::max(loaded.width, alpha.width);
+        const std::uint32_t height = std::max(loaded.height, alpha.height);
+        if (std::uint64_t{width} * height > kMaxImageTexels) return kStatusInvalidArg;
+        status = ResizeImage(loaded, width, height, filter, color_key);
+        if (Succeeded(status)) status = ResizeImage(alpha, width, height, filter, 0);
+        if (!Succeeded(status)) return status;
+        for (std::size_t i = 0; i < loaded.texels.size(); i += 4) loaded.texels[i + 3] = alpha.texels[i];
+    }
+    image = std::move(loaded);
+    return kStatusOk;
 }
 
 }  // namespace texture_image

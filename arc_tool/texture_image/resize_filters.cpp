@@ -296,8 +296,23 @@ Status ResizeImage(SourceImage& image, std::uint32_t width, std::uint32_t height
                    std::uint32_t color_key) {
     if (image.pixelKind != PixelKind::kFloatRgba) return kStatusInvalidArg;
     if (image.width == width && image.height == height) return kStatusOk;
-    std::vector<float> resized;
-    if (!TryResize(resized, std::uint64_t{width} * height * 4)) return kStatusOutOfMemory;
+    if ((filter & kFilterKindMask) == kFilterBox && filter <= kHighestFilterCode) {
+        // The box filter halves the image: destination texel (x, y) lies no later in the buffer than
+        // the source texels it reads, and later ones read only later texels, so it filters in place
+        // (no second buffer, and the same result).
+        const std::span<float> all(image.texels);
+        if (std::uint64_t{width} * height * 4 > all.size()) return kStatusInvalidArg;
+        const Status status = FilterImage(filter, color_key, all, image.width, image.height,
+                                          all.first(std::size_t{width} * height * 4), width, height);
+        if (!Succeeded(status)) return status;
+        image.texels.resize(std::size_t{width} * height * 4);
+        image.width = width;
+        image.height = height;
+        image.rowPitch = width * 16;
+        return kStatusOk;
+    }
+    TexelBuffer resized;  // every filter writes it whole
+    if (!TryResizeForOverwrite(resized, std::uint64_t{width} * height * 4)) return kStatusOutOfMemory;
     const Status status =
         FilterImage(filter, color_key, image.texels, image.width, image.height, resized, width, height);
     if (!Succeeded(status)) return status;

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace texture_image {
@@ -32,6 +34,34 @@ struct PaletteEntry {
     std::uint8_t red = 255, green = 255, blue = 255, alpha = 255;
 };
 
+// An allocator that leaves new elements uninitialised: for buffers written whole right after.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <typename U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// Float texels: red, green, blue, alpha of each texel, rows one after another.
+using TexelBuffer = std::vector<float, UninitializedAllocator<float>>;
+
+// The most texels an image or texture may have here. Its float form takes 16 bytes a texel and the
+// way back holds it and the next level at once: 512 MiB in a 32-bit program, 4 GiB otherwise.
+inline constexpr std::uint64_t kMaxImageTexels = sizeof(void*) == 4 ? std::uint64_t{1} << 25
+                                                                    : std::uint64_t{1} << 28;
+
 struct SourceImage {
     PixelKind pixelKind = PixelKind::kNone;
     std::uint32_t width = 0;
@@ -41,7 +71,7 @@ struct SourceImage {
     // Pixel data of every kind but kFloatRgba.
     std::vector<std::uint8_t> data;
     // kFloatRgba: red, green, blue, alpha of each texel, rows one after another.
-    std::vector<float> texels;
+    TexelBuffer texels;
     // kIndexed8 only: 256 entries.
     std::vector<PaletteEntry> palette;
 };
@@ -54,6 +84,22 @@ bool TryResize(std::vector<T>& buffer, std::uint64_t count) {
     if (count > buffer.max_size()) return false;
     try {
         buffer.assign(static_cast<std::size_t>(count), T{});
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
+
+// Sizes a buffer to count elements left uninitialised (for buffers written whole right after),
+// or gives false when that is more than memory allows.
+template <typename T>
+bool TryResizeForOverwrite(std::vector<T, UninitializedAllocator<T>>& buffer, std::uint64_t count) {
+    if (count > buffer.max_size()) return false;
+    try {
+        buffer.clear();
+        buffer.resize(static_cast<std::size_t>(count));
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {

@@ -5,6 +5,7 @@
 #include "arc_tool/texture_image/d3d_format_names.h"
 #include "arc_tool/texture_image/float_image.h"
 #include "arc_tool/texture_image/resize_filters.h"
+#include "arc_tool/texture_image/tga_reader.h"
 #include "arc_tool/xbox_texture/texel_convert.h"
 #include "arc_tool/xbox_texture/tiling.h"
 #include "arc_tool/xbox_texture/xbox_format.h"
@@ -47,7 +48,15 @@ Status CTexture2D::SetTextureHeader(XboxTextureHeader& header, std::uint64_t& ba
 }
 
 Status PrepareTextureImage(CTexture2D& texture, std::span<const std::uint8_t> tga) {
-    Status status = ConvertImageToFloat(texture.image, tga);
+    // The memory a texture takes grows with its texels: refuse what this program cannot hold
+    // before taking any of it.
+    std::uint32_t tga_width = 0, tga_height = 0;
+    if (ReadTgaSize(tga, tga_width, tga_height) && std::uint64_t{tga_width} * tga_height > kMaxImageTexels) {
+        texture.loadedWidth = tga_width;
+        texture.loadedHeight = tga_height;
+        return kStatusInvalidArg;
+    }
+    Status status = LoadSourceImages(texture.image, tga, texture.alphaTga, texture.filter, texture.colorKey);
     if (!Succeeded(status)) return status;
     texture.loadedWidth = texture.image.width;
     texture.loadedHeight = texture.image.height;
@@ -64,7 +73,7 @@ Status PrepareTextureImage(CTexture2D& texture, std::span<const std::uint8_t> tg
         texture.width = static_cast<int>(texture.image.width);
         texture.height = static_cast<int>(texture.image.height);
     }
-    if (texture.width > kMaxTextureSide || texture.height > kMaxTextureSide) return kStatusInvalidArg;
+    if (std::uint64_t(texture.width) * std::uint64_t(texture.height) > kMaxImageTexels) return kStatusInvalidArg;
 
     const int full_chain =
         static_cast<int>(Log2Floor(static_cast<std::uint64_t>(std::max(texture.width, texture.height)))) + 1;

@@ -13,9 +13,6 @@
 
 namespace texture_image {
 
-// The largest side of a texture this code builds (the RE6 header holds at most 16380).
-inline constexpr int kMaxTextureSide = 16384;
-
 class CBaseTexture {
   public:
     // Fills the texture's Xbox 360 header and gives the sizes of its base and mip data.
@@ -48,6 +45,9 @@ class CTexture2D final : public CBaseTexture {
     // The size to build; 0 takes the image's size.
     int width = 0;
     int height = 0;
+    // A second TGA whose first channel becomes the image's alpha; empty for none (no road of this
+    // program gives one).
+    std::vector<std::uint8_t> alphaTga;
     // The image, float RGBA once loaded, and the size it had in its file.
     SourceImage image;
     std::uint32_t loadedWidth = 0;
@@ -56,7 +56,8 @@ class CTexture2D final : public CBaseTexture {
 
 // Loads the TGA bytes into the texture's image as float RGBA, finds its format, settles its size
 // and level count (at most the full chain) and resamples the image to that size with the
-// texture's filter. kStatusInvalidArg for a side above kMaxTextureSide.
+// texture's filter. kStatusInvalidArg when the TGA's image or the texture has more than
+// kMaxImageTexels texels (loadedWidth and loadedHeight then give the TGA's size).
 Status PrepareTextureImage(CTexture2D& texture, std::span<const std::uint8_t> tga);
 
 // Builds every level of the texture from its prepared image: the base data, then the mip data,

@@ -235,6 +235,14 @@ Status ParseTga(SourceImage& image, std::span<const std::uint8_t> bytes) {
     return kStatusOk;
 }
 
+bool ReadTgaSize(std::span<const std::uint8_t> bytes, std::uint32_t& width, std::uint32_t& height) {
+    if (bytes.size() < kTgaHeaderSize) return false;
+    const TgaHeader header = ReadHeader(bytes.data());
+    width = header.width;
+    height = header.height;
+    return true;
+}
+
 Status ExpandPalette(SourceImage& image) {
     if (image.pixelKind != PixelKind::kIndexed8 || image.palette.empty()) return kStatusOk;
     std::vector<std::uint8_t> expanded;

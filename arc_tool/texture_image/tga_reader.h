@@ -23,6 +23,9 @@ inline constexpr std::size_t kTgaHeaderSize = 18;
 // or kL8. Rows come out top row first, each from the left. On failure the image is left empty.
 Status ParseTga(SourceImage& image, std::span<const std::uint8_t> bytes);
 
+// The width and height a TGA's header gives; false when the bytes are too short for a header.
+bool ReadTgaSize(std::span<const std::uint8_t> bytes, std::uint32_t& width, std::uint32_t& height);
+
 // Turns a kIndexed8 image into kA8R8G8B8 through its palette and drops the palette; other
 // kinds are left as they are. Gives 0.
 Status ExpandPalette(SourceImage& image);

@@ -1,13 +1,16 @@
 // The DXN and CTX1 encoders and CompressXboxBlocks.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <new>
 
 #include "arc_tool/byte_order.h"
 #include "arc_tool/xbox_texture/block_codecs.h"
 #include "arc_tool/xbox_texture/dxt_encoder.h"
 #include "arc_tool/xbox_texture/endian_swap.h"
+#include "arc_tool/xbox_texture/parallel_bands.h"
 #include "arc_tool/xbox_texture/work_surface.h"
 #include "arc_tool/xbox_texture/xbox_format.h"
 
@@ -224,63 +227,90 @@ Status CompressXboxBlocks(std::span<std::uint8_t> destination, std::uint32_t des
         return kStatusInvalidArg;
     }
 
-    // The work surface covers the destination's blocks over the rectangle.
-    WorkSurface work;
-    if (!detail::MakeWorkSurface(work, (bx1 - bx0) * bw, (by1 - by0) * bh)) return kStatusOutOfMemory;
+    // The blocks are encoded in bands of block rows, each band from a work surface of its own
+    // (the destination's blocks over the rectangle's part in the band), on as many threads as
+    // serve. No block reads another block's texels, so the bands are independent.
     const bool aligned =
         destination_point.x % bw == 0 && destination_point.y % bh == 0 && rw % bw == 0 && rh % bh == 0;
-    if (!aligned) {
-        // Texels outside the rectangle keep the values the destination holds.
-        std::uint32_t old_flags = 0;
-        if (flags & kCopyPremultiplyDestination) old_flags |= kCopySourcePremultiplied;
-        if (flags & kCopyYuvAlternative) old_flags |= kCopyYuvToRgb;
-        detail::ReadBlocks(destination, destination_pitch, destination_format, bx0, bx1, by0, by1, old_flags,
-                           work);
-    }
-    const Status read =
-        detail::ReadTexels(source, source_pitch, source_format, rect, flags, detail::HasGamma(source_format),
-                           work, destination_point.x - bx0 * bw, destination_point.y - by0 * bh);
-    if (read != kStatusOk) return read;
-
-    // Channels go to the destination's components by its swizzle (the block codecs take X, Y,
-    // Z, W in the places of red, green, blue, alpha).
-    if (FormatSwizzle(destination_format, 0) != 0 || FormatSwizzle(destination_format, 1) != 1 ||
-        FormatSwizzle(destination_format, 2) != 2 || FormatSwizzle(destination_format, 3) != 3) {
-        for (RgbaF& t : work.texels) {
-            const float channels[4] = {t.r, t.g, t.b, t.a};
-            float components[4] = {0, 0, 0, 0};
-            for (unsigned i = 0; i < 4; ++i) {
-                const std::uint32_t d = FormatSwizzle(destination_format, i);
-                if (d < 4) components[d] = channels[i];
-            }
-            t = RgbaF{components[0], components[1], components[2], components[3]};
-        }
-    }
-    const std::uint32_t valid_width = std::min(work.width, width - bx0 * bw);
-    const std::uint32_t valid_height = std::min(work.height, height - by0 * bh);
-    std::vector<std::uint8_t> encoded;
-    try {
-        encoded.resize(row_bytes * (by1 - by0));
-    } catch (const std::bad_alloc&) {
-        return kStatusOutOfMemory;
-    }
-    if (dn == kFormatDxn || dn == kFormatCtx1) {
-        for (std::uint32_t by = 0; by < by1 - by0; ++by) {
-            EncodeBlockRow(work, by, valid_width, valid_height, dn, encoded.data() + by * row_bytes);
-        }
-    } else {
-        const std::uint32_t filter =
-            (flags & kCopyNoDither) ? kDxtFilterTriangle : kDxtFilterTriangle | kDxtFilterDither;
-        detail::EncodeDxtWork(work, valid_width, valid_height, dn, filter, alpha_threshold,
-                              (flags & kCopyPremultiplyDestination) != 0, (flags & kCopyYuvAlternative) != 0,
-                              encoded.data(), row_bytes);
-    }
-    // The blocks are little-endian; the destination's endian field says how it keeps them.
+    const std::uint32_t work_width = (bx1 - bx0) * bw;
+    const std::uint32_t band_rows = std::max<std::uint32_t>(1, 16 / bh);
+    const std::uint32_t bands = (by1 - by0 + band_rows - 1) / band_rows;
     const std::uint32_t endian = FormatEndian(destination_format);
-    for (std::uint32_t by = by0; by < by1; ++by) {
-        SwapBytes(destination.data() + std::size_t{by} * destination_pitch + std::size_t{bx0} * block_bytes,
-                  encoded.data() + std::size_t{by - by0} * row_bytes, row_bytes, endian);
-    }
+    const bool swizzled = FormatSwizzle(destination_format, 0) != 0 || FormatSwizzle(destination_format, 1) != 1 ||
+                          FormatSwizzle(destination_format, 2) != 2 || FormatSwizzle(destination_format, 3) != 3;
+    const std::uint32_t filter =
+        (flags & kCopyNoDither) ? kDxtFilterTriangle : kDxtFilterTriangle | kDxtFilterDither;
+    std::atomic<Status> failed{kStatusOk};
+    auto encode_band = [&](std::uint32_t band) {
+        const std::uint32_t first = by0 + band * band_rows, last = std::min(by1, first + band_rows);
+        // Each thread keeps its buffers from band to band; every texel and byte of them is written
+        // before it is read (the rectangle, or the destination's blocks around it, cover the work
+        // surface), so they are not cleared.
+        thread_local WorkSurface work;
+        thread_local std::vector<std::uint8_t> encoded;
+        try {
+            encoded.resize(row_bytes * (last - first));
+            work.width = work_width;
+            work.height = (last - first) * bh;
+            work.texels.resize(std::size_t{work.width} * work.height);
+        } catch (const std::exception&) {
+            failed = kStatusOutOfMemory;
+            return;
+        }
+        if (!aligned) {
+            // Texels outside the rectangle keep the values the destination holds.
+            std::uint32_t old_flags = 0;
+            if (flags & kCopyPremultiplyDestination) old_flags |= kCopySourcePremultiplied;
+            if (flags & kCopyYuvAlternative) old_flags |= kCopyYuvToRgb;
+            detail::ReadBlocks(destination, destination_pitch, destination_format, bx0, bx1, first, last,
+                               old_flags, work);
+        }
+        // The rectangle's rows within the band, in destination texels.
+        const std::uint32_t y0 = std::max(first * bh, destination_point.y);
+        const std::uint32_t y1 = std::min(last * bh, destination_point.y + rh);
+        if (y0 < y1) {
+            const Rect rows{rect.left, rect.top + (y0 - destination_point.y), rect.right,
+                            rect.top + (y1 - destination_point.y)};
+            const Status read = detail::ReadTexels(source, source_pitch, source_format, rows, flags,
+                                                   detail::HasGamma(source_format), work,
+                                                   destination_point.x - bx0 * bw, y0 - first * bh);
+            if (read != kStatusOk) {
+                failed = read;
+                return;
+            }
+        }
+        // Channels go to the destination's components by its swizzle (the block codecs take X, Y,
+        // Z, W in the places of red, green, blue, alpha).
+        if (swizzled) {
+            for (RgbaF& t : work.texels) {
+                const float channels[4] = {t.r, t.g, t.b, t.a};
+                float components[4] = {0, 0, 0, 0};
+                for (unsigned i = 0; i < 4; ++i) {
+                    const std::uint32_t d = FormatSwizzle(destination_format, i);
+                    if (d < 4) components[d] = channels[i];
+                }
+                t = RgbaF{components[0], components[1], components[2], components[3]};
+            }
+        }
+        const std::uint32_t valid_width = std::min(work.width, width - bx0 * bw);
+        const std::uint32_t valid_height = std::min(work.height, height - first * bh);
+        if (dn == kFormatDxn || dn == kFormatCtx1) {
+            for (std::uint32_t by = 0; by < last - first; ++by) {
+                EncodeBlockRow(work, by, valid_width, valid_height, dn, encoded.data() + by * row_bytes);
+            }
+        } else {
+            detail::EncodeDxtWork(work, valid_width, valid_height, dn, filter, alpha_threshold,
+                                  (flags & kCopyPremultiplyDestination) != 0, (flags & kCopyYuvAlternative) != 0,
+                                  encoded.data(), row_bytes);
+        }
+        // The blocks are little-endian; the destination's endian field says how it keeps them.
+        for (std::uint32_t by = first; by < last; ++by) {
+            SwapBytes(destination.data() + std::size_t{by} * destination_pitch + std::size_t{bx0} * block_bytes,
+                      encoded.data() + std::size_t{by - first} * row_bytes, row_bytes, endian);
+        }
+    };
+    ForEachBand(bands, std::uint64_t{bx1 - bx0} * (by1 - by0), encode_band);
+    if (failed != kStatusOk) return failed;
     return kStatusOk;
 }
 

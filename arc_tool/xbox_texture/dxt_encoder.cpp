@@ -1,12 +1,14 @@
 // The DXT encoder.
 //
-// Colour endpoints: stb_dxt (high-quality mode) gives a first pair from the block's principal
-// axis and a least-squares step; they are then refined by a search over single 5/6-bit steps of
-// each endpoint channel, measured against the palette our own decoder builds (exact thirds),
-// until no step lowers the block's squared error. Alpha blocks try both of their palette modes.
-// With dithering, three quarters of each texel's quantisation error are diffused
-// (Floyd-Steinberg weights) into the texels not yet encoded, within the block and into the
-// blocks to the right and below.
+// Colour endpoints: stb_dxt gives a first pair from the block's principal axis (its own
+// least-squares steps are left out: ours below do the same against the exact palette); they are
+// then refined against the palette our own decoder builds (exact thirds): single 5/6-bit steps of
+// each endpoint channel the way the error falls, and the least-squares pair of the texels' present
+// colours, until neither lowers the block's squared error, at most four passes (later passes
+// change no block of a natural image). Alpha blocks try both of their palette modes.
+// With dithering, four tenths of each texel's quantisation error are diffused
+// (Floyd-Steinberg weights) into the texels of its block not yet encoded; no error crosses into
+// another block, so every block is encoded on its own.
 #include "arc_tool/xbox_texture/dxt_encoder.h"
 
 #include <algorithm>
@@ -76,22 +78,86 @@ int Palette(Endpoint e0, Endpoint e1, Rgb palette[4]) {
 struct ColourBlock {
     Rgb texels[16];
     std::uint16_t fit = 0;  // texels that take part in the endpoint search
+    // The texels channel by channel, with weight 1 for the fitted ones and 0 for the others.
+    float r[16], g[16], b[16], weight[16];
 };
 
+// The squared error of the block's fitted texels against the palette of c0, c1. The palette's
+// colours lie on one line, so each texel's nearest colour is the one nearest its projection onto
+// that line: one projection a texel instead of a distance to every colour. (Written for the
+// compiler to do four or more texels at once.)
 float BlockError(const ColourBlock& block, Endpoint e0, Endpoint e1) {
-    Rgb palette[4];
-    const int n = Palette(e0, e1, palette);
-    float total = 0;
+    const Rgb a = e0.Colour(), c = e1.Colour();
+    const bool four = e0.Word() > e1.Word();
+    const float steps = four ? 3.0f : 2.0f;
+    const int last_step = four ? 3 : 2;
+    const float step_fraction = four ? 1.0f / 3.0f : 0.5f;
+    const float dr = c.r - a.r, dg = c.g - a.g, db = c.b - a.b;
+    const float length = dr * dr + dg * dg + db * db;
+    const float scale = length > 0 ? steps / length : 0.0f;
+    float errors[16];
     for (int i = 0; i < 16; ++i) {
-        if (!(block.fit >> i & 1)) continue;
-        float best = Distance(block.texels[i], palette[0]);
-        for (int k = 1; k < n; ++k) best = std::min(best, Distance(block.texels[i], palette[k]));
-        total += best;
+        const float pr = block.r[i] - a.r, pg = block.g[i] - a.g, pb = block.b[i] - a.b;
+        // The nearest step, limited to the palette's ends (|t| stays far below 2^31: the length
+        // of a pair that differs is at least a 6-bit step).
+        const int k = static_cast<int>((pr * dr + pg * dg + pb * db) * scale + 0.5f);
+        const float f = static_cast<float>(std::min(std::max(k, 0), last_step)) * step_fraction;
+        const float er = pr - f * dr, eg = pg - f * dg, eb = pb - f * db;
+        errors[i] = block.weight[i] * (er * er + eg * eg + eb * eb);
     }
+    float total = 0;
+    for (int i = 0; i < 16; ++i) total += errors[i];
     return total;
 }
 
-// Moves single steps of the endpoint channels while that lowers the block's error. With
+// One look at the block's texels against the palette of c0, c1, each texel kept at the palette
+// colour nearest it now:
+// - `direction`: which way each endpoint channel should move to lower the block's error, the sign
+//   of minus the error's slope, from each texel's residual (the texel's share of c0 and c1 in its
+//   colour weighs it). Order: c0 red, green, blue, c1 red, green, blue.
+// - n0, n1: the endpoints that fit the block best in the least-squares sense, rounded to 5, 6, 5
+//   bits. False when the texels all take one colour (nothing to solve; n0, n1 untouched).
+bool DescentAndLeastSquares(const ColourBlock& block, Endpoint e0, Endpoint e1, int (&direction)[6],
+                            Endpoint& n0, Endpoint& n1) {
+    const Rgb a = e0.Colour(), c = e1.Colour();
+    const bool four = e0.Word() > e1.Word();
+    const float steps = four ? 3.0f : 2.0f;
+    const float step_fraction = four ? 1.0f / 3.0f : 0.5f;
+    const float dr = c.r - a.r, dg = c.g - a.g, db = c.b - a.b;
+    const float length = dr * dr + dg * dg + db * db;
+    const float scale = length > 0 ? steps / length : 0.0f;
+    float slope[6] = {0, 0, 0, 0, 0, 0};
+    float aa = 0, ab = 0, bb = 0;
+    Rgb pa{}, pb{};
+    for (int i = 0; i < 16; ++i) {
+        const float pr = block.r[i] - a.r, pg = block.g[i] - a.g, pbl = block.b[i] - a.b;
+        float t = (pr * dr + pg * dg + pbl * db) * scale;
+        t = std::min(std::max(t, 0.0f), steps);
+        const float f = static_cast<float>(static_cast<int>(t + 0.5f)) * step_fraction;
+        const float w = block.weight[i], g = 1 - f;
+        const float er = w * (pr - f * dr), eg = w * (pg - f * dg), eb = w * (pbl - f * db);
+        slope[0] += g * er, slope[1] += g * eg, slope[2] += g * eb;
+        slope[3] += f * er, slope[4] += f * eg, slope[5] += f * eb;
+        aa += w * g * g, ab += w * g * f, bb += w * f * f;
+        pa.r += w * g * block.r[i], pa.g += w * g * block.g[i], pa.b += w * g * block.b[i];
+        pb.r += w * f * block.r[i], pb.g += w * f * block.g[i], pb.b += w * f * block.b[i];
+    }
+    for (int k = 0; k < 6; ++k) direction[k] = slope[k] > 0 ? 1 : slope[k] < 0 ? -1 : 0;
+    const float det = aa * bb - ab * ab;
+    if (!(std::fabs(det) > 1e-6f)) return false;
+    auto field = [](float v, int limit) {
+        return static_cast<int>(std::lrint(std::clamp(v, 0.0f, 1.0f) * static_cast<float>(limit)));
+    };
+    const float inv = 1.0f / det;
+    n0 = Endpoint{field((bb * pa.r - ab * pb.r) * inv, 31), field((bb * pa.g - ab * pb.g) * inv, 63),
+                  field((bb * pa.b - ab * pb.b) * inv, 31)};
+    n1 = Endpoint{field((aa * pb.r - ab * pa.r) * inv, 31), field((aa * pb.g - ab * pa.g) * inv, 63),
+                  field((aa * pb.b - ab * pa.b) * inv, 31)};
+    return true;
+}
+
+// Moves single steps of the endpoint channels while that lowers the block's error: each pass tries
+// every channel one step the way the error falls. With
 // `three_colours` the pair is kept in the three-colour order (c0 <= c1), else in four-colour
 // order (c0 > c1 whenever the two differ).
 void RefineEndpoints(const ColourBlock& block, Endpoint& e0, Endpoint& e1, bool three_colours) {
@@ -100,65 +166,78 @@ void RefineEndpoints(const ColourBlock& block, Endpoint& e0, Endpoint& e1, bool 
     };
     ordered(e0, e1);
     float best = BlockError(block, e0, e1);
-    for (int pass = 0; pass < 16 && best > 0; ++pass) {
+    auto try_step = [&](int which, int step) {
+        Endpoint a = e0, b = e1;
+        Endpoint& e = which < 3 ? a : b;
+        int* field = which % 3 == 0 ? &e.r : which % 3 == 1 ? &e.g : &e.b;
+        const int limit = which % 3 == 1 ? 63 : 31;
+        *field += step;
+        if (*field < 0 || *field > limit) return false;
+        ordered(a, b);
+        const float error = BlockError(block, a, b);
+        if (!(error < best)) return false;
+        best = error;
+        e0 = a;
+        e1 = b;
+        return true;
+    };
+    for (int pass = 0; pass < 4 && best > 0; ++pass) {
         bool improved = false;
+        int direction[6];
+        Endpoint n0, n1;
+        const bool solved = DescentAndLeastSquares(block, e0, e1, direction, n0, n1);
         for (int which = 0; which < 6; ++which) {
-            for (int step : {-1, 1}) {
-                Endpoint a = e0, b = e1;
-                Endpoint& e = which < 3 ? a : b;
-                int* field = which % 3 == 0 ? &e.r : which % 3 == 1 ? &e.g : &e.b;
-                const int limit = which % 3 == 1 ? 63 : 31;
-                *field += step;
-                if (*field < 0 || *field > limit) continue;
-                ordered(a, b);
-                const float error = BlockError(block, a, b);
-                if (error < best) {
-                    best = error;
-                    e0 = a;
-                    e1 = b;
-                    improved = true;
-                }
+            if (direction[which] != 0) improved |= try_step(which, direction[which]);
+        }
+        // The least-squares endpoints of the texels' present colours: a jump where single steps
+        // would take long, or would stop at a pair no single step improves.
+        if (solved) {
+            ordered(n0, n1);
+            const float error = BlockError(block, n0, n1);
+            if (error < best) {
+                best = error;
+                e0 = n0;
+                e1 = n1;
+                improved = true;
             }
         }
         if (!improved) break;
     }
 }
 
-// Error-diffusion state: the error carried into each texel of the work surface.
+// Error diffusion within one block: the error carried into each of its texels. Errors stay in
+// their block, so that blocks can be encoded in any order, on any thread, with the same result.
 struct Diffusion {
-    // Three quarters of the error travel on: full Floyd-Steinberg weights add more noise to
-    // smooth gradients than the banding they remove.
-    static constexpr float kStrength = 0.75f;
+    // Four tenths of the error travel on: within a block of 4 x 4 texels more adds noise that
+    // costs more than the banding it removes.
+    static constexpr float kStrength = 0.4f;
     bool on = false;
-    std::uint32_t width = 0, height = 0;
-    std::vector<RgbaF> error;
+    RgbaF error[16] = {};
 
-    RgbaF At(std::uint32_t x, std::uint32_t y) const {
-        return on ? error[std::size_t{y} * width + x] : RgbaF{};
-    }
-    // Spreads the error of texel (x, y) of block (bx, by) to texels not yet encoded.
-    void Spread(std::uint32_t x, std::uint32_t y, float er, float eg, float eb, float ea) {
+    RgbaF At(int i) const { return on ? error[i] : RgbaF{}; }
+    // Spreads the error of texel i to the texels of the block not yet encoded; a share that would
+    // go down and to the left out of the block goes straight down instead.
+    void Spread(int i, float er, float eg, float eb, float ea) {
         if (!on) return;
-        auto add = [&](std::int64_t tx, std::int64_t ty, float w) {
-            if (tx < 0 || ty < 0 || tx >= width || ty >= height) return;
-            // Texels to the left of this block on the rows below are done already (blocks go left to
-            // right), so their share goes straight down instead.
-            if (ty > y && tx < static_cast<std::int64_t>(x / 4 * 4) && ty / 4 == y / 4) tx = x;
-            RgbaF& e = error[static_cast<std::size_t>(ty) * width + static_cast<std::size_t>(tx)];
+        const int x = i % 4, y = i / 4;
+        auto add = [&](int tx, int ty, float w) {
+            if (tx < 0 && ty > y) tx = x;
+            if (tx < 0 || tx > 3 || ty > 3) return;
+            RgbaF& e = error[ty * 4 + tx];
             e.r += er * w, e.g += eg * w, e.b += eb * w, e.a += ea * w;
         };
         er *= kStrength, eg *= kStrength, eb *= kStrength, ea *= kStrength;
-        add(std::int64_t{x} + 1, y, 7.0f / 16);
-        add(std::int64_t{x} - 1, std::int64_t{y} + 1, 3.0f / 16);
-        add(x, std::int64_t{y} + 1, 5.0f / 16);
-        add(std::int64_t{x} + 1, std::int64_t{y} + 1, 1.0f / 16);
+        add(x + 1, y, 7.0f / 16);
+        add(x - 1, y + 1, 3.0f / 16);
+        add(x, y + 1, 5.0f / 16);
+        add(x + 1, y + 1, 1.0f / 16);
     }
 };
 
 // One colour block (8 bytes) from 16 texels; `transparent` marks the texels of a DXT1 block
 // that become transparent (three-colour block).
 void EncodeColourBlock(const RgbaF (&texels)[16], std::uint16_t valid, std::uint16_t transparent, bool dither,
-                       Diffusion& diffusion, std::uint32_t x0, std::uint32_t y0, std::uint8_t* out) {
+                       Diffusion& diffusion, std::uint8_t* out) {
     ColourBlock block;
     const bool three_colours = transparent != 0;
     block.fit = static_cast<std::uint16_t>(valid & ~transparent);
@@ -174,13 +253,17 @@ void EncodeColourBlock(const RgbaF (&texels)[16], std::uint16_t valid, std::uint
     for (int i = 0; i < 16; ++i) {
         const int k = (block.fit >> i & 1) ? i : first;  // others copy a fitted texel
         block.texels[i] = Rgb{Saturate(texels[i].r), Saturate(texels[i].g), Saturate(texels[i].b)};
+        block.r[i] = block.texels[i].r;
+        block.g[i] = block.texels[i].g;
+        block.b[i] = block.texels[i].b;
+        block.weight[i] = (block.fit >> i & 1) ? 1.0f : 0.0f;
         rgba[4 * i + 0] = ToByte(texels[k].r);
         rgba[4 * i + 1] = ToByte(texels[k].g);
         rgba[4 * i + 2] = ToByte(texels[k].b);
         rgba[4 * i + 3] = 255;
     }
     unsigned char first_try[8];
-    stb_compress_dxt_block(first_try, rgba, 0, STB_DXT_HIGHQUAL);
+    stb_compress_dxt_block(first_try, rgba, 0, 0);
     Endpoint e0 = Endpoint::FromWord(byte_order::LoadLe16(first_try));
     Endpoint e1 = Endpoint::FromWord(byte_order::LoadLe16(first_try + 2));
     RefineEndpoints(block, e0, e1, three_colours);
@@ -200,8 +283,7 @@ void EncodeColourBlock(const RgbaF (&texels)[16], std::uint16_t valid, std::uint
         if (transparent >> i & 1) {
             index = 3;
         } else {
-            const std::uint32_t x = x0 + i % 4, y = y0 + i / 4;
-            const RgbaF carried = diffusion.At(x, y);
+            const RgbaF carried = diffusion.At(i);
             Rgb value = block.texels[i];
             if (dither && (valid >> i & 1)) {
                 value = Rgb{Saturate(value.r + carried.r), Saturate(value.g + carried.g),
@@ -213,7 +295,7 @@ void EncodeColourBlock(const RgbaF (&texels)[16], std::uint16_t valid, std::uint
                 if (d < best) best = d, index = static_cast<std::uint32_t>(k);
             }
             if (dither && (valid >> i & 1)) {
-                diffusion.Spread(x, y, value.r - palette[index].r, value.g - palette[index].g,
+                diffusion.Spread(i, value.r - palette[index].r, value.g - palette[index].g,
                                  value.b - palette[index].b, 0);
             }
         }
@@ -226,14 +308,13 @@ void EncodeColourBlock(const RgbaF (&texels)[16], std::uint16_t valid, std::uint
 
 // Explicit 4-bit alpha (8 bytes).
 void EncodeExplicitAlpha(const float (&alpha)[16], std::uint16_t valid, bool dither, Diffusion& diffusion,
-                         std::uint32_t x0, std::uint32_t y0, std::uint8_t* out) {
+                         std::uint8_t* out) {
     std::uint64_t bits = 0;
     for (int i = 0; i < 16; ++i) {
-        const std::uint32_t x = x0 + i % 4, y = y0 + i / 4;
         const bool spread = dither && (valid >> i & 1);
-        const float value = Saturate(alpha[i] + (spread ? diffusion.At(x, y).a : 0.0f));
+        const float value = Saturate(alpha[i] + (spread ? diffusion.At(i).a : 0.0f));
         const long q = std::lrint(value * 15.0f);
-        if (spread) diffusion.Spread(x, y, 0, 0, 0, value - static_cast<float>(q) / 15.0f);
+        if (spread) diffusion.Spread(i, 0, 0, 0, value - static_cast<float>(q) / 15.0f);
         bits |= static_cast<std::uint64_t>(q) << (4 * i);
     }
     for (int i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
@@ -241,12 +322,11 @@ void EncodeExplicitAlpha(const float (&alpha)[16], std::uint16_t valid, bool dit
 
 // An alpha block (8 bytes): both palette modes are tried, the one with less error is kept.
 void EncodeAlphaBlock(const float (&alpha)[16], std::uint16_t valid, bool dither, Diffusion& diffusion,
-                      std::uint32_t x0, std::uint32_t y0, std::uint8_t* out) {
+                      std::uint8_t* out) {
     float values[16];
     int lo = 255, hi = 0, lo_inner = 255, hi_inner = 0;
     for (int i = 0; i < 16; ++i) {
-        const std::uint32_t x = x0 + i % 4, y = y0 + i / 4;
-        values[i] = Saturate(alpha[i] + ((dither && (valid >> i & 1)) ? diffusion.At(x, y).a : 0.0f));
+        values[i] = Saturate(alpha[i] + ((dither && (valid >> i & 1)) ? diffusion.At(i).a : 0.0f));
         if (!(valid >> i & 1)) continue;
         const int q = ToByte(values[i]);
         lo = std::min(lo, q), hi = std::max(hi, q);
@@ -286,7 +366,7 @@ void EncodeAlphaBlock(const float (&alpha)[16], std::uint16_t valid, bool dither
     for (int i = 0; i < 16; ++i) {
         bits |= std::uint64_t{idx[i]} << (3 * i);
         if (dither && (valid >> i & 1)) {
-            diffusion.Spread(x0 + i % 4, y0 + i / 4, 0, 0, 0, values[i] - palette[idx[i]]);
+            diffusion.Spread(i, 0, 0, 0, values[i] - palette[idx[i]]);
         }
     }
     out[0] = a0;
@@ -342,13 +422,6 @@ void EncodeDxtWork(const WorkSurface& work, std::uint32_t valid_width, std::uint
         return;
     }
     // The triangle pre-filter leaves an image at its own size as it is: nothing to do here.
-    Diffusion diffusion;
-    diffusion.on = (filter & kDxtFilterDither) != 0;
-    if (diffusion.on) {
-        diffusion.width = work.width;
-        diffusion.height = work.height;
-        diffusion.error.assign(std::size_t{work.width} * work.height, RgbaF{});
-    }
     const bool dxt1 = number == kFormatDxt1 || number == kFormatDxt1As16;
     const bool dxt3 = number == kFormatDxt2_3 || number == kFormatDxt2_3As16;
     const bool dxt5 = number == kFormatDxt4_5 || number == kFormatDxt4_5As16;
@@ -374,17 +447,19 @@ void EncodeDxtWork(const WorkSurface& work, std::uint32_t valid_width, std::uint
             std::uint8_t* block =
                 out + std::size_t{by} * pitch +
                 std::size_t{bx} * (dxt1 || number == kFormatDxt3a || number == kFormatDxt5a ? 8 : 16);
+            Diffusion diffusion;
+            diffusion.on = (filter & kDxtFilterDither) != 0;
             const bool dither = diffusion.on;
             if (number == kFormatDxt3a) {
-                EncodeExplicitAlpha(alpha, valid, dither, diffusion, bx * 4, by * 4, block);
+                EncodeExplicitAlpha(alpha, valid, dither, diffusion, block);
             } else if (number == kFormatDxt5a) {
-                EncodeAlphaBlock(alpha, valid, dither, diffusion, bx * 4, by * 4, block);
+                EncodeAlphaBlock(alpha, valid, dither, diffusion, block);
             } else if (dxt1) {
-                EncodeColourBlock(texels, valid, transparent, dither, diffusion, bx * 4, by * 4, block);
+                EncodeColourBlock(texels, valid, transparent, dither, diffusion, block);
             } else {
-                if (dxt3) EncodeExplicitAlpha(alpha, valid, dither, diffusion, bx * 4, by * 4, block);
-                if (dxt5) EncodeAlphaBlock(alpha, valid, dither, diffusion, bx * 4, by * 4, block);
-                EncodeColourBlock(texels, valid, 0, dither, diffusion, bx * 4, by * 4, block + 8);
+                if (dxt3) EncodeExplicitAlpha(alpha, valid, dither, diffusion, block);
+                if (dxt5) EncodeAlphaBlock(alpha, valid, dither, diffusion, block);
+                EncodeColourBlock(texels, valid, 0, dither, diffusion, block + 8);
             }
         }
     }

@@ -4,8 +4,9 @@
 // The colour endpoints come from stb_dxt in its high-quality mode and are then refined against
 // the decoder's own palette. Every DXT3/DXT5 colour block and every opaque DXT1 block keeps
 // c0 > c1 (four colours); a DXT1 block takes three colours only when it holds a transparent
-// texel. Dithering diffuses the quantisation error of each block into the texels not yet
-// encoded.
+// texel. Dithering diffuses the quantisation error of each texel into the texels of its block not
+// yet encoded. Blocks are encoded in bands on several threads (SetEncoderThreads); the bytes are
+// the same for any number of them.
 #pragma once
 
 #include <cstdint>

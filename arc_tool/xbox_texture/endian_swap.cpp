@@ -2,6 +2,8 @@
 #include "arc_tool/xbox_texture/endian_swap.h"
 
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "arc_tool/xbox_texture/texture_layout.h"
 #include "arc_tool/xbox_texture/xbox_format.h"
@@ -30,30 +32,34 @@ void SwapUnits(std::uint8_t* destination, const std::uint8_t* source, std::size_
 }  // namespace
 
 void SwapBytes(std::uint8_t* destination, const std::uint8_t* source, std::size_t count, std::uint32_t mode) {
-    std::size_t done = 0;
+    // Bytes that fill no whole unit (all of them for mode 0) are copied as they are: first when
+    // the destination lies after the source (the units then go from the last one back), else last.
+    const std::size_t unit = (mode & 3) == kSwap8In16 ? 2 : 4;
+    const std::size_t whole = (mode & 3) == kSwapNone ? 0 : count / unit * unit;
+    const bool tail_first = reinterpret_cast<std::uintptr_t>(destination) >
+                            reinterpret_cast<std::uintptr_t>(source);
+    if (tail_first && whole < count) std::memmove(destination + whole, source + whole, count - whole);
     switch (mode & 3) {
         case kSwap8In16:
-            SwapUnits<std::uint16_t>(destination, source, count / 2, [](std::uint16_t v) {
+            SwapUnits<std::uint16_t>(destination, source, whole / 2, [](std::uint16_t v) {
                 return static_cast<std::uint16_t>((v >> 8) | (v << 8));
             });
-            done = count / 2 * 2;
             break;
         case kSwap8In32:
-            SwapUnits<std::uint32_t>(destination, source, count / 4, [](std::uint32_t v) {
+            SwapUnits<std::uint32_t>(destination, source, whole / 4, [](std::uint32_t v) {
                 return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
             });
-            done = count / 4 * 4;
             break;
         case kSwap16In32:
-            SwapUnits<std::uint32_t>(destination, source, count / 4,
+            SwapUnits<std::uint32_t>(destination, source, whole / 4,
                                      [](std::uint32_t v) { return (v >> 16) | (v << 16); });
-            done = count / 4 * 4;
             break;
         default:
             break;
     }
-    // Bytes that fill no whole unit are copied as they are.
-    if (done < count && destination != source) std::memmove(destination + done, source + done, count - done);
+    if (!tail_first && whole < count && destination != source) {
+        std::memmove(destination + whole, source + whole, count - whole);
+    }
 }
 
 Status SwapSurfaceEndian(std::span<std::uint8_t> destination, std::uint32_t destination_pitch,
@@ -77,18 +83,41 @@ Status SwapSurfaceEndian(std::span<std::uint8_t> destination, std::uint32_t dest
         return kStatusInvalidArg;
     }
     const std::uint32_t mode = FormatEndian(format);
-    if (destination_pitch == source_pitch && destination_pitch == row_bytes) {
-        SwapBytes(destination.data(), source.data(), static_cast<std::size_t>(rows * row_bytes), mode);
+    // The whole surface as one run only when it is large, its pitches agree and rows hold whole
+    // elements; else row by row.
+    const std::uint64_t width_elements = (w + bw - 1) / bw;
+    if (destination_pitch == source_pitch && destination_pitch % element_bytes == 0 && width_elements >= 17 &&
+        rows >= 17) {
+        SwapBytes(destination.data(), source.data(),
+                  static_cast<std::size_t>((rows - 1) * destination_pitch + row_bytes), mode);
         return kStatusOk;
     }
-    // Rows in the order that reads a row before an overlapping destination overwrites it.
-    const bool forward = reinterpret_cast<std::uintptr_t>(destination.data()) <=
-                         reinterpret_cast<std::uintptr_t>(source.data());
+    // Overlapping buffers: a unit of row r lies (d - s) + r x (destination pitch - source pitch)
+    // bytes after its source. Forward order reads every unit before it is overwritten when that
+    // distance is never positive, backward order when it is never negative; when it changes sign,
+    // the source is read from a copy.
+    const auto d = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(destination.data()));
+    const auto s = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(source.data()));
+    const std::int64_t first = d - s;
+    const std::int64_t last = first + static_cast<std::int64_t>(rows - 1) *
+                                          (std::int64_t{destination_pitch} - std::int64_t{source_pitch});
+    const bool overlap = d < s + static_cast<std::int64_t>(source.size()) &&
+                         s < d + static_cast<std::int64_t>(destination.size());
+    std::vector<std::uint8_t> copy;
+    if (overlap && (first < 0) != (last < 0) && first != 0 && last != 0) {
+        try {
+            copy.assign(source.begin(), source.end());
+        } catch (const std::bad_alloc&) {
+            return kStatusOutOfMemory;
+        }
+        source = copy;
+    }
+    const bool forward = first <= 0 && last <= 0;
     for (std::uint64_t n = 0; n < rows; ++n) {
         const std::uint64_t row = forward ? n : rows - 1 - n;
-        std::uint8_t* d = destination.data() + row * destination_pitch;
-        const std::uint8_t* s = source.data() + row * source_pitch;
-        SwapBytes(d, s, static_cast<std::size_t>(row_bytes), mode);
+        std::uint8_t* dr = destination.data() + row * destination_pitch;
+        const std::uint8_t* sr = source.data() + row * source_pitch;
+        SwapBytes(dr, sr, static_cast<std::size_t>(row_bytes), mode);
     }
     return kStatusOk;
 }

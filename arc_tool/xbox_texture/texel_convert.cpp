@@ -248,6 +248,15 @@ Status ReadTexels(std::span<const std::uint8_t> source, std::uint32_t pitch, std
     const std::uint32_t by0 = rect.top / bh,
                         by1 = static_cast<std::uint32_t>((std::uint64_t{rect.bottom} + bh - 1) / bh);
     if (rect.left >= rect.right || rect.top >= rect.bottom) return kStatusOk;
+    if (format == kFormatFloatRgba) {
+        // Four little-endian floats in channel order: the rows as they stand.
+        for (std::uint32_t y = rect.top; y < rect.bottom; ++y) {
+            std::memcpy(&work.At(at_x, at_y + (y - rect.top)),
+                        source.data() + std::size_t{y} * pitch + std::size_t{rect.left} * sizeof(RgbaF),
+                        std::size_t{rect.right - rect.left} * sizeof(RgbaF));
+        }
+        return kStatusOk;
+    }
     const std::size_t row_bytes = std::size_t{bx1 - bx0} * s.element;
     std::vector<std::uint8_t> row;
     try {

@@ -108,21 +108,22 @@ TailPosition GetXboxMipTailPosition(std::uint32_t width, std::uint32_t height, s
     height = std::max<std::uint32_t>(1, height);
     const std::uint32_t t = GetPackedMipTailBaseLevel(width, height, false);
     const std::uint32_t lw = Log2Floor(NextPowerOfTwo(width)), lh = Log2Floor(NextPowerOfTwo(height));
-    const std::uint32_t wt = 1u << (lw > t ? lw - t : 0);
-    const std::uint32_t ht = 1u << (lh > t ? lh - t : 0);
+    // A side above 2^31 has a power-of-two size of 2^32: 64-bit arithmetic.
+    const std::uint64_t wt = std::uint64_t{1} << (lw > t ? lw - t : 0);
+    const std::uint64_t ht = std::uint64_t{1} << (lh > t ? lh - t : 0);
     const std::uint32_t k = level > t ? level - t : 0;
     TailPosition p;
     if (wt > ht) {
         if (k < 3) {
             p.y = 16u >> k;
-        } else if (k - 2 < 32) {
-            p.x = wt >> (k - 2);
+        } else if (k - 2 < 64) {
+            p.x = static_cast<std::uint32_t>(wt >> (k - 2));
         }
     } else {
         if (k < 3) {
             p.x = 16u >> k;
-        } else if (k - 2 < 32) {
-            p.y = ht >> (k - 2);
+        } else if (k - 2 < 64) {
+            p.y = static_cast<std::uint32_t>(ht >> (k - 2));
         }
     }
     return p;

@@ -27,8 +27,12 @@ std::uint32_t RunLength(std::uint32_t lb) {
 // One past the highest byte addressed by the elements [x0, x1) x [y0, y1) (not empty).
 // A step of 32 along x or y moves an element to a later tile and so to a higher address;
 // the highest one therefore lies in the last two tile columns and rows of the rectangle.
+// Computed in 64 bits, so no address wraps around; a surface of more tiles than 64-bit addresses
+// can count reaches everything (the caller refuses it).
 std::uint64_t TiledRectExtent(std::uint32_t x0, std::uint32_t x1, std::uint32_t y0, std::uint32_t y1,
                               std::uint32_t aligned_width, std::uint32_t lb) {
+    const std::uint64_t tiles = ((std::uint64_t{y1 - 1} >> 5) + 1) * ((std::uint64_t{aligned_width} >> 5) + 1);
+    if (tiles > (std::uint64_t{1} << (50 - lb))) return UINT64_MAX;
     const std::uint32_t last_tx = (x1 - 1) >> 5, last_ty = (y1 - 1) >> 5;
     const std::uint32_t xs = std::max(x0, last_tx > 0 ? (last_tx - 1) << 5 : 0);
     const std::uint32_t ys = std::max(y0, last_ty > 0 ? (last_ty - 1) << 5 : 0);
@@ -45,11 +49,14 @@ bool RectInside(const Rect& r, std::uint64_t width, std::uint64_t height) {
     return r.left <= r.right && r.top <= r.bottom && r.right <= width && r.bottom <= height;
 }
 
-// Plain rows of rows x row_bytes at row `first_row`, byte `first_byte` fit into size bytes.
+// Plain rows of rows x row_bytes at row `first_row`, byte `first_byte` fit into size bytes
+// (every operand below 2^33, so the sums cannot wrap; the product is checked).
 bool RowsFit(std::uint64_t size, std::uint64_t pitch, std::uint64_t first_row, std::uint64_t first_byte,
              std::uint64_t rows, std::uint64_t row_bytes) {
     if (rows == 0 || row_bytes == 0) return true;
-    return (first_row + rows - 1) * pitch + first_byte + row_bytes <= size;
+    const std::uint64_t last = first_row + rows - 1;
+    if (pitch != 0 && last > (size - std::min(size, first_byte + row_bytes)) / pitch) return false;
+    return last * pitch + first_byte + row_bytes <= size;
 }
 
 bool Overlap(const std::uint8_t* a, std::size_t a_size, const std::uint8_t* b, std::size_t b_size) {
@@ -59,15 +66,16 @@ bool Overlap(const std::uint8_t* a, std::size_t a_size, const std::uint8_t* b, s
 
 }  // namespace
 
-std::uint32_t TiledAddress(std::uint32_t x, std::uint32_t y, std::uint32_t aligned_width,
+std::uint64_t TiledAddress(std::uint32_t x, std::uint32_t y, std::uint32_t aligned_width,
                            std::uint32_t log2_element_size) {
-    const std::uint32_t lb = log2_element_size;
-    const std::uint32_t macro = ((x >> 5) + (y >> 5) * (aligned_width >> 5)) << (lb + 7);
-    const std::uint32_t micro = ((x & 7) + ((y & 6) << 2)) << lb;
-    const std::uint32_t offset =
-        macro + ((micro & ~15u) << 1) + (micro & 15) + ((y & 8) << (3 + lb)) + ((y & 1) << 4);
-    return ((offset & ~511u) << 3) + ((offset & 448) << 2) + (offset & 63) + ((y & 16) << 7) +
-           (((((y & 8) >> 2) + (x >> 3)) & 3) << 6);
+    const std::uint64_t lb = log2_element_size;
+    const std::uint64_t macro = ((std::uint64_t{x} >> 5) + (std::uint64_t{y} >> 5) * (aligned_width >> 5))
+                                << (lb + 7);
+    const std::uint64_t micro = ((x & 7u) + ((y & 6u) << 2)) << lb;
+    const std::uint64_t offset = macro + ((micro & ~std::uint64_t{15}) << 1) + (micro & 15) +
+                                 (std::uint64_t{y & 8u} << (3 + lb)) + ((y & 1u) << 4);
+    return ((offset & ~std::uint64_t{511}) << 3) + ((offset & 448) << 2) + (offset & 63) + ((y & 16u) << 7) +
+           (((((y & 8u) >> 2) + (x >> 3)) & 3u) << 6);
 }
 
 std::uint64_t TiledSurfaceExtent(std::uint32_t width, std::uint32_t height, std::uint32_t log2_element_size) {
@@ -110,8 +118,9 @@ Status UntileXboxSurface(std::span<std::uint8_t> destination, std::uint32_t dest
     const std::uint32_t run = RunLength(lb);
     for (std::uint32_t i = 0; i < rh; ++i) {
         const std::uint32_t y = r.top + i;
-        std::uint8_t* row =
-            destination.data() + std::uint64_t{destination_pitch} * (destination_point.y + i) + first_byte;
+        std::uint8_t* row = destination.data() +
+                            std::uint64_t{destination_pitch} * (std::uint64_t{destination_point.y} + i) +
+                            first_byte;
         for (std::uint32_t x = r.left; x < r.right;) {
             const std::uint32_t end = std::min(r.right, (x / run + 1) * run);
             std::memcpy(row + std::uint64_t{x - r.left} * bytes_per_element,

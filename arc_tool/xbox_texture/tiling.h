@@ -15,8 +15,8 @@
 namespace xbox_texture {
 
 // Byte offset of element (x, y) in a tiled surface aligned_width elements wide (a multiple of
-// 32); log2_element_size is 0 to 4.
-std::uint32_t TiledAddress(std::uint32_t x, std::uint32_t y, std::uint32_t aligned_width,
+// 32); log2_element_size is 0 to 4. Computed in 64 bits: a surface may reach past 4 GiB.
+std::uint64_t TiledAddress(std::uint32_t x, std::uint32_t y, std::uint32_t aligned_width,
                            std::uint32_t log2_element_size);
 
 // Bytes a tiled surface of width x height elements reaches: one past its highest element.

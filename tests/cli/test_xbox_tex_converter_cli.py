@@ -159,6 +159,51 @@ class XboxTextureTests(ToolTestCase):
         self.assertIn("Couldn't open c.tex for reading.\n", out)
         self.assertFalse(os.path.exists(self.path("c.tex")))
 
+    def test_wide_texture_of_few_texels_converts_to_tga_and_back(self):
+        # RE5 header sides are 16-bit: 20000 x 4 texels. Level 0 shares the packed mip tail (its
+        # smaller side is 4), where it lies 16 rows down in a 32768 x 32 surface.
+        width, height, surface_width, surface_height, top = 20000, 4, 32768, 32, 16
+
+        def texels(seed):
+            return bytes(((x * 3 + y * 50 + seed + c * 60) & 255) if c < 3 else 255 - y
+                         for y in range(height) for x in range(width) for c in range(4))
+
+        def tiled(rgba):
+            data = bytearray(surface_width * surface_height * 4)
+            for y in range(height):
+                for x in range(width):
+                    r, g, b, a = rgba[(y * width + x) * 4:(y * width + x) * 4 + 4]
+                    at = tiled_address(x, y + top, surface_width, 2)
+                    data[at:at + 4] = bytes((a, r, g, b))
+            return bytes(data)
+
+        def untiled(data):
+            out = bytearray()
+            for y in range(height):
+                for x in range(width):
+                    at = tiled_address(x, y + top, surface_width, 2)
+                    a, r, g, b = data[at:at + 4]
+                    out += bytes((r, g, b, a))
+            return bytes(out)
+
+        header = (b"\x00XET" + struct.pack(">I", 0x01020304) + b"\x01\x11\x22\x33"
+                  + struct.pack(">HHIIfffII", width, height, 7, 0x86, 1.0, 2.0, 3.0, 9, 44))
+        tex = header + tiled(texels(0))
+        self.write_file("w.tex", tex)
+        out = self.run_tool("-texre5", "w.tex", code=1)
+        self.assertIn("Wrote w.tga\n", out)
+        self.assertEqual(tga_image(self.read_file("w.tga")), ((width, height), texels(0)))
+
+        edited = io.BytesIO()
+        Image.frombytes("RGBA", (width, height), texels(99)).save(edited, format="TGA")
+        self.write_file("w.tga", edited.getvalue())
+        out = self.run_tool("-texre5", "w.tga", code=1)
+        self.assertIn("Updated w.tex with converted TGA image data.\n", out)
+        rebuilt = self.read_file("w.tex")
+        self.assertEqual(len(rebuilt), len(tex))
+        self.assertEqual(rebuilt[:44], header)
+        self.assertEqual(untiled(rebuilt[44:]), texels(99))
+
     def test_pla_entries_of_pc_archives_are_passed_over(self):
         self.write_file("p/effect/a.pla", b"PLA\x00" + bytes(range(60)))
         self.run_tool("-c", "-pc", "-dmc4se", "p", code=0)

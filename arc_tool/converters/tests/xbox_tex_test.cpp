@@ -455,11 +455,27 @@ TEST(TgaToXboxTex, RefusesADamagedTgaAndAnOversizedInfoText) {
     EXPECT_EQ(built.message.rfind("Error: Couldn't read the TGA image a.tga", 0), 0u) << built.message;
 
     tga = texture_image::EncodeTga32(4, 4, PatternImage(4, 4));
-    built = BuildXboxTexData(ParseXboxTexInfoText("TEX\r\nWidth=100000\r\nHeight=4\r\nFormat=DXT1\r\n"), tga,
-                             "a.tga", "a.txt");
+    built = BuildXboxTexData(ParseXboxTexInfoText("TEX\r\nWidth=65535\r\nHeight=65535\r\nFormat=DXT1\r\n"),
+                             tga, "a.tga", "a.txt");
     EXPECT_EQ(built.outcome, XboxTexDataResult::Outcome::kRefused);
     EXPECT_EQ(built.message,
-              "Error: a.txt asks for a texture of 100000x4 texels; the largest side is 16384.\n");
+              "Error: a.txt asks for a texture of 65535x65535 texels, more than this program can build.\n");
+
+    // A TGA that claims more texels than the program holds is refused before its pixels are read.
+    tga = texture_image::EncodeTga32(4, 4, PatternImage(4, 4));
+    tga[12] = tga[13] = tga[14] = tga[15] = 0xFF;
+    built = BuildXboxTexData(values, tga, "a.tga", "a.txt");
+    EXPECT_EQ(built.outcome, XboxTexDataResult::Outcome::kRefused);
+    EXPECT_EQ(built.message, "Error: a.tga is 65535x65535 texels, more than this program can convert.\n");
+}
+
+// Sides above 16384 are fine as long as the texels are few: the RE5 header holds 16-bit sides.
+TEST(TgaToXboxTex, WideTexturesOfFewTexelsComeBack) {
+    const std::uint16_t width = 20000, height = 4;
+    const Bytes image = PatternImage(width, height);
+    const RoundTrip trip = ExtractAndRebuild({0, 0x86, kArgb, width, height, 1}, image);
+    EXPECT_EQ(trip.rebuilt, trip.tex);
+    EXPECT_EQ(TgaPixels(trip.extracted.tga, width, height), image);
 }
 
 TEST(ReplaceTexImageData, KeepsTheHeaderAndRefusesAFileTooShortForIt) {

@@ -140,7 +140,7 @@ TEST(BoxFilter, RefusesAnythingButHalving) {
     for (auto [width, height] :
          {std::pair{3u, 3u}, std::pair{2u, 4u}, std::pair{4u, 1u}, std::pair{1u, 1u}}) {
         SourceImage image = Ramp(4, 4);
-        const std::vector<float> before = image.texels;
+        const auto before = image.texels;
         EXPECT_EQ(ResizeImage(image, width, height, kFilterBox, 0), kStatusFail) << width << " x " << height;
         EXPECT_EQ(image.texels, before);
         EXPECT_EQ(image.width, 4u);
@@ -157,7 +157,7 @@ TEST(ResizeImage, SameSizeKeepsThePixelBuffer) {
 TEST(ResizeImage, UnknownFilterCodesLeaveTheImageAlone) {
     for (std::uint32_t code : {0u, 6u, 0xFFu, 0x100000u, 0x80000000u}) {
         SourceImage image = Ramp(4, 4);
-        const std::vector<float> before = image.texels;
+        const auto before = image.texels;
         EXPECT_EQ(ResizeImage(image, 2, 2, code, 0), kStatusFail) << code;
         EXPECT_EQ(image.texels, before);
     }

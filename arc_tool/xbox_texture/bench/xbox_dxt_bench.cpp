@@ -1,7 +1,18 @@
 // xbox_dxt_bench: encodes generated images to DXT1, DXT3 and DXT5 with our DXT encoder (without
 // and with dithering) and with libsquish's cluster fit, decodes every result with our decoder
 // and prints the RMSE (0-255 scale) and the encode throughput of each.
+//
+// Then the road-level figures: the real `tessary` beside this program turns a 2048 x 2048 TGA into
+// an xbox DXT1 and DXT5 texture with its full mip chain (single-file mode), timed whole, with its
+// peak memory (through /usr/bin/time), next to libsquish's range fit (one thread) and cluster fit
+// on the same pixels. RMSE of the top level on the 0-255 scale.
+//
+//   xbox_dxt_bench [repeats=3] [road repeats=3, 0 for none]
 #include <squish.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <chrono>
 #include <cmath>
@@ -15,7 +26,9 @@
 
 #include "arc_tool/xbox_texture/dxt_encoder.h"
 #include "arc_tool/xbox_texture/texel_convert.h"
+#include "arc_tool/xbox_texture/tiling.h"
 #include "arc_tool/xbox_texture/xbox_format.h"
+#include "platform/platform.h"
 
 namespace xt = xbox_texture;
 
@@ -99,10 +112,201 @@ double Seconds(int repeats, F&& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats;
 }
 
+// ---- Road-level figures ----
+
+constexpr std::uint32_t kRoadSize = 2048;
+constexpr std::uint32_t kRoadLevels = 12;  // the full chain of 2048 x 2048
+
+// Value noise of several octaves (fBm) on a kRoadSize square, 0..1; `roughness` is the weight
+// each finer octave keeps.
+std::vector<float> Fbm(std::uint32_t seed, int octaves, float roughness) {
+    std::vector<float> out(std::size_t{kRoadSize} * kRoadSize, 0.0f);
+    std::mt19937 random(seed);
+    float amplitude = 1.0f, total = 0.0f;
+    for (int o = 0; o < octaves; ++o) {
+        const std::uint32_t cells = 4u << o, step = kRoadSize / cells;
+        std::vector<float> lattice(std::size_t{cells + 1} * (cells + 1));
+        for (float& v : lattice) v = std::uniform_real_distribution<float>(0.0f, 1.0f)(random);
+        for (std::uint32_t y = 0; y < kRoadSize; ++y) {
+            const std::uint32_t cy = y / step;
+            float fy = float(y % step) / step;
+            fy = fy * fy * (3 - 2 * fy);
+            for (std::uint32_t x = 0; x < kRoadSize; ++x) {
+                const std::uint32_t cx = x / step;
+                float fx = float(x % step) / step;
+                fx = fx * fx * (3 - 2 * fx);
+                auto at = [&](std::uint32_t i, std::uint32_t j) { return lattice[std::size_t{j} * (cells + 1) + i]; };
+                const float top = at(cx, cy) + (at(cx + 1, cy) - at(cx, cy)) * fx;
+                const float bottom = at(cx, cy + 1) + (at(cx + 1, cy + 1) - at(cx, cy + 1)) * fx;
+                out[std::size_t{y} * kRoadSize + x] += amplitude * (top + (bottom - top) * fy);
+            }
+        }
+        total += amplitude;
+        amplitude *= roughness;
+    }
+    for (float& v : out) v /= total;
+    return out;
+}
+
+// 8-bit RGBA pixels (red, green, blue, alpha) of a noisy and of a smoother, photo-like image,
+// opaque or with an alpha channel of its own.
+std::vector<std::uint8_t> RoadImage(bool noisy, bool alpha) {
+    const int octaves = noisy ? 9 : 6;
+    const float roughness = noisy ? 0.7f : 0.45f;
+    const auto a = Fbm(1, octaves, roughness), b = Fbm(2, octaves, roughness), c = Fbm(3, octaves, roughness),
+               d = Fbm(4, 5, 0.5f);
+    std::vector<std::uint8_t> rgba(std::size_t{kRoadSize} * kRoadSize * 4);
+    auto byte = [](float v) { return static_cast<std::uint8_t>(std::lrint(Clamp01(v) * 255.0f)); };
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        // Colours mostly along one hue, as in photographs, with the other channels for detail.
+        const float l = 1.6f * (a[i] - 0.5f) + 0.5f;
+        rgba[i * 4 + 0] = byte(l * 0.9f + 0.25f * (b[i] - 0.5f) + 0.08f);
+        rgba[i * 4 + 1] = byte(l * 0.8f + 0.15f * (c[i] - 0.5f) + 0.05f);
+        rgba[i * 4 + 2] = byte(l * 0.6f + 0.3f * (b[i] - c[i]) + 0.1f);
+        rgba[i * 4 + 3] = alpha ? byte(2.0f * (d[i] - 0.5f) + 0.5f) : 255;
+    }
+    return rgba;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// RMSE (0-255) of decoded little-endian blocks against the pixels, over RGB or RGBA.
+double BlockRmse(const std::vector<std::uint8_t>& rgba, const std::vector<std::uint8_t>& blocks,
+                 std::uint32_t format, std::uint32_t block_bytes, bool alpha) {
+    std::vector<std::uint8_t> decoded(std::size_t{kRoadSize} * kRoadSize * 16);
+    xt::CopyXboxSurface(decoded, kRoadSize * 16, kRoadSize, kRoadSize, xt::kFormatFloatRgba, {}, blocks,
+                        kRoadSize / 4 * block_bytes, format, std::nullopt, 0, 0.0f);
+    double sum = 0;
+    const int channels = alpha ? 4 : 3;
+    for (std::size_t i = 0; i < std::size_t{kRoadSize} * kRoadSize; ++i) {
+        for (int c = 0; c < channels; ++c) {
+            float v;
+            std::memcpy(&v, &decoded[i * 16 + c * 4], 4);
+            const double d = 255.0 * v - rgba[i * 4 + c];
+            sum += d * d;
+        }
+    }
+    return std::sqrt(sum / (double(kRoadSize) * kRoadSize * channels));
+}
+
+// libsquish, one block at a time on this thread.
+std::vector<std::uint8_t> Squish(const std::vector<std::uint8_t>& rgba, int flags, std::uint32_t block_bytes) {
+    const std::uint32_t blocks = kRoadSize / 4;
+    std::vector<std::uint8_t> out(std::size_t{blocks} * blocks * block_bytes);
+    std::uint8_t texels[64];
+    for (std::uint32_t by = 0; by < blocks; ++by) {
+        for (std::uint32_t bx = 0; bx < blocks; ++bx) {
+            for (std::uint32_t r = 0; r < 4; ++r)
+                std::memcpy(texels + r * 16, &rgba[((std::size_t{by} * 4 + r) * kRoadSize + bx * 4) * 4], 16);
+            squish::Compress(texels, &out[(std::size_t{by} * blocks + bx) * block_bytes], flags);
+        }
+    }
+    return out;
+}
+
+struct RoadRun {
+    double seconds = 1e9;
+    long peak_kb = 0;
+    std::vector<std::uint8_t> top;  // level 0 as little-endian blocks in plain rows
+};
+
+// The texture's TGA and info text beside an RE5 TEX file whose header is all it holds, converted
+// by `tessary` in single-file mode; best time of `repeats`.
+RoadRun RunRoad(const std::filesystem::path& folder, const std::vector<std::uint8_t>& rgba, const char* format,
+                std::uint32_t block_bytes, int repeats) {
+    std::vector<std::uint8_t> tga(18 + rgba.size());
+    tga[2] = 2;
+    tga[12] = kRoadSize & 0xFF, tga[13] = kRoadSize >> 8, tga[14] = kRoadSize & 0xFF, tga[15] = kRoadSize >> 8;
+    tga[16] = 32, tga[17] = 0x28;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        tga[18 + i] = rgba[i + 2], tga[19 + i] = rgba[i + 1], tga[20 + i] = rgba[i], tga[21 + i] = rgba[i + 3];
+    }
+    WriteFile(folder / "road.tga", tga);
+    const std::string text = "TEX\r\nWidth=2048\r\nHeight=2048\r\nFormat=" + std::string(format) +
+                             "\r\nMips=" + std::to_string(kRoadLevels) + "\r\nTextype=0\r\n";
+    WriteFile(folder / "road.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
+    const std::uint32_t first_offset = 44 + 4 * (kRoadLevels - 1);
+    std::vector<std::uint8_t> header(first_offset, 0);
+    header[1] = 'X', header[2] = 'E', header[3] = 'T';
+    header[40] = static_cast<std::uint8_t>(first_offset >> 24), header[41] = static_cast<std::uint8_t>(first_offset >> 16);
+    header[42] = static_cast<std::uint8_t>(first_offset >> 8), header[43] = static_cast<std::uint8_t>(first_offset);
+    const std::string tessary = platform::from_path(platform::executable_path().parent_path() / "tessary");
+    RoadRun run;
+    for (int i = 0; i < repeats; ++i) {
+        WriteFile(folder / "road.tex", header);
+        platform::ChildOptions options;
+        options.out = platform::Output::discard;
+        options.err = platform::Output::capture;
+        const auto start = std::chrono::steady_clock::now();
+        const platform::ChildResult result = platform::run_child(
+            {"/usr/bin/time", "-f", "%M", tessary, "-texre5", platform::from_path(folder / "road.tga")}, options);
+        run.seconds = std::min(run.seconds,
+                               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!result.started) {
+            std::fprintf(stderr, "Cannot run %s through /usr/bin/time\n", tessary.c_str());
+            std::exit(1);
+        }
+        const std::size_t line = result.output.find_last_of('\n', result.output.size() - 2);
+        run.peak_kb = std::max(run.peak_kb, std::atol(result.output.c_str() + (line == std::string::npos ? 0 : line + 1)));
+    }
+    const std::vector<std::uint8_t> tex = ReadFile(folder / "road.tex");
+    const std::uint32_t blocks = kRoadSize / 4;
+    run.top.resize(std::size_t{blocks} * blocks * block_bytes);
+    if (tex.size() <= first_offset ||
+        xt::UntileXboxSurface(run.top, blocks * block_bytes, {},
+                              std::span(tex).subspan(first_offset), blocks, blocks, std::nullopt,
+                              block_bytes) != xt::kStatusOk) {
+        std::fprintf(stderr, "tessary wrote no texture\n");
+        std::exit(1);
+    }
+    // The texture keeps 16-bit words byte-swapped (endian 1): back to little-endian blocks.
+    for (std::size_t i = 0; i + 1 < run.top.size(); i += 2) std::swap(run.top[i], run.top[i + 1]);
+    return run;
+}
+
+void RoadFigures(int repeats) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "xbox_dxt_bench";
+    std::filesystem::create_directories(folder);
+    std::printf("\n2048 x 2048, %u levels: %s through tessary, libsquish on one thread\n", kRoadLevels,
+                "TGA -> TEX");
+    std::printf("%-6s %-12s %10s %10s %10s %8s %10s %10s %10s %10s\n", "format", "image", "tessary s",
+                "range s", "cluster s", "MiB peak", "RMSE", "range", "cluster", "vs cluster");
+    const Format formats[] = {{"DXT1", 0x1A200012, squish::kDxt1, 8, false},
+                              {"DXT5", 0x1A200014, squish::kDxt5, 16, true}};
+    for (const Format& f : formats) {
+        for (bool noisy : {true, false}) {
+            const std::vector<std::uint8_t> rgba = RoadImage(noisy, f.alpha);
+            const RoadRun road = RunRoad(folder, rgba, f.name, f.block_bytes, repeats);
+            std::vector<std::uint8_t> range, cluster;
+            const double range_time =
+                Seconds(1, [&] { range = Squish(rgba, f.squish_flags | squish::kColourRangeFit, f.block_bytes); });
+            const double cluster_time =
+                Seconds(1, [&] { cluster = Squish(rgba, f.squish_flags | squish::kColourClusterFit, f.block_bytes); });
+            const double ours = BlockRmse(rgba, road.top, f.word, f.block_bytes, f.alpha);
+            const double rr = BlockRmse(rgba, range, f.word, f.block_bytes, f.alpha);
+            const double rc = BlockRmse(rgba, cluster, f.word, f.block_bytes, f.alpha);
+            std::printf("%-6s %-12s %10.2f %10.2f %10.2f %8.1f %10.3f %10.3f %10.3f %+9.1f%%\n", f.name,
+                        noisy ? "noisy fBm" : "smooth", road.seconds, range_time, cluster_time,
+                        road.peak_kb / 1024.0, ours, rr, rc, 100 * (ours / rc - 1));
+            std::fflush(stdout);
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int road_repeats = argc > 2 ? std::max(0, std::atoi(argv[2])) : 3;  // 0: no road figures
     const Format formats[] = {{"DXT1", 0x1A200012, squish::kDxt1, 8, false},
                               {"DXT3", 0x1A200013, squish::kDxt3, 16, true},
                               {"DXT5", 0x1A200014, squish::kDxt5, 16, true}};
@@ -152,5 +356,6 @@ int main(int argc, char** argv) {
         std::printf("%-6s %-12s %10.3f %10.3f %10.3f %+7.1f%% %+7.1f%%\n", formats[fi].name, "all", s, o, d,
                     100 * (o / s - 1), 100 * (d / s - 1));
     }
+    if (road_repeats > 0) RoadFigures(road_repeats);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "arc_tool/xbox_texture/dxt_encoder.h"
+#include "arc_tool/xbox_texture/parallel_bands.h"
 #include "arc_tool/xbox_texture/xbox_format.h"
 
 namespace xbox_texture {
@@ -300,6 +301,22 @@ TEST(BlockEncoders, EveryFormatDecodesBackWithinItsToleranceAndStaysStable) {
             EXPECT_NEAR(second[i].b, first[i].b, 1.5f / 255) << i;
             EXPECT_NEAR(second[i].a, first[i].a, 1.5f / 255) << i;
         }
+    }
+}
+
+// Blocks are encoded in bands on several threads; no thread count changes a byte.
+TEST(BlockEncoders, TheSameBytesForAnyNumberOfThreads) {
+    const std::uint32_t w = 512, h = 262;  // the last band and block row are partial
+    const auto image = TestImage(w, h, 9, true);
+    for (const EncodedFormat& f : {kEncoded[0], kEncoded[2], kEncoded[5]}) {
+        SCOPED_TRACE(f.name);
+        SetEncoderThreads(1);
+        const auto alone = Encode(image, f, w, h, 0);
+        for (unsigned threads : {2u, 3u, 8u}) {
+            SetEncoderThreads(threads);
+            EXPECT_EQ(Encode(image, f, w, h, 0), alone) << threads << " threads";
+        }
+        SetEncoderThreads(0);
     }
 }
 

@@ -103,5 +103,13 @@ TEST(TextureLayout, UntiledMipsFollowTheBaseAtAFullPage) {
     EXPECT_EQ(l.header.mip_address, l.base);
 }
 
+// Sides above 2^31 have a power-of-two size of 2^32.
+TEST(TextureLayout, TailPositionsOfSidesAbove2To31) {
+    EXPECT_EQ(GetXboxMipTailPosition(0x80000001u, 1, 3).x, 0x80000000u);
+    EXPECT_EQ(GetXboxMipTailPosition(0x80000001u, 1, 3).y, 0u);
+    EXPECT_EQ(GetXboxMipTailPosition(1, 0xFFFFFFFFu, 4).y, 0x40000000u);
+    EXPECT_EQ(GetXboxMipTailPosition(1, 0xFFFFFFFFu, 1).x, 8u);
+}
+
 }  // namespace
 }  // namespace xbox_texture

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 #include <set>
@@ -180,6 +181,40 @@ TEST(Tiling, RectanglesAndBuffersThatDoNotFitAreRefused) {
         kStatusInvalidArg);  // 12-byte elements have no tiled layout
 }
 
+// Tiled addresses of a tall surface pass 4 GiB: 16-byte elements, one column, 262146 rows of
+// tiles of 16 KiB. A copy near its end must reach far past small buffers, so it is refused
+// (a 32-bit address wraps to a small one and the check would pass).
+TEST(Tiling, TiledExtentsPastFourGibAreRefusedForSmallBuffers) {
+    constexpr std::uint32_t kHeight = 8388672, kTop = kHeight - 192;
+    EXPECT_GT(TiledAddress(0, kHeight - 1, 32, 4), std::uint64_t{0xFFFFFFFF});
+    EXPECT_GT(TiledSurfaceExtent(1, kHeight, 4), std::uint64_t{0xFFFFFFFF});
+    std::vector<std::uint8_t> tiled(65536, 1), plain(192 * 16, 2);
+    const auto untouched_plain = plain;
+    EXPECT_EQ(UntileXboxSurface(plain, 16, {}, tiled, 1, kHeight, Rect{0, kTop, 1, kHeight}, 16),
+              kStatusInvalidArg);
+    EXPECT_EQ(plain, untouched_plain);
+    const auto untouched_tiled = tiled;
+    EXPECT_EQ(TileXboxTextureLevel(1, kHeight, 0, 0x23, kHeaderNoPackedMips, tiled, 0, Point{0, kTop}, plain,
+                                   16, Rect{0, 0, 1, 192}),
+              kStatusInvalidArg);
+    EXPECT_EQ(tiled, untouched_tiled);
+}
+
+// A row pitch and a destination row near 2^32: their product must not wrap around into the buffer.
+TEST(Tiling, RowsFarPastTheDestinationAreRefused) {
+    const auto tiled = Pattern(TiledSurfaceExtent(32, 3, 2));
+    std::vector<std::uint8_t> plain(256, 0xEE);
+    EXPECT_EQ(UntileXboxSurface(plain, 0xFFFFFFFFu, Point{0, 0xFFFFFFFFu}, tiled, 32, 3, std::nullopt, 4),
+              kStatusInvalidArg);
+    EXPECT_EQ(UntileXboxSurface(plain, 0xFFFFFFFFu, Point{0, 0xFFFFFFFEu}, tiled, 32, 3, std::nullopt, 4),
+              kStatusInvalidArg);
+    EXPECT_EQ(plain, std::vector<std::uint8_t>(256, 0xEE));
+    std::vector<std::uint8_t> texture(8192);
+    EXPECT_EQ(TileXboxTextureLevel(32, 3, 0, 0x06, kHeaderNoPackedMips, texture, 0, {}, plain, 0xFFFFFFFFu,
+                                   Rect{0, 0xFFFFFFFDu, 32, 0xFFFFFFFFu}),
+              kStatusInvalidArg);
+}
+
 TEST(EndianSwap, ModesOfTheFormatWord) {
     struct Row {
         std::uint32_t mode;
@@ -216,6 +251,68 @@ TEST(EndianSwap, SurfacesSwapRowByRowWithinTheirBuffers) {
     EXPECT_EQ(SwapSurfaceEndian(out, 16, blocks, 16, 5, 9, 0x1A200052), kStatusInvalidArg);
     EXPECT_EQ(SwapSurfaceEndian(surface, 16, surface, 16, 3, 2, 0x18280186),
               kStatusInvalidArg);  // tiled: 32 x 32
+}
+
+// The bytes of a run swapped 8-in-32 the plain way; a last part of fewer than 4 bytes stays.
+std::vector<std::uint8_t> Reversed32(std::vector<std::uint8_t> bytes) {
+    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) std::reverse(bytes.begin() + i, bytes.begin() + i + 4);
+    return bytes;
+}
+
+TEST(EndianSwap, OnlyLargeSurfacesOfAgreeingPitchesSwapAsOneRun) {
+    // 16-bit texels (R5G6B5) with an 8-in-32 swap: one run lets units cross row ends.
+    constexpr std::uint32_t kFormat = 0x04 | (kSwap8In32 << 6);
+    struct Case {
+        std::uint32_t width, height;
+        bool one_run;
+    };
+    for (const Case& c : {Case{3, 2, false}, Case{16, 17, false}, Case{17, 16, false}, Case{17, 17, true}}) {
+        const std::uint32_t pitch = c.width * 2;
+        std::vector<std::uint8_t> surface(std::size_t{pitch} * c.height);
+        std::iota(surface.begin(), surface.end(), 0);
+        std::vector<std::uint8_t> expected;
+        if (c.one_run) {
+            expected = Reversed32(surface);
+        } else {
+            for (std::uint32_t y = 0; y < c.height; ++y) {
+                const auto row = Reversed32({surface.begin() + y * pitch, surface.begin() + (y + 1) * pitch});
+                expected.insert(expected.end(), row.begin(), row.end());
+            }
+        }
+        std::vector<std::uint8_t> out(surface.size());
+        ASSERT_EQ(SwapSurfaceEndian(out, pitch, surface, pitch, c.width, c.height, kFormat), kStatusOk);
+        EXPECT_EQ(out, expected) << c.width << " x " << c.height;
+        ASSERT_EQ(SwapSurfaceEndian(surface, pitch, surface, pitch, c.width, c.height, kFormat), kStatusOk);
+        EXPECT_EQ(surface, expected) << c.width << " x " << c.height << " in place";
+    }
+}
+
+TEST(EndianSwap, OverlappingSurfacesOfOtherPitchesReadEveryRowBeforeItIsOverwritten) {
+    // Three rows of two A8R8G8B8 texels (8 bytes) with an 8-in-32 swap, within one buffer.
+    struct Case {
+        std::size_t destination, destination_pitch, source, source_pitch;
+    };
+    const Case cases[] = {{0, 16, 0, 8},  {0, 8, 0, 16}, {8, 16, 0, 8},  {0, 16, 8, 8},
+                          {8, 8, 0, 16},  {0, 8, 8, 16}, {4, 12, 0, 8},  {24, 8, 0, 16}};
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> buffer(64);
+        std::iota(buffer.begin(), buffer.end(), 0);
+        std::vector<std::uint8_t> expected = buffer;
+        for (std::size_t row = 0; row < 3; ++row) {
+            const auto at = buffer.begin() + static_cast<std::ptrdiff_t>(c.source + row * c.source_pitch);
+            const auto swapped = Reversed32({at, at + 8});
+            std::copy(swapped.begin(), swapped.end(),
+                      expected.begin() + static_cast<std::ptrdiff_t>(c.destination + row * c.destination_pitch));
+        }
+        const std::span<std::uint8_t> all(buffer);
+        ASSERT_EQ(SwapSurfaceEndian(all.subspan(c.destination, 2 * c.destination_pitch + 8),
+                                    static_cast<std::uint32_t>(c.destination_pitch),
+                                    all.subspan(c.source, 2 * c.source_pitch + 8),
+                                    static_cast<std::uint32_t>(c.source_pitch), 2, 3, 0x18280086),
+                  kStatusOk);
+        EXPECT_EQ(buffer, expected) << "destination " << c.destination << " pitch " << c.destination_pitch
+                                    << ", source " << c.source << " pitch " << c.source_pitch;
+    }
 }
 
 }  // namespace
