@@ -269,6 +269,16 @@ class NewFile {
 };
 
 // ---------------------------------------------------------------------------------------------
+// Large buffers
+//
+// Memory for a large buffer that is written soon after it is made: where the system allows, it
+// is backed by large pages, so that its first touch costs a fraction of what small pages cost.
+// allocate_large gives nullptr when there is not enough memory; free_large takes the same size.
+
+void* allocate_large(std::size_t bytes);
+void free_large(void* memory, std::size_t bytes);
+
+// ---------------------------------------------------------------------------------------------
 // Mapped files
 //
 // A file's bytes, mapped into memory read-only: read as they are used, straight from the file

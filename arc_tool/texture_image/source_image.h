@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace texture_image {
 
 // The kinds of pixel data an image can hold. The comments give the bytes of one pixel in memory.
@@ -34,7 +36,11 @@ struct PaletteEntry {
     std::uint8_t red = 255, green = 255, blue = 255, alpha = 255;
 };
 
+// Buffers from this size on come from the platform's large-buffer memory.
+inline constexpr std::size_t kLargeBufferBytes = std::size_t{4} << 20;
+
 // An allocator that leaves new elements uninitialised: for buffers written whole right after.
+// Large buffers (whole images and levels) take memory whose first touch is cheap.
 template <typename T>
 struct UninitializedAllocator : std::allocator<T> {
     template <typename U>
@@ -44,6 +50,20 @@ struct UninitializedAllocator : std::allocator<T> {
     UninitializedAllocator() = default;
     template <typename U>
     UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    T* allocate(std::size_t count) {
+        if (count > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+        if (count * sizeof(T) < kLargeBufferBytes) return std::allocator<T>::allocate(count);
+        void* memory = platform::allocate_large(count * sizeof(T));
+        if (memory == nullptr) throw std::bad_alloc();
+        return static_cast<T*>(memory);
+    }
+    void deallocate(T* memory, std::size_t count) noexcept {
+        if (count * sizeof(T) < kLargeBufferBytes) {
+            std::allocator<T>::deallocate(memory, count);
+        } else {
+            platform::free_large(memory, count * sizeof(T));
+        }
+    }
     template <typename U>
     void construct(U* p) noexcept {
         ::new (static_cast<void*>(p)) U;
