@@ -112,9 +112,7 @@ class XfsValueBuilder {
         return false;
     }
     void AppendLe(std::uint64_t value, std::size_t width) {
-        std::uint8_t bytes[8];
-        for (std::size_t i = 0; i < width; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-        out_.insert(out_.end(), bytes, bytes + width);
+        for (std::size_t i = 0; i < width; ++i) out_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
     }
     void StoreLe(std::size_t at, std::uint64_t value) {
         byte_order::StoreLe32(out_.data() + at, static_cast<std::uint32_t>(value));

@@ -1,5 +1,7 @@
 #include "arc_tool/converters/xml_text.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 
@@ -7,13 +9,34 @@
 
 namespace {
 
+// The classes of the bytes the tokenizer stops at, looked up rather than compared one by one.
+constexpr unsigned char kSpace = 1;    // blank, tab and line breaks
+constexpr unsigned char kNameEnd = 2;  // ends a tag or attribute name
+
+constexpr std::array<unsigned char, 256> kCharClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (const unsigned char c : {' ', '\t', '\r', '\n'}) classes[c] = kSpace | kNameEnd;
+    for (const unsigned char c : {'=', '/', '>', '<'}) classes[c] = kNameEnd;
+    return classes;
+}();
+
 bool IsXmlSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return (kCharClasses[static_cast<unsigned char>(c)] & kSpace) != 0;
 }
 
 // Ends a tag or attribute name.
 bool EndsName(char c) {
-    return IsXmlSpace(c) || c == '=' || c == '/' || c == '>' || c == '<';
+    return (kCharClasses[static_cast<unsigned char>(c)] & kNameEnd) != 0;
+}
+
+// Where c next occurs in text from position on, or npos. The texts between the tags and the
+// attribute values are mostly short: they are walked here before the library's search takes over.
+std::size_t FindChar(std::string_view text, char c, std::size_t position) {
+    const std::size_t near_end = std::min(text.size(), position + 32);
+    for (; position < near_end; ++position) {
+        if (text[position] == c) return position;
+    }
+    return text.find(c, position);
 }
 
 void AppendUtf8(std::string& out, std::uint32_t code) {
@@ -132,7 +155,7 @@ bool XmlTagReader::ReadNextXmlTag(XmlTag& tag) {
     tag.skip = false;
     tag.element = false;
     tag.attributes.clear();
-    const std::size_t start = text_.find('<', position_);
+    const std::size_t start = FindChar(text_, '<', position_);
     if (start == std::string_view::npos) {
         position_ = text_.size();
         return false;
@@ -195,11 +218,18 @@ bool XmlTagReader::ReadElement(XmlTag& tag, std::size_t start) {
 
 bool XmlTagReader::ReadValue(std::size_t& at, char quote, std::string& value) {
     const std::size_t open = at;
-    const std::size_t close = text_.find(quote, open + 1);
-    if (close == std::string_view::npos) return Fail(open, "an attribute value is not closed");
-    const std::string_view text = text_.substr(open + 1, close - open - 1);
-    if (text.find('&') == std::string_view::npos) {
-        value.assign(text);
+    // One walk finds the closing quote and tells whether a reference is to be decoded.
+    bool references = false;
+    std::size_t close = open + 1;
+    const std::size_t near_end = std::min(text_.size(), close + 32);
+    while (close < near_end && text_[close] != quote) references |= text_[close++] == '&';
+    if (close == near_end) {
+        close = text_.find(quote, close);
+        if (close == std::string_view::npos) return Fail(open, "an attribute value is not closed");
+        references = references || text_.substr(open + 1, close - open - 1).find('&') != std::string_view::npos;
+    }
+    if (!references) {
+        value.assign(text_.data() + open + 1, close - open - 1);
         at = close + 1;
         return true;
     }

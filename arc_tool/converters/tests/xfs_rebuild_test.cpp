@@ -241,4 +241,37 @@ TEST(XmlText, ReferencesAreDecodedAndUnknownOnesKept) {
     EXPECT_TRUE(reader.error().empty());
 }
 
+// Gaps between tags and attribute values of every length around the reader's short walk, with a
+// reference before, at and after its end: each is found and decoded as in a short one.
+TEST(XmlText, LongGapsAndValuesReadAsShortOnes) {
+    for (const std::size_t length : {0, 1, 30, 31, 32, 33, 34, 63, 64, 65, 200}) {
+        for (const std::size_t reference_at : {std::size_t{0}, length / 2, length > 0 ? length - 1 : 0, length}) {
+            SCOPED_TRACE(std::to_string(length) + " " + std::to_string(reference_at));
+            std::string value(length, 'v');
+            std::string expected = value;
+            value.insert(reference_at, "&amp;");
+            expected.insert(reference_at, "&");
+            const std::string gap(length, ' ');
+            const std::string xml = gap + "<a x=\"" + value + "\"/>" + gap + "<b y='" + value + "'/>" + gap;
+            XmlTagReader reader(xml);
+            XmlTag tag;
+            ASSERT_TRUE(reader.ReadNextXmlTag(tag));
+            EXPECT_EQ(tag.name, "a");
+            ASSERT_EQ(tag.attributes.size(), 1u);
+            EXPECT_EQ(tag.attributes[0].value, expected);
+            ASSERT_TRUE(reader.ReadNextXmlTag(tag));
+            EXPECT_EQ(tag.name, "b");
+            ASSERT_EQ(tag.attributes.size(), 1u);
+            EXPECT_EQ(tag.attributes[0].value, expected);
+            EXPECT_FALSE(reader.ReadNextXmlTag(tag));
+            EXPECT_TRUE(reader.error().empty());
+
+            const std::string unclosed_xml = "<a x=\"" + value;
+            XmlTagReader unclosed(unclosed_xml);
+            EXPECT_FALSE(unclosed.ReadNextXmlTag(tag));
+            EXPECT_EQ(unclosed.error(), "line 1, column 6: an attribute value is not closed");
+        }
+    }
+}
+
 }  // namespace
