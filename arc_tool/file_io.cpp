@@ -14,16 +14,24 @@ bool InputFile::Open(std::string_view path) {
     size_ = std::filesystem::file_size(fs_path, error);
     if (error) return false;
     stream_.open(fs_path, std::ios::binary);
+    position_ = 0;
     return static_cast<bool>(stream_);
 }
 
 bool InputFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) {
     if (offset > size_ || size_ - offset < bytes.size()) return false;
     if (bytes.empty()) return true;
-    stream_.clear();
-    stream_.seekg(static_cast<std::streamoff>(offset));
+    if (offset != position_) {
+        stream_.clear();
+        stream_.seekg(static_cast<std::streamoff>(offset));
+    }
     stream_.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<std::size_t>(stream_.gcount()) == bytes.size();
+    if (static_cast<std::size_t>(stream_.gcount()) != bytes.size()) {
+        position_ = kUnknown;
+        return false;
+    }
+    position_ = offset + bytes.size();
+    return true;
 }
 
 namespace {

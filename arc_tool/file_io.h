@@ -25,8 +25,13 @@ class InputFile {
     void Close() { stream_.close(); }
 
   private:
+    // Where the stream stands after the last read, so that reads in order do not seek (a seek
+    // drops the stream's buffer): kUnknown after a failed one.
+    static constexpr std::uint64_t kUnknown = ~std::uint64_t{0};
+
     std::ifstream stream_;
     std::uint64_t size_ = 0;
+    std::uint64_t position_ = kUnknown;
 };
 
 // A file the tool writes whole: an entry, a file-order text, a listing. A path that is not there

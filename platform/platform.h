@@ -304,6 +304,7 @@ class MappedFile {
 
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
+    std::vector<std::uint8_t> read_;  // a small file's bytes, read rather than mapped
     std::string error_;
 };
 

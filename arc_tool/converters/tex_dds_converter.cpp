@@ -16,10 +16,14 @@ std::string DdsPathOf(const std::string& base, const ToolSettings& tool) {
 }
 
 // The DDS of base, or nothing (reported) when it cannot be read.
+// A DDS that can be read lies in folders that exist, so the folders of base are made only when it
+// cannot.
 std::optional<FileBytes> ReadDds(const std::string& base, const std::string& dds_path) {
-    CreateFoldersOfPath(base);
     std::optional<FileBytes> dds = ReadFileBytes(dds_path);
-    if (!dds) LogMessage("Couldn't open %s for reading.\n", dds_path.c_str());
+    if (!dds) {
+        CreateFoldersOfPath(base);
+        LogMessage("Couldn't open %s for reading.\n", dds_path.c_str());
+    }
     return dds;
 }
 

@@ -45,11 +45,12 @@ FileReplacement::~FileReplacement() {
 }
 
 bool FileReplacement::target_writable() {
-    if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0) {
-        error_ = posix::error_text(errno);
-        return false;
-    }
-    return true;
+    // Asked in this order, a writable target costs one call.
+    if (::access(target_.c_str(), W_OK) == 0) return true;
+    const int error_number = errno;
+    if (::access(target_.c_str(), F_OK) != 0) return true;  // not there: nothing is refused
+    error_ = posix::error_text(error_number);
+    return false;
 }
 
 bool FileReplacement::open() {

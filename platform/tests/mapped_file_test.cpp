@@ -31,6 +31,11 @@ TEST_F(MappedFileTest, BytesOfTheFileStayWhileTheObjectLives) {
     // Opening another file lets the first one go.
     ASSERT_TRUE(file.open(Write("small.bin", "abc"))) << file.error();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), file.size()), "abc");
+
+    // And a large file after a small one (the two are held differently).
+    ASSERT_TRUE(file.open(folder_ / u8"data \u00e9.bin")) << file.error();
+    ASSERT_EQ(file.size(), contents.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), file.size()), contents);
 }
 
 TEST_F(MappedFileTest, EmptyFileHasNoBytesAndMissingFilesAndFoldersAreRefused) {
