@@ -37,7 +37,7 @@ struct PaletteEntry {
 };
 
 // Buffers from this size on come from the platform's large-buffer memory.
-inline constexpr std::size_t kLargeBufferBytes = std::size_t{4} << 20;
+inline constexpr std::size_t kLargeBufferBytes = std::size_t{32} << 20;
 
 // An allocator that leaves new elements uninitialised: for buffers written whole right after.
 // Large buffers (whole images and levels) take memory whose first touch is cheap.
