@@ -4,8 +4,8 @@
 //
 // Then the road-level figures: the real `tessary` beside this program turns a 2048 x 2048 TGA into
 // an xbox DXT1 and DXT5 texture with its full mip chain (single-file mode), timed whole, with its
-// peak memory (the child's largest resident size), next to libsquish's range fit (one thread)
-// and cluster fit on the same pixels. RMSE of the top level on the 0-255 scale.
+// peak memory (through /usr/bin/time), next to libsquish's range fit (one thread) and cluster fit
+// on the same pixels. RMSE of the top level on the 0-255 scale.
 //
 //   xbox_dxt_bench [repeats=3] [road repeats=3, 0 for none]
 #include <squish.h>
@@ -244,17 +244,18 @@ RoadRun RunRoad(const std::filesystem::path& folder, const std::vector<std::uint
         WriteFile(folder / "road.tex", header);
         platform::ChildOptions options;
         options.out = platform::Output::discard;
-        options.err = platform::Output::discard;
+        options.err = platform::Output::capture;
         const auto start = std::chrono::steady_clock::now();
-        const platform::ChildResult result =
-            platform::run_child({tessary, "-texre5", platform::from_path(folder / "road.tga")}, options);
+        const platform::ChildResult result = platform::run_child(
+            {"/usr/bin/time", "-f", "%M", tessary, "-texre5", platform::from_path(folder / "road.tga")}, options);
         run.seconds = std::min(run.seconds,
                                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!result.started) {
-            std::fprintf(stderr, "Cannot run %s\n", tessary.c_str());
+            std::fprintf(stderr, "Cannot run %s through /usr/bin/time\n", tessary.c_str());
             std::exit(1);
         }
-        run.peak_kb = std::max(run.peak_kb, static_cast<long>(result.peak_memory / 1024));
+        const std::size_t line = result.output.find_last_of('\n', result.output.size() - 2);
+        run.peak_kb = std::max(run.peak_kb, std::atol(result.output.c_str() + (line == std::string::npos ? 0 : line + 1)));
     }
     const std::vector<std::uint8_t> tex = ReadFile(folder / "road.tex");
     const std::uint32_t blocks = kRoadSize / 4;
