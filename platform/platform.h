@@ -121,7 +121,9 @@ struct ChildResult {
     bool started = false;  // false: the program could not be started
     int exit_code = -1;    // the child's exit status; 128 + signal number for a signal
     std::string output;    // what was captured
-    std::uint64_t peak_memory = 0;  // the child's largest resident size in bytes; 0 where unknown (Windows)
+    // The child's largest resident size in bytes; 0 where unknown (Windows). On Linux it is at
+    // least the parent's own largest size, since the child starts in the parent's memory.
+    std::uint64_t peak_memory = 0;
 };
 
 ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& options = {});
