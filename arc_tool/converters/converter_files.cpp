@@ -117,27 +117,32 @@ std::optional<FileBytes> ReadFileBytes(const std::string& path) {
 
 bool FileExists(const std::string& path) { return RegularFileSize(path) >= 0; }
 
-bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, OpenFailureWords words) {
+bool WriteFileWith(const std::string& path, OpenFailureWords words,
+                   const std::function<WriteStep(OutputFile&)>& write) {
     OutputFile file(path);
     if (!file.Open()) {
         LogMessage("%s%s for writing.\n", OpenFailurePrefix(words), path.c_str());
         return false;
     }
-    if (file.Write(bytes) && file.Finish()) return true;
-    LogMessage("Error: Couldn't write %s: %s\n", path.c_str(), file.Error().c_str());
+    const WriteStep step = write(file);
+    if (step == WriteStep::kDone && file.Finish()) return true;
+    if (step != WriteStep::kAbandoned) {
+        LogMessage("Error: Couldn't write %s: %s\n", path.c_str(), file.Error().c_str());
+    }
     return false;
+}
+
+bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, OpenFailureWords words) {
+    return WriteFileWith(path, words, [&](OutputFile& file) {
+        return file.Write(bytes) ? WriteStep::kDone : WriteStep::kWriteFailed;
+    });
 }
 
 bool WriteJoinedFile(const std::string& path, std::span<const std::uint8_t> head,
                      std::span<const std::uint8_t> tail, OpenFailureWords words) {
-    OutputFile file(path);
-    if (!file.Open()) {
-        LogMessage("%s%s for writing.\n", OpenFailurePrefix(words), path.c_str());
-        return false;
-    }
-    if (file.Write(head) && file.Write(tail) && file.Finish()) return true;
-    LogMessage("Error: Couldn't write %s: %s\n", path.c_str(), file.Error().c_str());
-    return false;
+    return WriteFileWith(path, words, [&](OutputFile& file) {
+        return file.Write(head) && file.Write(tail) ? WriteStep::kDone : WriteStep::kWriteFailed;
+    });
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view text, OpenFailureWords words) {

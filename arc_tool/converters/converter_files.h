@@ -54,6 +54,13 @@ enum class OpenFailureWords {
 // only once the new content is complete. On failure path is left as it was (or missing, if it
 // was): a file that cannot be opened is reported in the converter's words, a failure after that
 // (write, flush, rename) with "Error: Couldn't write <path>: <cause>".
+// What a writer given to WriteFileWith did: wrote all, failed to write, or stopped after
+// reporting why.
+enum class WriteStep { kDone, kWriteFailed, kAbandoned };
+// Writes path whole as WriteWholeFile does, with what write(file) writes into it; a writer that
+// gives kAbandoned has reported why it stopped, and nothing more is said.
+bool WriteFileWith(const std::string& path, OpenFailureWords words,
+                   const std::function<WriteStep(OutputFile&)>& write);
 bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, OpenFailureWords words);
 bool WriteWholeFile(const std::string& path, std::string_view text, OpenFailureWords words);
 // The same for a file made of two pieces, written one after the other.

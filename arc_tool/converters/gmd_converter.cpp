@@ -20,25 +20,6 @@ bool GmdIsBigEndian(const ToolSettings& tool) {
     return tool.platform != kPlatformPc;
 }
 
-enum class WriteStep { kDone, kWriteFailed, kAbandoned };
-
-// Writes a text or table whole (see OutputFile): write(file) writes its content, kAbandoned when
-// it has reported why it stopped. An existing file is replaced only once the new one is complete.
-template <typename Write>
-bool WriteGmdFile(const std::string& path, Write write) {
-    OutputFile file(path);
-    if (!file.Open()) {
-        LogMessage("Could not open %s for writing.\n", path.c_str());
-        return false;
-    }
-    const WriteStep step = write(file);
-    if (step == WriteStep::kDone && file.Finish()) return true;
-    if (step != WriteStep::kAbandoned) {
-        LogMessage("Error: Couldn't write %s: %s\n", path.c_str(), file.Error().c_str());
-    }
-    return false;
-}
-
 // Feeds the text file to the parser in pieces, so that it is never held whole; false when it
 // cannot be read.
 bool FeedTextFile(const std::string& path, GmdTextParser& parser) {
@@ -105,7 +86,7 @@ bool ConvertGmdToText(const std::string& name, const std::string& folder, std::s
     const std::string path = GmdSideFiles(folder, name)[0];
     CreateFoldersOfPath(path);
     if (!ClaimSideFile(path)) return false;
-    const bool written = WriteGmdFile(path, [&](OutputFile& file) {
+    const bool written = WriteFileWith(path, OpenFailureWords::kCouldNot, [&](OutputFile& file) {
         bool ok = true;
         GmdTextStream out([&](std::string_view piece) { ok = ok && file.Write(piece); });
         WriteGmdText(data, big_endian, tool.simpleGmd, out);
@@ -158,7 +139,7 @@ bool ConvertTextToGmd(const std::string& base, const std::string& path, const To
     const std::string text_path = base + ".txt";
     GmdParseResult table;
     if (!ReadGmdText(text_path, tool, table)) return false;
-    const bool written = WriteGmdFile(path, [&](OutputFile& file) {
+    const bool written = WriteFileWith(path, OpenFailureWords::kCouldNot, [&](OutputFile& file) {
         if (!file.Write(table.header) || !file.Write(table.variables)) return WriteStep::kWriteFailed;
         bool ok = true;
         GmdTextStream texts([&](std::string_view piece) { ok = ok && file.Write(AsBytes(piece)); });
