@@ -4,6 +4,7 @@ import os
 import select
 import shutil
 import subprocess
+import termios
 import time
 import unittest
 import zipfile
@@ -176,6 +177,15 @@ class TerminalPrompts(ModPackageTestCase):
     def type(self, keys):
         os.write(self.terminal, keys)
 
+    def type_line(self, keys, seconds=10):
+        """Types an answer once the program reads whole lines: what is typed before then is taken
+        without echo, as on any terminal."""
+        deadline = time.monotonic() + seconds
+        while not termios.tcgetattr(self.terminal)[3] & termios.ICANON:
+            self.assertGreater(deadline - time.monotonic(), 0, "the program never read a line")
+            time.sleep(0.01)
+        self.type(keys)
+
     @NEEDS_7ZA
     def test_prompts_show_what_is_typed_and_backspace_takes_a_letter_back(self):
         self.write_file("MOD_FOLDER/stage01.arc", b"stage")
@@ -185,12 +195,12 @@ class TerminalPrompts(ModPackageTestCase):
         self.wait_for(b"Create Mod")
         self.type(b"\r")
         self.wait_for(b"Enter Author Name: ")
-        self.type(b"Jx\x7fo\r")  # Backspace as the terminal sends it
+        self.type_line(b"Jx\x7fo\r")  # Backspace as the terminal sends it
         self.assertIn(b"Jx\b \bo", self.wait_for(b"Enter Mod Name: "))
-        self.type(b"Big Mod\r")
+        self.type_line(b"Big Mod\r")
         self.wait_for(b"Big Mod")
         self.wait_for(b"Enter Mod Description: ")
-        self.type(b"d\r")
+        self.type_line(b"d\r")
         self.wait_for(b" ... DONE ... ")
         # Back in key mode: one key ends the wait at once, without Enter.
         self.type(b"x")
