@@ -8,9 +8,9 @@
 #include <span>
 #include <string_view>
 
-#include "arc_tool/converters/gmd_format.h"
-#include "arc_tool/converters/gmd_reader.h"
-#include "arc_tool/converters/gmd_text_parser.h"
+#include "arc_tool/converters/gmd/gmd_format.h"
+#include "arc_tool/converters/gmd/gmd_reader.h"
+#include "arc_tool/converters/gmd/gmd_text_parser.h"
 
 namespace {
 

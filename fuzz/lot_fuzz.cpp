@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "arc_tool/converters/lot_text.h"
+#include "arc_tool/converters/lot/lot_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const LotListing listing = ListLotEntries(std::span<const std::uint8_t>(data, size), "fuzz");

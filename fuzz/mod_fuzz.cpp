@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "arc_tool/converters/mod_text.h"
+#include "arc_tool/converters/mod/mod_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> input(data, size);

@@ -5,8 +5,8 @@
 #include <span>
 #include <string_view>
 
-#include "arc_tool/converters/tex_dds_conversion.h"
-#include "arc_tool/converters/tex_info_text.h"
+#include "arc_tool/converters/tex_dds/tex_dds_conversion.h"
+#include "arc_tool/converters/tex_dds/tex_info_text.h"
 
 namespace {
 

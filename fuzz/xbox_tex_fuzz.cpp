@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "arc_tool/converters/xbox_tex_extraction.h"
+#include "arc_tool/converters/xbox_tex/xbox_tex_extraction.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);

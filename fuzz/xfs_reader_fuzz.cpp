@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "arc_tool/converters/xfs_reader.h"
-#include "arc_tool/converters/xfs_xml_writer.h"
+#include "arc_tool/converters/xfs/xfs_reader.h"
+#include "arc_tool/converters/xfs/xfs_xml_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);

@@ -1,12 +1,12 @@
 // tavrocModManager: start-up, then the main menu until the exit screen ends the program.
 #include "console_kit/menu.h"
-#include "mod_manager/feature_frame.h"
-#include "mod_manager/file_name_catalogue.h"
-#include "mod_manager/game_folder.h"
-#include "mod_manager/main_menu.h"
-#include "mod_manager/manager_state.h"
-#include "mod_manager/settings_file.h"
-#include "mod_manager/setup_check.h"
+#include "mod_manager/frame/feature_frame.h"
+#include "mod_manager/frame/main_menu.h"
+#include "mod_manager/frame/manager_state.h"
+#include "mod_manager/setup/file_name_catalogue.h"
+#include "mod_manager/setup/game_folder.h"
+#include "mod_manager/setup/settings_file.h"
+#include "mod_manager/setup/setup_check.h"
 #include "platform/platform.h"
 
 namespace mod_manager {

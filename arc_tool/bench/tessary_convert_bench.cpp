@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "arc_tool/converters/tests/xfs_test_files.h"
+#include "arc_tool/converters/xfs/tests/xfs_test_files.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "mod_manager/arc_readback.h"
+#include "mod_manager/archives/arc_readback.h"
 
 #include <algorithm>
 #include <array>
@@ -16,8 +16,8 @@
 #include "arc_tool/file_paths.h"
 #include "arc_tool/text_bytes.h"
 #include "arc_tool/tool_settings.h"
-#include "mod_manager/file_system.h"
-#include "mod_manager/manager_state.h"
+#include "mod_manager/frame/file_system.h"
+#include "mod_manager/frame/manager_state.h"
 #include "platform/platform.h"
 
 namespace mod_manager {

@@ -1,4 +1,4 @@
-#include "mod_manager/arc_work_folder.h"
+#include "mod_manager/archives/arc_work_folder.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,10 +6,10 @@
 #include <iterator>
 
 #include "afs_tool/archive_reader.h"
-#include "mod_manager/feature_frame.h"
-#include "mod_manager/file_lists.h"
-#include "mod_manager/manager_state.h"
-#include "mod_manager/setup_check.h"
+#include "mod_manager/frame/feature_frame.h"
+#include "mod_manager/frame/file_lists.h"
+#include "mod_manager/frame/manager_state.h"
+#include "mod_manager/setup/setup_check.h"
 #include "platform/platform.h"
 
 namespace mod_manager {

@@ -1,11 +1,11 @@
-#include "mod_manager/bin_packing.h"
+#include "mod_manager/archives/bin_packing.h"
 
 #include <filesystem>
 
 #include "console_kit/console_text.h"
-#include "mod_manager/arc_work_folder.h"
-#include "mod_manager/file_system.h"
-#include "mod_manager/manager_state.h"
+#include "mod_manager/archives/arc_work_folder.h"
+#include "mod_manager/frame/file_system.h"
+#include "mod_manager/frame/manager_state.h"
 #include "platform/platform.h"
 
 namespace mod_manager {

@@ -5,14 +5,14 @@
 
 #include "console_kit/console_text.h"
 #include "console_kit/run_command.h"
-#include "mod_manager/arc_work_folder.h"
-#include "mod_manager/feature_frame.h"
-#include "mod_manager/features.h"
-#include "mod_manager/file_list_json.h"
-#include "mod_manager/file_lists.h"
-#include "mod_manager/file_system.h"
-#include "mod_manager/manager_state.h"
-#include "mod_manager/setup_check.h"
+#include "mod_manager/archives/arc_work_folder.h"
+#include "mod_manager/frame/feature_frame.h"
+#include "mod_manager/frame/features.h"
+#include "mod_manager/frame/file_lists.h"
+#include "mod_manager/frame/file_system.h"
+#include "mod_manager/frame/manager_state.h"
+#include "mod_manager/mods_and_backups/file_list_json.h"
+#include "mod_manager/setup/setup_check.h"
 #include "platform/platform.h"
 
 namespace mod_manager {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "mod_manager/feature_frame.h"
-#include "mod_manager/features.h"
-#include "mod_manager/manager_state.h"
-#include "mod_manager/md5.h"
+#include "mod_manager/frame/feature_frame.h"
+#include "mod_manager/frame/features.h"
+#include "mod_manager/frame/manager_state.h"
+#include "mod_manager/mods_and_backups/md5.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 

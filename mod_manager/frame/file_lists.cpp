@@ -1,12 +1,12 @@
-#include "mod_manager/file_lists.h"
+#include "mod_manager/frame/file_lists.h"
 
 #include <filesystem>
 #include <regex>
 
 #include "console_kit/console_text.h"
-#include "mod_manager/feature_frame.h"
-#include "mod_manager/file_system.h"
-#include "mod_manager/setup_check.h"
+#include "mod_manager/frame/feature_frame.h"
+#include "mod_manager/frame/file_system.h"
+#include "mod_manager/setup/setup_check.h"
 #include "platform/platform.h"
 
 namespace mod_manager {

@@ -1,4 +1,4 @@
-#include "mod_manager/file_system.h"
+#include "mod_manager/frame/file_system.h"
 
 #include <filesystem>
 

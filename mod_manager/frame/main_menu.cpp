@@ -1,9 +1,9 @@
-#include "mod_manager/main_menu.h"
+#include "mod_manager/frame/main_menu.h"
 
-#include "mod_manager/feature_frame.h"
-#include "mod_manager/features.h"
-#include "mod_manager/file_system.h"
-#include "mod_manager/manager_state.h"
+#include "mod_manager/frame/feature_frame.h"
+#include "mod_manager/frame/features.h"
+#include "mod_manager/frame/file_system.h"
+#include "mod_manager/frame/manager_state.h"
 
 namespace mod_manager {
 

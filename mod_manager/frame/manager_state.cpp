@@ -1,4 +1,4 @@
-#include "mod_manager/manager_state.h"
+#include "mod_manager/frame/manager_state.h"
 
 namespace mod_manager {
 

@@ -4,10 +4,10 @@
 
 #include "console_kit/console_text.h"
 #include "console_kit/key_wait.h"
-#include "mod_manager/feature_frame.h"
-#include "mod_manager/features.h"
-#include "mod_manager/file_system.h"
-#include "mod_manager/manager_state.h"
+#include "mod_manager/frame/feature_frame.h"
+#include "mod_manager/frame/features.h"
+#include "mod_manager/frame/file_system.h"
+#include "mod_manager/frame/manager_state.h"
 #include "platform/platform.h"
 
 namespace mod_manager {

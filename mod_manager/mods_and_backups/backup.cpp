@@ -8,13 +8,13 @@
 
 #include "console_kit/console_text.h"
 #include "console_kit/menu.h"
-#include "mod_manager/feature_frame.h"
-#include "mod_manager/features.h"
-#include "mod_manager/file_lists.h"
-#include "mod_manager/file_name_catalogue.h"
-#include "mod_manager/file_system.h"
-#include "mod_manager/manager_state.h"
-#include "mod_manager/setup_check.h"
+#include "mod_manager/frame/feature_frame.h"
+#include "mod_manager/frame/features.h"
+#include "mod_manager/frame/file_lists.h"
+#include "mod_manager/frame/file_system.h"
+#include "mod_manager/frame/manager_state.h"
+#include "mod_manager/setup/file_name_catalogue.h"
+#include "mod_manager/setup/setup_check.h"
 #include "platform/platform.h"
 
 namespace mod_manager {

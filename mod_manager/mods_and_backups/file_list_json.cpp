@@ -1,4 +1,4 @@
-#include "mod_manager/file_list_json.h"
+#include "mod_manager/mods_and_backups/file_list_json.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "mod_manager/json_text.h"
-#include "mod_manager/md5.h"
+#include "mod_manager/mods_and_backups/json_text.h"
+#include "mod_manager/mods_and_backups/md5.h"
 #include "platform/platform.h"
 
 namespace mod_manager {

@@ -1,9 +1,9 @@
-#include "mod_manager/json_text.h"
+#include "mod_manager/mods_and_backups/json_text.h"
 
 #include <algorithm>
 #include <fstream>
 
-#include "mod_manager/manager_state.h"
+#include "mod_manager/frame/manager_state.h"
 #include "platform/platform.h"
 
 namespace mod_manager {

@@ -1,7 +1,7 @@
 // "Create .MOD To Share": finds where in the game each file of "MOD_FOLDER" belongs by the
 // keys of the game file list, stages the files in "modtmpfolder" laid out like the game, asks
 // for the author, the mod's name and a description, and has 7-Zip zip it all.
-#include "mod_manager/mod_package.h"
+#include "mod_manager/mods_and_backups/mod_package.h"
 
 #include <filesystem>
 #include <fstream>
@@ -9,12 +9,12 @@
 
 #include "console_kit/console_text.h"
 #include "console_kit/menu.h"
-#include "mod_manager/feature_frame.h"
-#include "mod_manager/features.h"
-#include "mod_manager/file_lists.h"
-#include "mod_manager/file_system.h"
-#include "mod_manager/json_text.h"
-#include "mod_manager/manager_state.h"
+#include "mod_manager/frame/feature_frame.h"
+#include "mod_manager/frame/features.h"
+#include "mod_manager/frame/file_lists.h"
+#include "mod_manager/frame/file_system.h"
+#include "mod_manager/frame/manager_state.h"
+#include "mod_manager/mods_and_backups/json_text.h"
 #include "platform/platform.h"
 
 namespace mod_manager {

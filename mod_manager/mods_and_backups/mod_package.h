@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mod_manager/manager_state.h"
+#include "mod_manager/frame/manager_state.h"
 
 namespace mod_manager {
 

@@ -6,13 +6,13 @@
 #include "console_kit/console_text.h"
 #include "console_kit/key_wait.h"
 #include "console_kit/menu.h"
-#include "mod_manager/feature_frame.h"
-#include "mod_manager/features.h"
-#include "mod_manager/ffmpeg_audio.h"
-#include "mod_manager/file_lists.h"
-#include "mod_manager/manager_state.h"
-#include "mod_manager/music_files.h"
-#include "mod_manager/setup_check.h"
+#include "mod_manager/frame/feature_frame.h"
+#include "mod_manager/frame/features.h"
+#include "mod_manager/frame/file_lists.h"
+#include "mod_manager/frame/manager_state.h"
+#include "mod_manager/music/ffmpeg_audio.h"
+#include "mod_manager/music/music_files.h"
+#include "mod_manager/setup/setup_check.h"
 
 namespace mod_manager {
 namespace {

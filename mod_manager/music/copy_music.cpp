@@ -2,11 +2,11 @@
 // music feature uses, and the feature that offers the files already converted.
 #include "console_kit/console_text.h"
 #include "console_kit/menu.h"
-#include "mod_manager/feature_frame.h"
-#include "mod_manager/features.h"
-#include "mod_manager/file_lists.h"
-#include "mod_manager/file_name_catalogue.h"
-#include "mod_manager/music_files.h"
+#include "mod_manager/frame/feature_frame.h"
+#include "mod_manager/frame/features.h"
+#include "mod_manager/frame/file_lists.h"
+#include "mod_manager/music/music_files.h"
+#include "mod_manager/setup/file_name_catalogue.h"
 #include "platform/platform.h"
 
 namespace mod_manager {

@@ -1,4 +1,4 @@
-#include "mod_manager/ffmpeg_audio.h"
+#include "mod_manager/music/ffmpeg_audio.h"
 
 #include <cstdlib>
 
@@ -6,7 +6,7 @@
 #include <iostream>
 #include <regex>
 
-#include "mod_manager/manager_state.h"
+#include "mod_manager/frame/manager_state.h"
 #include "platform/platform.h"
 
 namespace mod_manager {

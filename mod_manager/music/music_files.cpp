@@ -1,10 +1,10 @@
-#include "mod_manager/music_files.h"
+#include "mod_manager/music/music_files.h"
 
 #include <filesystem>
 
-#include "mod_manager/file_lists.h"
-#include "mod_manager/file_system.h"
-#include "mod_manager/manager_state.h"
+#include "mod_manager/frame/file_lists.h"
+#include "mod_manager/frame/file_system.h"
+#include "mod_manager/frame/manager_state.h"
 #include "platform/platform.h"
 
 namespace mod_manager {

@@ -1,11 +1,11 @@
-#include "mod_manager/file_name_catalogue.h"
+#include "mod_manager/setup/file_name_catalogue.h"
 
 #include <fstream>
 
 #include "console_kit/formatting.h"
-#include "mod_manager/file_lists.h"
-#include "mod_manager/manager_state.h"
-#include "mod_manager/text_files.h"
+#include "mod_manager/frame/file_lists.h"
+#include "mod_manager/frame/manager_state.h"
+#include "mod_manager/frame/text_files.h"
 
 namespace mod_manager {
 

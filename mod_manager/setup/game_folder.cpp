@@ -1,11 +1,11 @@
-#include "mod_manager/game_folder.h"
+#include "mod_manager/setup/game_folder.h"
 
 #include <cstdlib>
 #include <iostream>
 
-#include "mod_manager/file_system.h"
-#include "mod_manager/manager_state.h"
-#include "mod_manager/steam_library.h"
+#include "mod_manager/frame/file_system.h"
+#include "mod_manager/frame/manager_state.h"
+#include "mod_manager/setup/steam_library.h"
 #include "platform/platform.h"
 
 namespace mod_manager {

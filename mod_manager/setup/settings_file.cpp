@@ -1,11 +1,11 @@
-#include "mod_manager/settings_file.h"
+#include "mod_manager/setup/settings_file.h"
 
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
 
-#include "mod_manager/manager_state.h"
-#include "mod_manager/text_files.h"
+#include "mod_manager/frame/manager_state.h"
+#include "mod_manager/frame/text_files.h"
 #include "platform/platform.h"
 
 namespace mod_manager {

@@ -1,12 +1,12 @@
-#include "mod_manager/setup_check.h"
+#include "mod_manager/setup/setup_check.h"
 
 #include <filesystem>
 #include <fstream>
 #include <utility>
 
-#include "mod_manager/feature_frame.h"
-#include "mod_manager/file_system.h"
-#include "mod_manager/manager_state.h"
+#include "mod_manager/frame/feature_frame.h"
+#include "mod_manager/frame/file_system.h"
+#include "mod_manager/frame/manager_state.h"
 #include "platform/platform.h"
 
 namespace mod_manager {

@@ -1,11 +1,11 @@
-#include "mod_manager/steam_library.h"
+#include "mod_manager/setup/steam_library.h"
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <optional>
 
-#include "mod_manager/file_lists.h"
+#include "mod_manager/frame/file_lists.h"
 #include "platform/platform.h"
 
 namespace mod_manager {

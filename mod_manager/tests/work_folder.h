@@ -10,7 +10,7 @@
 #include <string>
 
 #include "console_kit/menu.h"
-#include "mod_manager/manager_state.h"
+#include "mod_manager/frame/manager_state.h"
 #include "platform/testing.h"
 
 namespace mod_manager::test {

@@ -1,4 +1,4 @@
-#include "arc_tool/converters/gmd_converter.h"
+#include "arc_tool/converters/gmd/gmd_converter.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "arc_tool/converters/converter_files.h"
-#include "arc_tool/converters/gmd_reader.h"
-#include "arc_tool/converters/gmd_text_parser.h"
+#include "arc_tool/converters/gmd/gmd_reader.h"
+#include "arc_tool/converters/gmd/gmd_text_parser.h"
 #include "arc_tool/file_io.h"
 #include "arc_tool/log.h"
 #include "arc_tool/text_bytes.h"

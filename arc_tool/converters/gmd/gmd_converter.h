@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "arc_tool/converters/gmd_text_parser.h"
+#include "arc_tool/converters/gmd/gmd_text_parser.h"
 #include "arc_tool/tool_settings.h"
 
 // Writes the text of a message table beside it: name is the entry's name (or the single file's

@@ -1,11 +1,11 @@
-#include "arc_tool/converters/gmd_reader.h"
+#include "arc_tool/converters/gmd/gmd_reader.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 
-#include "arc_tool/converters/gmd_format.h"
-#include "arc_tool/converters/gmd_text_parser.h"
+#include "arc_tool/converters/gmd/gmd_format.h"
+#include "arc_tool/converters/gmd/gmd_text_parser.h"
 #include "arc_tool/converters/resource_bytes.h"
 
 namespace {

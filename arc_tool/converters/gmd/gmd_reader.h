@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "arc_tool/converters/gmd_text_stream.h"
+#include "arc_tool/converters/gmd/gmd_text_stream.h"
 
 enum class GmdTextStatus {
     kWritten,             // the whole text can be written

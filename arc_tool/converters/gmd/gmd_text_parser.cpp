@@ -1,4 +1,4 @@
-#include "arc_tool/converters/gmd_text_parser.h"
+#include "arc_tool/converters/gmd/gmd_text_parser.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "arc_tool/byte_order.h"
-#include "arc_tool/converters/gmd_format.h"
+#include "arc_tool/converters/gmd/gmd_format.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "arc_tool/converters/gmd_format.h"
-#include "arc_tool/converters/gmd_text_stream.h"
+#include "arc_tool/converters/gmd/gmd_format.h"
+#include "arc_tool/converters/gmd/gmd_text_stream.h"
 
 enum class GmdParseStatus {
     kBuilt,               // the table is built

@@ -1,7 +1,7 @@
-#include "arc_tool/converters/itl_converter.h"
+#include "arc_tool/converters/itl/itl_converter.h"
 
 #include "arc_tool/converters/converter_files.h"
-#include "arc_tool/converters/itl_text.h"
+#include "arc_tool/converters/itl/itl_text.h"
 #include "arc_tool/converters/side_text.h"
 #include "arc_tool/log.h"
 

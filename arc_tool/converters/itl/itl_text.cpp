@@ -1,4 +1,4 @@
-#include "arc_tool/converters/itl_text.h"
+#include "arc_tool/converters/itl/itl_text.h"
 
 #include "arc_tool/converters/formatted_text.h"
 #include "arc_tool/converters/resource_bytes.h"

@@ -1,7 +1,7 @@
-#include "arc_tool/converters/lot_converter.h"
+#include "arc_tool/converters/lot/lot_converter.h"
 
 #include "arc_tool/converters/converter_files.h"
-#include "arc_tool/converters/lot_text.h"
+#include "arc_tool/converters/lot/lot_text.h"
 #include "arc_tool/converters/side_text.h"
 #include "arc_tool/log.h"
 

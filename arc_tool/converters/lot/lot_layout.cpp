@@ -1,4 +1,4 @@
-#include "arc_tool/converters/lot_layout.h"
+#include "arc_tool/converters/lot/lot_layout.h"
 
 namespace {
 

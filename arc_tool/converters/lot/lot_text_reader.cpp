@@ -5,8 +5,8 @@
 
 #include "arc_tool/byte_order.h"
 #include "arc_tool/converters/formatted_text.h"
-#include "arc_tool/converters/lot_layout.h"
-#include "arc_tool/converters/lot_text.h"
+#include "arc_tool/converters/lot/lot_layout.h"
+#include "arc_tool/converters/lot/lot_text.h"
 #include "arc_tool/converters/side_text.h"
 #include "arc_tool/text_bytes.h"
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "arc_tool/converters/formatted_text.h"
-#include "arc_tool/converters/lot_layout.h"
-#include "arc_tool/converters/lot_text.h"
+#include "arc_tool/converters/lot/lot_layout.h"
+#include "arc_tool/converters/lot/lot_text.h"
 #include "arc_tool/converters/resource_bytes.h"
 #include "arc_tool/converters/side_text.h"
 

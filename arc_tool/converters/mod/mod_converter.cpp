@@ -1,9 +1,9 @@
-#include "arc_tool/converters/mod_converter.h"
+#include "arc_tool/converters/mod/mod_converter.h"
 
 #include <cstdio>
 
 #include "arc_tool/converters/converter_files.h"
-#include "arc_tool/converters/mod_text.h"
+#include "arc_tool/converters/mod/mod_text.h"
 #include "arc_tool/converters/side_text.h"
 #include "arc_tool/log.h"
 

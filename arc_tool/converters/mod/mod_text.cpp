@@ -1,4 +1,4 @@
-#include "arc_tool/converters/mod_text.h"
+#include "arc_tool/converters/mod/mod_text.h"
 
 #include <cstring>
 

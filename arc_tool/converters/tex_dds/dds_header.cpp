@@ -1,4 +1,4 @@
-#include "arc_tool/converters/dds_header.h"
+#include "arc_tool/converters/tex_dds/dds_header.h"
 
 #include <algorithm>
 #include <cstring>

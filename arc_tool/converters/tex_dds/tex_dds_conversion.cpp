@@ -1,11 +1,11 @@
-#include "arc_tool/converters/tex_dds_conversion.h"
+#include "arc_tool/converters/tex_dds/tex_dds_conversion.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
 
 #include "arc_tool/converters/formatted_text.h"
-#include "arc_tool/converters/tex_info_text.h"
+#include "arc_tool/converters/tex_dds/tex_info_text.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "arc_tool/converters/dds_header.h"
-#include "arc_tool/converters/tex_header.h"
+#include "arc_tool/converters/tex_dds/dds_header.h"
+#include "arc_tool/converters/tex_dds/tex_header.h"
 
 // The DDS kind of a texture type: RE5 takes the FourCC numbers of "DXT1", "DXT3", "DXT5" and 21
 // for 32-bit RGBA; RE6 and DMC4SE take the type byte and differ on types 25 and 31. kUnknown

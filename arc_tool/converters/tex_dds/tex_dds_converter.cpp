@@ -1,11 +1,11 @@
-#include "arc_tool/converters/tex_dds_converter.h"
+#include "arc_tool/converters/tex_dds/tex_dds_converter.h"
 
 #include <optional>
 #include <vector>
 
 #include "arc_tool/converters/converter_files.h"
-#include "arc_tool/converters/tex_dds_conversion.h"
-#include "arc_tool/converters/tex_info_text.h"
+#include "arc_tool/converters/tex_dds/tex_dds_conversion.h"
+#include "arc_tool/converters/tex_dds/tex_info_text.h"
 #include "arc_tool/log.h"
 #include "arc_tool/text_bytes.h"
 

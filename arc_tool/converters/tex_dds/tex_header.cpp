@@ -1,4 +1,4 @@
-#include "arc_tool/converters/tex_header.h"
+#include "arc_tool/converters/tex_dds/tex_header.h"
 
 #include "arc_tool/byte_order.h"
 #include "arc_tool/converters/resource_bytes.h"

@@ -1,4 +1,4 @@
-#include "arc_tool/converters/tex_info_text.h"
+#include "arc_tool/converters/tex_dds/tex_info_text.h"
 
 #include <algorithm>
 #include <bit>

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "arc_tool/converters/tex_header.h"
+#include "arc_tool/converters/tex_dds/tex_header.h"
 
 // The text of an RE5 texture: Texversion, Textype, Width, Height, Mips, Byte1-3, Float1-3,
 // Uint1-3.

@@ -1,11 +1,11 @@
-#include "arc_tool/converters/xbox_tex_converter.h"
+#include "arc_tool/converters/xbox_tex/xbox_tex_converter.h"
 
 #include <optional>
 #include <vector>
 
 #include "arc_tool/converters/converter_files.h"
-#include "arc_tool/converters/xbox_tex_extraction.h"
-#include "arc_tool/converters/xbox_tex_rebuild.h"
+#include "arc_tool/converters/xbox_tex/xbox_tex_extraction.h"
+#include "arc_tool/converters/xbox_tex/xbox_tex_rebuild.h"
 #include "arc_tool/log.h"
 #include "arc_tool/text_bytes.h"
 

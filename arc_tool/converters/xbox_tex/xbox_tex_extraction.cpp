@@ -1,11 +1,11 @@
-#include "arc_tool/converters/xbox_tex_extraction.h"
+#include "arc_tool/converters/xbox_tex/xbox_tex_extraction.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 
 #include "arc_tool/converters/formatted_text.h"
-#include "arc_tool/converters/tex_header.h"
+#include "arc_tool/converters/tex_dds/tex_header.h"
 #include "arc_tool/texture_image/source_image.h"
 #include "arc_tool/texture_image/tga_writer.h"
 #include "arc_tool/xbox_texture/texel_convert.h"

@@ -1,10 +1,10 @@
-#include "arc_tool/converters/xbox_tex_rebuild.h"
+#include "arc_tool/converters/xbox_tex/xbox_tex_rebuild.h"
 
 #include <algorithm>
 
 #include "arc_tool/byte_order.h"
 #include "arc_tool/converters/formatted_text.h"
-#include "arc_tool/converters/tex_header.h"
+#include "arc_tool/converters/tex_dds/tex_header.h"
 #include "arc_tool/text_bytes.h"
 #include "arc_tool/texture_image/texture2d.h"
 

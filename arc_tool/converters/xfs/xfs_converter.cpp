@@ -1,14 +1,14 @@
-#include "arc_tool/converters/xfs_converter.h"
+#include "arc_tool/converters/xfs/xfs_converter.h"
 
 #include <filesystem>
 #include <new>
 #include <string_view>
 
 #include "arc_tool/converters/converter_files.h"
-#include "arc_tool/converters/xfs_reader.h"
-#include "arc_tool/converters/xfs_rebuild.h"
-#include "arc_tool/converters/xfs_xml_reader.h"
-#include "arc_tool/converters/xfs_xml_writer.h"
+#include "arc_tool/converters/xfs/xfs_reader.h"
+#include "arc_tool/converters/xfs/xfs_rebuild.h"
+#include "arc_tool/converters/xfs/xfs_xml_reader.h"
+#include "arc_tool/converters/xfs/xfs_xml_writer.h"
 #include "arc_tool/file_paths.h"
 #include "arc_tool/log.h"
 

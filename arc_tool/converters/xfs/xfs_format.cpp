@@ -1,4 +1,4 @@
-#include "arc_tool/converters/xfs_format.h"
+#include "arc_tool/converters/xfs/xfs_format.h"
 
 #include "arc_tool/text_bytes.h"
 

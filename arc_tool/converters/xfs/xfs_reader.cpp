@@ -1,7 +1,7 @@
-#include "arc_tool/converters/xfs_reader.h"
+#include "arc_tool/converters/xfs/xfs_reader.h"
 
 #include "arc_tool/converters/formatted_text.h"
-#include "arc_tool/converters/xfs_cursor.h"
+#include "arc_tool/converters/xfs/xfs_cursor.h"
 
 namespace {
 

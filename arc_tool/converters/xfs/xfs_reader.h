@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "arc_tool/converters/xfs_format.h"
+#include "arc_tool/converters/xfs/xfs_format.h"
 
 // Reads the header and the struct definitions. On failure messages gets the one line to log:
 // an unrecognized version, or damage (offsets, counts or names outside the resource, a type

@@ -1,10 +1,10 @@
-#include "arc_tool/converters/xfs_rebuild.h"
+#include "arc_tool/converters/xfs/xfs_rebuild.h"
 
 #include <unordered_map>
 
 #include "arc_tool/byte_order.h"
 #include "arc_tool/converters/formatted_text.h"
-#include "arc_tool/converters/xfs_xml_reader.h"
+#include "arc_tool/converters/xfs/xfs_xml_reader.h"
 #include "arc_tool/text_bytes.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "arc_tool/converters/xfs_format.h"
+#include "arc_tool/converters/xfs/xfs_format.h"
 
 // The next piece of the text from position on: the characters up to and including the next run
 // of CR, LF and ";" characters, at most 2000, without its CR and LF characters. False at the end.

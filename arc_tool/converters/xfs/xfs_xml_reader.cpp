@@ -1,4 +1,4 @@
-#include "arc_tool/converters/xfs_xml_reader.h"
+#include "arc_tool/converters/xfs/xfs_xml_reader.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +10,7 @@
 
 #include "arc_tool/byte_order.h"
 #include "arc_tool/converters/formatted_text.h"
-#include "arc_tool/converters/xml_text.h"
+#include "arc_tool/converters/xfs/xml_text.h"
 #include "arc_tool/text_bytes.h"
 
 namespace {

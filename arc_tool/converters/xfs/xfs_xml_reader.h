@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "arc_tool/converters/xfs_format.h"
+#include "arc_tool/converters/xfs/xfs_format.h"
 
 // The index of the first struct whose hash equals the number (automatic base: "0x" hexadecimal,
 // a leading "0" octal), or -1.

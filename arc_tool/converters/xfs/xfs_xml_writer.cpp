@@ -1,10 +1,10 @@
-#include "arc_tool/converters/xfs_xml_writer.h"
+#include "arc_tool/converters/xfs/xfs_xml_writer.h"
 
 #include <cstring>
 
 #include "arc_tool/converters/formatted_text.h"
-#include "arc_tool/converters/xfs_cursor.h"
-#include "arc_tool/converters/xml_text.h"
+#include "arc_tool/converters/xfs/xfs_cursor.h"
+#include "arc_tool/converters/xfs/xml_text.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "arc_tool/converters/xfs_format.h"
+#include "arc_tool/converters/xfs/xfs_format.h"
 
 enum class XfsXmlStatus {
     kWritten,

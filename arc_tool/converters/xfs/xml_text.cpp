@@ -1,4 +1,4 @@
-#include "arc_tool/converters/xml_text.h"
+#include "arc_tool/converters/xfs/xml_text.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "mod_manager/arc_readback.h"
+#include "mod_manager/archives/arc_readback.h"
 
 #include <filesystem>
 

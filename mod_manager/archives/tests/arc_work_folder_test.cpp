@@ -1,9 +1,9 @@
-#include "mod_manager/arc_work_folder.h"
+#include "mod_manager/archives/arc_work_folder.h"
 
 #include <algorithm>
 
 #include "afs_tool/ibis_format.h"
-#include "mod_manager/feature_frame.h"
+#include "mod_manager/frame/feature_frame.h"
 #include "mod_manager/tests/work_folder.h"
 
 namespace mod_manager {

@@ -1,4 +1,4 @@
-#include "mod_manager/bin_packing.h"
+#include "mod_manager/archives/bin_packing.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -2,8 +2,8 @@
 
 #include "afs_tool/ibis_format.h"
 #include "console_kit/tests/console_output.h"
-#include "mod_manager/feature_frame.h"
-#include "mod_manager/features.h"
+#include "mod_manager/frame/feature_frame.h"
+#include "mod_manager/frame/features.h"
 #include "mod_manager/tests/work_folder.h"
 #include "platform/platform.h"
 

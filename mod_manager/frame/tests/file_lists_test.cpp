@@ -1,11 +1,11 @@
-#include "mod_manager/file_lists.h"
+#include "mod_manager/frame/file_lists.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
 
 #include "console_kit/tests/console_output.h"
-#include "mod_manager/feature_frame.h"
+#include "mod_manager/frame/feature_frame.h"
 #include "mod_manager/tests/work_folder.h"
 #include "platform/tests/file_size_limit.h"
 

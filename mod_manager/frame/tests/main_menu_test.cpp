@@ -1,8 +1,8 @@
-#include "mod_manager/main_menu.h"
+#include "mod_manager/frame/main_menu.h"
 
 #include "console_kit/tests/console_output.h"
-#include "mod_manager/feature_frame.h"
-#include "mod_manager/features.h"
+#include "mod_manager/frame/feature_frame.h"
+#include "mod_manager/frame/features.h"
 #include "mod_manager/tests/work_folder.h"
 
 namespace mod_manager {

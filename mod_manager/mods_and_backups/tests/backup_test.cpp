@@ -1,8 +1,8 @@
 // Backup and restore screens and the places files go; the whole runs through the real manager
 // are in tests/cli/test_backup_cli.py.
 #include "console_kit/tests/console_output.h"
-#include "mod_manager/feature_frame.h"
-#include "mod_manager/features.h"
+#include "mod_manager/frame/feature_frame.h"
+#include "mod_manager/frame/features.h"
 #include "mod_manager/tests/work_folder.h"
 
 namespace mod_manager {

@@ -1,11 +1,11 @@
-#include "mod_manager/file_list_json.h"
+#include "mod_manager/mods_and_backups/file_list_json.h"
 
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 
 #include "console_kit/tests/console_output.h"
-#include "mod_manager/manager_state.h"
+#include "mod_manager/frame/manager_state.h"
 #include "mod_manager/tests/work_folder.h"
 #include "platform/platform.h"
 

@@ -1,4 +1,4 @@
-#include "mod_manager/md5.h"
+#include "mod_manager/mods_and_backups/md5.h"
 
 #include <string>
 #include <vector>

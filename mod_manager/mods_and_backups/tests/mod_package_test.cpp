@@ -1,8 +1,8 @@
-#include "mod_manager/mod_package.h"
+#include "mod_manager/mods_and_backups/mod_package.h"
 
 #include "console_kit/tests/console_output.h"
-#include "mod_manager/feature_frame.h"
-#include "mod_manager/features.h"
+#include "mod_manager/frame/feature_frame.h"
+#include "mod_manager/frame/features.h"
 #include "mod_manager/tests/work_folder.h"
 
 namespace mod_manager {

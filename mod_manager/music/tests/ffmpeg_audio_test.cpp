@@ -1,10 +1,10 @@
-#include "mod_manager/ffmpeg_audio.h"
+#include "mod_manager/music/ffmpeg_audio.h"
 
 #include <filesystem>
 
 #include "console_kit/tests/console_output.h"
-#include "mod_manager/manager_state.h"
-#include "mod_manager/tests/ogg_vorbis_headers.h"
+#include "mod_manager/frame/manager_state.h"
+#include "mod_manager/music/tests/ogg_vorbis_headers.h"
 #include "mod_manager/tests/work_folder.h"
 #include "platform/platform.h"
 

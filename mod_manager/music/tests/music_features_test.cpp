@@ -2,10 +2,10 @@
 #include <set>
 
 #include "console_kit/tests/console_output.h"
-#include "mod_manager/feature_frame.h"
-#include "mod_manager/features.h"
-#include "mod_manager/manager_state.h"
-#include "mod_manager/music_files.h"
+#include "mod_manager/frame/feature_frame.h"
+#include "mod_manager/frame/features.h"
+#include "mod_manager/frame/manager_state.h"
+#include "mod_manager/music/music_files.h"
 #include "mod_manager/tests/work_folder.h"
 
 namespace mod_manager {

@@ -1,4 +1,4 @@
-#include "mod_manager/file_name_catalogue.h"
+#include "mod_manager/setup/file_name_catalogue.h"
 
 #include "mod_manager/tests/work_folder.h"
 

@@ -1,4 +1,4 @@
-#include "mod_manager/settings_file.h"
+#include "mod_manager/setup/settings_file.h"
 
 #include "mod_manager/tests/work_folder.h"
 

@@ -1,8 +1,8 @@
-#include "mod_manager/setup_check.h"
+#include "mod_manager/setup/setup_check.h"
 
 #include "console_kit/tests/console_output.h"
-#include "mod_manager/feature_frame.h"
-#include "mod_manager/game_folder.h"
+#include "mod_manager/frame/feature_frame.h"
+#include "mod_manager/setup/game_folder.h"
 #include "mod_manager/tests/work_folder.h"
 
 namespace mod_manager {

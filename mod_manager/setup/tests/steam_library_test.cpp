@@ -1,6 +1,6 @@
-#include "mod_manager/steam_library.h"
+#include "mod_manager/setup/steam_library.h"
 
-#include "mod_manager/game_folder.h"
+#include "mod_manager/setup/game_folder.h"
 #include "mod_manager/tests/work_folder.h"
 
 namespace mod_manager {

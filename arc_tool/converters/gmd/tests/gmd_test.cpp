@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "arc_tool/converters/gmd_converter.h"
-#include "arc_tool/converters/gmd_format.h"
-#include "arc_tool/converters/gmd_reader.h"
-#include "arc_tool/converters/gmd_text_parser.h"
+#include "arc_tool/converters/gmd/gmd_converter.h"
+#include "arc_tool/converters/gmd/gmd_format.h"
+#include "arc_tool/converters/gmd/gmd_reader.h"
+#include "arc_tool/converters/gmd/gmd_text_parser.h"
 #include "arc_tool/tests/tool_test_support.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // format, and lists whose items reach past their end.
 #include <gtest/gtest.h>
 
-#include "arc_tool/converters/itl_converter.h"
-#include "arc_tool/converters/itl_text.h"
+#include "arc_tool/converters/itl/itl_converter.h"
+#include "arc_tool/converters/itl/itl_text.h"
+#include "arc_tool/converters/tests/converter_test_support.h"
 #include "arc_tool/tests/tool_test_support.h"
-#include "converter_test_support.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include <functional>
 
-#include "arc_tool/converters/itl_converter.h"
-#include "arc_tool/converters/lot_converter.h"
-#include "arc_tool/converters/lot_text.h"
-#include "arc_tool/converters/mod_converter.h"
+#include "arc_tool/converters/itl/itl_converter.h"
+#include "arc_tool/converters/lot/lot_converter.h"
+#include "arc_tool/converters/lot/lot_text.h"
+#include "arc_tool/converters/mod/mod_converter.h"
+#include "arc_tool/converters/tests/converter_test_support.h"
 #include "arc_tool/tests/tool_test_support.h"
-#include "converter_test_support.h"
 
 namespace {
 

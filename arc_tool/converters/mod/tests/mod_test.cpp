@@ -2,11 +2,11 @@
 // indices, the shared line reader of the side texts, and the two entry points on real files.
 #include <gtest/gtest.h>
 
-#include "arc_tool/converters/mod_converter.h"
-#include "arc_tool/converters/mod_text.h"
+#include "arc_tool/converters/mod/mod_converter.h"
+#include "arc_tool/converters/mod/mod_text.h"
 #include "arc_tool/converters/side_text.h"
+#include "arc_tool/converters/tests/converter_test_support.h"
 #include "arc_tool/tests/tool_test_support.h"
-#include "converter_test_support.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // TEX resources to DDS images and back, on textures laid out by hand in the tests.
-#include "arc_tool/converters/tex_dds_conversion.h"
+#include "arc_tool/converters/tex_dds/tex_dds_conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <tuple>
 
-#include "arc_tool/converters/tex_info_text.h"
+#include "arc_tool/converters/tex_dds/tex_info_text.h"
 #include "tex_test_support.h"
 
 namespace {

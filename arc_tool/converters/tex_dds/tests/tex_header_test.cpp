@@ -1,5 +1,5 @@
 // TEX header layouts read from and written to bytes laid out by hand, in both byte orders.
-#include "arc_tool/converters/tex_header.h"
+#include "arc_tool/converters/tex_dds/tex_header.h"
 
 #include <gtest/gtest.h>
 

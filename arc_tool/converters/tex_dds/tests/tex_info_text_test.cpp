@@ -1,5 +1,5 @@
 // The texture info text: its exact lines, and how the reader takes them back.
-#include "arc_tool/converters/tex_info_text.h"
+#include "arc_tool/converters/tex_dds/tex_info_text.h"
 
 #include <gtest/gtest.h>
 

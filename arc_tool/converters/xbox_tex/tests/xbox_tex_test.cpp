@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "arc_tool/byte_order.h"
-#include "arc_tool/converters/tests/xbox_tex_test_support.h"
-#include "arc_tool/converters/xbox_tex_extraction.h"
-#include "arc_tool/converters/xbox_tex_rebuild.h"
+#include "arc_tool/converters/xbox_tex/tests/xbox_tex_test_support.h"
+#include "arc_tool/converters/xbox_tex/xbox_tex_extraction.h"
+#include "arc_tool/converters/xbox_tex/xbox_tex_rebuild.h"
 #include "arc_tool/texture_image/d3d_format_names.h"
 #include "arc_tool/texture_image/texture2d.h"
 #include "arc_tool/texture_image/tga_reader.h"

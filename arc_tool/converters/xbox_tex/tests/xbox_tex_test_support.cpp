@@ -1,4 +1,4 @@
-#include "arc_tool/converters/tests/xbox_tex_test_support.h"
+#include "arc_tool/converters/xbox_tex/tests/xbox_tex_test_support.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "arc_tool/converters/tests/xfs_test_files.h"
-#include "arc_tool/converters/xfs_converter.h"
+#include "arc_tool/converters/xfs/tests/xfs_test_files.h"
+#include "arc_tool/converters/xfs/xfs_converter.h"
 #include "arc_tool/tests/tool_test_support.h"
 #include "platform/tests/file_size_limit.h"
 

@@ -1,10 +1,10 @@
 // Reading XFS files: damaged files, values the XML form cannot show, nesting limits.
 #include <gtest/gtest.h>
 
-#include "arc_tool/converters/tests/xfs_test_files.h"
-#include "arc_tool/converters/xfs_reader.h"
-#include "arc_tool/converters/xfs_rebuild.h"
-#include "arc_tool/converters/xfs_xml_writer.h"
+#include "arc_tool/converters/xfs/tests/xfs_test_files.h"
+#include "arc_tool/converters/xfs/xfs_reader.h"
+#include "arc_tool/converters/xfs/xfs_rebuild.h"
+#include "arc_tool/converters/xfs/xfs_xml_writer.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // of structs and names, and XML that cannot be read.
 #include <gtest/gtest.h>
 
-#include "arc_tool/converters/xfs_rebuild.h"
-#include "arc_tool/converters/xml_text.h"
+#include "arc_tool/converters/xfs/xfs_rebuild.h"
+#include "arc_tool/converters/xfs/xml_text.h"
 
 namespace {
 

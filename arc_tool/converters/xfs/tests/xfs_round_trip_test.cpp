@@ -3,10 +3,10 @@
 
 #include <regex>
 
-#include "arc_tool/converters/tests/xfs_test_files.h"
-#include "arc_tool/converters/xfs_reader.h"
-#include "arc_tool/converters/xfs_rebuild.h"
-#include "arc_tool/converters/xfs_xml_writer.h"
+#include "arc_tool/converters/xfs/tests/xfs_test_files.h"
+#include "arc_tool/converters/xfs/xfs_reader.h"
+#include "arc_tool/converters/xfs/xfs_rebuild.h"
+#include "arc_tool/converters/xfs/xfs_xml_writer.h"
 
 namespace {
 
