@@ -195,7 +195,7 @@ TEST(GmdText, RefusedTables) {
 TEST(GmdText, DamagedTablesAreRefusedWithTheirFault) {
     const auto with_u32 = [](std::vector<std::uint8_t> table, std::size_t at, std::uint32_t value) {
         for (int i = 0; i < 4; ++i)
-            table[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+            table.at(at + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(value >> (8 * i));
         return table;
     };
     const auto full = BuildTable(kWorkedExample, false);
