@@ -185,8 +185,7 @@ class FileReplacement {
   private:
     struct State;
     std::filesystem::path target_;
-    std::filesystem::path temporary_;
-    State* state_ = nullptr;
+    State* state_;  // the new file while it is written
     std::string error_;
 };
 
@@ -265,7 +264,7 @@ class NewFile {
   private:
     struct State;
     std::filesystem::path path_;
-    State* state_ = nullptr;
+    State* state_;  // the file while it is written
     bool existed_ = false;
     std::string error_;
 };

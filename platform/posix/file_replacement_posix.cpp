@@ -13,9 +13,7 @@
 
 namespace platform {
 
-struct FileReplacement::State {
-    int fd = -1;
-};
+struct FileReplacement::State : posix::FileBeingWritten {};
 
 namespace {
 
@@ -38,10 +36,11 @@ int sync_file_system(int fd) {
 
 }  // namespace
 
-FileReplacement::FileReplacement(std::filesystem::path target) : target_(std::move(target)) {}
+FileReplacement::FileReplacement(std::filesystem::path target)
+    : target_(std::move(target)), state_(new State) {}
 
 FileReplacement::~FileReplacement() {
-    abandon();
+    delete state_;
 }
 
 bool FileReplacement::target_writable() {
@@ -68,8 +67,7 @@ bool FileReplacement::open() {
         if (fd >= 0) {
             // The new file takes over the permissions of the one it replaces.
             if (exists) ::fchmod(fd, existing.st_mode & 07777);
-            state_ = new State{fd};
-            temporary_ = std::move(candidate);
+            state_->adopt(fd, std::move(candidate));
             return true;
         }
         if (errno != EEXIST) {
@@ -82,63 +80,33 @@ bool FileReplacement::open() {
 }
 
 bool FileReplacement::write(const void* bytes, std::size_t size) {
-    if (state_ == nullptr) return posix::refuse_unopened(error_);
-    int error_number = 0;
-    if (posix::write_all(state_->fd, bytes, size, error_number)) return true;
-    error_ = posix::error_text(error_number);
-    abandon();
-    return false;
+    return state_->write(bytes, size, error_);
 }
 
 bool FileReplacement::write_at(std::uint64_t offset, const void* bytes, std::size_t size) {
-    if (state_ == nullptr) return posix::refuse_unopened(error_);
-    int error_number = 0;
-    if (posix::write_all_at(state_->fd, offset, bytes, size, error_number)) return true;
-    error_ = posix::error_text(error_number);
-    abandon();
-    return false;
+    return state_->write_at(offset, bytes, size, error_);
 }
 
 bool FileReplacement::commit() {
-    if (state_ == nullptr) return posix::refuse_unopened(error_);
-    const auto fail = [this](int error_number) {
-        error_ = posix::error_text(error_number);
-        abandon();
-        return false;
-    };
+    if (!state_->is_open()) return posix::refuse_unopened(error_);
     // A full disk may show only when the data are flushed or the file is closed.
-    if (::fsync(state_->fd) != 0 && errno != EINVAL) return fail(errno);
-    int error_number = 0;
-    if (!posix::close_file(state_->fd, error_number)) return fail(error_number);
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(errno);
-    delete state_;
-    state_ = nullptr;
-    temporary_.clear();
+    if (::fsync(state_->fd()) != 0 && errno != EINVAL) return state_->fail(errno, error_);
+    if (!state_->close(error_)) return false;
+    if (::rename(state_->path().c_str(), target_.c_str()) != 0) return state_->fail(errno, error_);
+    state_->release();
     return true;
 }
 
 bool FileReplacement::commit_into(ReplacementBatch& batch) {
-    if (state_ == nullptr) return posix::refuse_unopened(error_);
+    if (!state_->is_open()) return posix::refuse_unopened(error_);
     struct stat written {};
-    int error_number = 0;
-    if (::fstat(state_->fd, &written) != 0) {
-        error_number = errno;
-    } else {
+    if (::fstat(state_->fd(), &written) != 0) return state_->fail(errno, error_);
 #ifdef __linux__
-        // The write-back starts now and runs beside the rest of the work; the batch waits for it.
-        ::sync_file_range(state_->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    // The write-back starts now and runs beside the rest of the work; the batch waits for it.
+    ::sync_file_range(state_->fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
-        posix::close_file(state_->fd, error_number);
-    }
-    if (error_number != 0) {
-        error_ = posix::error_text(error_number);
-        abandon();
-        return false;
-    }
-    batch.pending_.push_back({std::move(temporary_), target_, static_cast<std::uint64_t>(written.st_dev)});
-    delete state_;
-    state_ = nullptr;
-    temporary_.clear();
+    if (!state_->close(error_)) return false;
+    batch.pending_.push_back({state_->release(), target_, static_cast<std::uint64_t>(written.st_dev)});
     return true;
 }
 
@@ -223,11 +191,7 @@ bool copy_file_replacing(const std::filesystem::path& source, const std::filesys
 }
 
 void FileReplacement::abandon() {
-    if (state_ == nullptr) return;
-    posix::close_and_remove(state_->fd, temporary_);
-    delete state_;
-    state_ = nullptr;
-    temporary_.clear();
+    state_->give_up();
 }
 
 }  // namespace platform

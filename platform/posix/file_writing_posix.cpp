@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace platform::posix {
 
@@ -16,14 +17,20 @@ bool refuse_unopened(std::string& error) {
     return false;
 }
 
-bool write_all(int fd, const void* bytes, std::size_t size, int& error_number) {
+void FileBeingWritten::adopt(int fd, std::filesystem::path path) {
+    give_up();
+    fd_ = fd;
+    path_ = std::move(path);
+}
+
+bool FileBeingWritten::write(const void* bytes, std::size_t size, std::string& error) {
+    if (!is_open()) return refuse_unopened(error);
     const char* next = static_cast<const char*>(bytes);
     while (size > 0) {
-        const ssize_t written = ::write(fd, next, size);
+        const ssize_t written = ::write(fd_, next, size);
         if (written < 0) {
             if (errno == EINTR) continue;
-            error_number = errno;
-            return false;
+            return fail(errno, error);
         }
         next += written;
         size -= static_cast<std::size_t>(written);
@@ -31,14 +38,15 @@ bool write_all(int fd, const void* bytes, std::size_t size, int& error_number) {
     return true;
 }
 
-bool write_all_at(int fd, std::uint64_t offset, const void* bytes, std::size_t size, int& error_number) {
+bool FileBeingWritten::write_at(std::uint64_t offset, const void* bytes, std::size_t size,
+                                std::string& error) {
+    if (!is_open()) return refuse_unopened(error);
     const char* next = static_cast<const char*>(bytes);
     while (size > 0) {
-        const ssize_t written = ::pwrite(fd, next, size, static_cast<off_t>(offset));
+        const ssize_t written = ::pwrite(fd_, next, size, static_cast<off_t>(offset));
         if (written < 0) {
             if (errno == EINTR) continue;
-            error_number = errno;
-            return false;
+            return fail(errno, error);
         }
         next += written;
         offset += static_cast<std::uint64_t>(written);
@@ -47,17 +55,28 @@ bool write_all_at(int fd, std::uint64_t offset, const void* bytes, std::size_t s
     return true;
 }
 
-bool close_file(int& fd, int& error_number) {
-    const int closing = fd;
-    fd = -1;
-    if (::close(closing) == 0) return true;
-    error_number = errno;
+bool FileBeingWritten::close(std::string& error) {
+    if (!is_open()) return refuse_unopened(error);
+    const int closing = std::exchange(fd_, -1);
+    // A full disk may show only now; the descriptor is gone either way.
+    if (::close(closing) != 0) return fail(errno, error);
+    return true;
+}
+
+bool FileBeingWritten::fail(int error_number, std::string& error) {
+    error = error_text(error_number);
+    give_up();
     return false;
 }
 
-void close_and_remove(int fd, const std::filesystem::path& path) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(path.c_str());
+void FileBeingWritten::give_up() {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    if (!path_.empty()) ::unlink(path_.c_str());
+    path_.clear();
+}
+
+std::filesystem::path FileBeingWritten::release() {
+    return std::exchange(path_, {});
 }
 
 }  // namespace platform::posix

@@ -15,15 +15,38 @@ std::string error_text(int error_number);
 // Always false.
 bool refuse_unopened(std::string& error);
 
-// Writes every byte, from the current position or from offset. On failure error_number holds
-// the cause.
-bool write_all(int fd, const void* bytes, std::size_t size, int& error_number);
-bool write_all_at(int fd, std::uint64_t offset, const void* bytes, std::size_t size, int& error_number);
+// The new file that a FileReplacement or a NewFile writes. A step that fails writes its cause
+// into the error text it is given and gives the file up: closed and removed, so that no
+// half-written file stays behind. A step on a file that is not open is refused, the first error
+// kept. Until release(), the file is also given up when the object goes away.
+class FileBeingWritten {
+  public:
+    FileBeingWritten() = default;
+    ~FileBeingWritten() { give_up(); }
+    FileBeingWritten(const FileBeingWritten&) = delete;
+    FileBeingWritten& operator=(const FileBeingWritten&) = delete;
 
-// Closes fd and marks it closed (-1), whatever the outcome. On failure error_number holds the cause.
-bool close_file(int& fd, int& error_number);
+    // Takes over fd, open for writing on the new file at path.
+    void adopt(int fd, std::filesystem::path path);
+    bool is_open() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    const std::filesystem::path& path() const { return path_; }
 
-// Closes fd when it is open (not -1) and removes the file at path.
-void close_and_remove(int fd, const std::filesystem::path& path);
+    // Writes every byte, from the current position or from offset.
+    bool write(const void* bytes, std::size_t size, std::string& error);
+    bool write_at(std::uint64_t offset, const void* bytes, std::size_t size, std::string& error);
+    // Closes the file. It stays the object's until release(): a later failure still removes it.
+    bool close(std::string& error);
+    // Gives the file up because of error_number, whose text goes to error. Always false.
+    bool fail(int error_number, std::string& error);
+    // Closes the file when it is open and removes it; nothing when there is none.
+    void give_up();
+    // Hands the file over to the caller, who owns it from now on: its path.
+    std::filesystem::path release();
+
+  private:
+    int fd_ = -1;
+    std::filesystem::path path_;
+};
 
 }  // namespace platform::posix

@@ -8,14 +8,12 @@
 
 namespace platform {
 
-struct NewFile::State {
-    int fd = -1;
-};
+struct NewFile::State : posix::FileBeingWritten {};
 
-NewFile::NewFile(std::filesystem::path path) : path_(std::move(path)) {}
+NewFile::NewFile(std::filesystem::path path) : path_(std::move(path)), state_(new State) {}
 
 NewFile::~NewFile() {
-    abandon();
+    delete state_;
 }
 
 bool NewFile::open() {
@@ -28,37 +26,22 @@ bool NewFile::open() {
         error_ = posix::error_text(errno);
         return false;
     }
-    state_ = new State{fd};
+    state_->adopt(fd, path_);
     return true;
 }
 
 bool NewFile::write(const void* bytes, std::size_t size) {
-    if (state_ == nullptr) return posix::refuse_unopened(error_);
-    int error_number = 0;
-    if (posix::write_all(state_->fd, bytes, size, error_number)) return true;
-    error_ = posix::error_text(error_number);
-    abandon();
-    return false;
+    return state_->write(bytes, size, error_);
 }
 
 bool NewFile::close() {
-    if (state_ == nullptr) return posix::refuse_unopened(error_);
-    int error_number = 0;
-    if (!posix::close_file(state_->fd, error_number)) {
-        error_ = posix::error_text(error_number);
-        abandon();
-        return false;
-    }
-    delete state_;
-    state_ = nullptr;
+    if (!state_->close(error_)) return false;
+    state_->release();
     return true;
 }
 
 void NewFile::abandon() {
-    if (state_ == nullptr) return;
-    posix::close_and_remove(state_->fd, path_);
-    delete state_;
-    state_ = nullptr;
+    state_->give_up();
 }
 
 }  // namespace platform

@@ -7,9 +7,7 @@
 
 namespace platform {
 
-struct FileReplacement::State {
-    HANDLE handle = INVALID_HANDLE_VALUE;
-};
+struct FileReplacement::State : win32::FileBeingWritten {};
 
 namespace {
 
@@ -17,10 +15,11 @@ std::atomic<unsigned> replacement_counter{0};
 
 }  // namespace
 
-FileReplacement::FileReplacement(std::filesystem::path target) : target_(std::move(target)) {}
+FileReplacement::FileReplacement(std::filesystem::path target)
+    : target_(std::move(target)), state_(new State) {}
 
 FileReplacement::~FileReplacement() {
-    abandon();
+    delete state_;
 }
 
 bool FileReplacement::target_writable() {
@@ -44,8 +43,7 @@ bool FileReplacement::open() {
         HANDLE handle = ::CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
-            state_ = new State{handle};
-            temporary_ = std::move(candidate);
+            state_->adopt(handle, std::move(candidate));
             return true;
         }
         const DWORD code = ::GetLastError();
@@ -59,54 +57,27 @@ bool FileReplacement::open() {
 }
 
 bool FileReplacement::write(const void* bytes, std::size_t size) {
-    if (state_ == nullptr) return win32::refuse_unopened(error_);
-    DWORD code = 0;
-    if (win32::write_all(state_->handle, bytes, size, code)) return true;
-    error_ = win32::error_text(code);
-    abandon();
-    return false;
+    return state_->write(bytes, size, error_);
 }
 
 bool FileReplacement::write_at(std::uint64_t offset, const void* bytes, std::size_t size) {
-    if (state_ == nullptr) return win32::refuse_unopened(error_);
-    DWORD code = 0;
-    if (win32::write_all_at(state_->handle, offset, bytes, size, code)) return true;
-    error_ = win32::error_text(code);
-    abandon();
-    return false;
+    return state_->write_at(offset, bytes, size, error_);
 }
 
 bool FileReplacement::commit() {
-    if (state_ == nullptr) return win32::refuse_unopened(error_);
-    const auto fail = [this](DWORD code) {
-        error_ = win32::error_text(code);
-        abandon();
-        return false;
-    };
-    if (!::FlushFileBuffers(state_->handle)) return fail(::GetLastError());
-    DWORD code = 0;
-    if (!win32::close_file(state_->handle, code)) return fail(code);
-    if (!::MoveFileExW(temporary_.c_str(), target_.c_str(),
+    if (!state_->is_open()) return win32::refuse_unopened(error_);
+    if (!::FlushFileBuffers(state_->handle())) return state_->fail(::GetLastError(), error_);
+    if (!state_->close(error_)) return false;
+    if (!::MoveFileExW(state_->path().c_str(), target_.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return fail(::GetLastError());
-    delete state_;
-    state_ = nullptr;
-    temporary_.clear();
+        return state_->fail(::GetLastError(), error_);
+    state_->release();
     return true;
 }
 
 bool FileReplacement::commit_into(ReplacementBatch& batch) {
-    if (state_ == nullptr) return win32::refuse_unopened(error_);
-    DWORD code = 0;
-    if (!win32::close_file(state_->handle, code)) {
-        error_ = win32::error_text(code);
-        abandon();
-        return false;
-    }
-    batch.pending_.push_back({std::move(temporary_), target_, 0});
-    delete state_;
-    state_ = nullptr;
-    temporary_.clear();
+    if (!state_->close(error_)) return false;
+    batch.pending_.push_back({state_->release(), target_, 0});
     return true;
 }
 
@@ -174,11 +145,7 @@ bool copy_file_replacing(const std::filesystem::path& source, const std::filesys
 }
 
 void FileReplacement::abandon() {
-    if (state_ == nullptr) return;
-    win32::close_and_remove(state_->handle, temporary_);
-    delete state_;
-    state_ = nullptr;
-    temporary_.clear();
+    state_->give_up();
 }
 
 }  // namespace platform

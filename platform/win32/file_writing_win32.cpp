@@ -1,5 +1,7 @@
 #include "platform/win32/file_writing_win32.h"
 
+#include <utility>
+
 #include "platform/platform.h"
 
 namespace platform::win32 {
@@ -28,28 +30,32 @@ bool refuse_unopened(std::string& error) {
     return false;
 }
 
-bool write_all(HANDLE handle, const void* bytes, std::size_t size, DWORD& code) {
+void FileBeingWritten::adopt(HANDLE handle, std::filesystem::path path) {
+    give_up();
+    handle_ = handle;
+    path_ = std::move(path);
+}
+
+bool FileBeingWritten::write(const void* bytes, std::size_t size, std::string& error) {
+    if (!is_open()) return refuse_unopened(error);
     const char* next = static_cast<const char*>(bytes);
     while (size > 0) {
         const DWORD chunk = static_cast<DWORD>(size > largest_write ? largest_write : size);
         DWORD written = 0;
-        if (!::WriteFile(handle, next, chunk, &written, nullptr) || written == 0) {
-            code = ::GetLastError();
-            return false;
-        }
+        if (!::WriteFile(handle_, next, chunk, &written, nullptr) || written == 0)
+            return fail(::GetLastError(), error);
         next += written;
         size -= written;
     }
     return true;
 }
 
-bool write_all_at(HANDLE handle, std::uint64_t offset, const void* bytes, std::size_t size, DWORD& code) {
+bool FileBeingWritten::write_at(std::uint64_t offset, const void* bytes, std::size_t size,
+                                std::string& error) {
+    if (!is_open()) return refuse_unopened(error);
     // A positioned write moves the file pointer of a synchronous handle: put it back after.
     LARGE_INTEGER zero{}, current{};
-    if (!::SetFilePointerEx(handle, zero, &current, FILE_CURRENT)) {
-        code = ::GetLastError();
-        return false;
-    }
+    if (!::SetFilePointerEx(handle_, zero, &current, FILE_CURRENT)) return fail(::GetLastError(), error);
     const char* next = static_cast<const char*>(bytes);
     while (size > 0) {
         const DWORD chunk = static_cast<DWORD>(size > largest_write ? largest_write : size);
@@ -57,32 +63,37 @@ bool write_all_at(HANDLE handle, std::uint64_t offset, const void* bytes, std::s
         position.Offset = static_cast<DWORD>(offset);
         position.OffsetHigh = static_cast<DWORD>(offset >> 32);
         DWORD written = 0;
-        if (!::WriteFile(handle, next, chunk, &written, &position) || written == 0) {
-            code = ::GetLastError();
-            return false;
-        }
+        if (!::WriteFile(handle_, next, chunk, &written, &position) || written == 0)
+            return fail(::GetLastError(), error);
         next += written;
         offset += written;
         size -= written;
     }
-    if (!::SetFilePointerEx(handle, current, nullptr, FILE_BEGIN)) {
-        code = ::GetLastError();
-        return false;
-    }
+    if (!::SetFilePointerEx(handle_, current, nullptr, FILE_BEGIN)) return fail(::GetLastError(), error);
     return true;
 }
 
-bool close_file(HANDLE& handle, DWORD& code) {
-    HANDLE closing = handle;
-    handle = INVALID_HANDLE_VALUE;
-    if (::CloseHandle(closing)) return true;
-    code = ::GetLastError();
+bool FileBeingWritten::close(std::string& error) {
+    if (!is_open()) return refuse_unopened(error);
+    // The handle is gone whatever the outcome.
+    if (!::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) return fail(::GetLastError(), error);
+    return true;
+}
+
+bool FileBeingWritten::fail(DWORD code, std::string& error) {
+    error = error_text(code);
+    give_up();
     return false;
 }
 
-void close_and_remove(HANDLE handle, const std::filesystem::path& path) {
-    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
-    ::DeleteFileW(path.c_str());
+void FileBeingWritten::give_up() {
+    if (is_open()) ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+    if (!path_.empty()) ::DeleteFileW(path_.c_str());
+    path_.clear();
+}
+
+std::filesystem::path FileBeingWritten::release() {
+    return std::exchange(path_, {});
 }
 
 }  // namespace platform::win32

@@ -19,15 +19,39 @@ std::string error_text(DWORD code);
 // Always false.
 bool refuse_unopened(std::string& error);
 
-// Writes every byte, from the current position or from offset; a positioned write leaves the
-// position where it was. On failure code holds the cause.
-bool write_all(HANDLE handle, const void* bytes, std::size_t size, DWORD& code);
-bool write_all_at(HANDLE handle, std::uint64_t offset, const void* bytes, std::size_t size, DWORD& code);
+// The new file that a FileReplacement or a NewFile writes. A step that fails writes its cause
+// into the error text it is given and gives the file up: closed and removed, so that no
+// half-written file stays behind. A step on a file that is not open is refused, the first error
+// kept. Until release(), the file is also given up when the object goes away.
+class FileBeingWritten {
+  public:
+    FileBeingWritten() = default;
+    ~FileBeingWritten() { give_up(); }
+    FileBeingWritten(const FileBeingWritten&) = delete;
+    FileBeingWritten& operator=(const FileBeingWritten&) = delete;
 
-// Closes the handle and marks it closed, whatever the outcome. On failure code holds the cause.
-bool close_file(HANDLE& handle, DWORD& code);
+    // Takes over handle, open for writing on the new file at path.
+    void adopt(HANDLE handle, std::filesystem::path path);
+    bool is_open() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE handle() const { return handle_; }
+    const std::filesystem::path& path() const { return path_; }
 
-// Closes the handle when it is open and removes the file at path.
-void close_and_remove(HANDLE handle, const std::filesystem::path& path);
+    // Writes every byte, from the current position or from offset; a positioned write leaves
+    // the position where it was.
+    bool write(const void* bytes, std::size_t size, std::string& error);
+    bool write_at(std::uint64_t offset, const void* bytes, std::size_t size, std::string& error);
+    // Closes the file. It stays the object's until release(): a later failure still removes it.
+    bool close(std::string& error);
+    // Gives the file up because of code, whose text goes to error. Always false.
+    bool fail(DWORD code, std::string& error);
+    // Closes the file when it is open and removes it; nothing when there is none.
+    void give_up();
+    // Hands the file over to the caller, who owns it from now on: its path.
+    std::filesystem::path release();
+
+  private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    std::filesystem::path path_;
+};
 
 }  // namespace platform::win32

@@ -5,14 +5,12 @@
 
 namespace platform {
 
-struct NewFile::State {
-    HANDLE handle = INVALID_HANDLE_VALUE;
-};
+struct NewFile::State : win32::FileBeingWritten {};
 
-NewFile::NewFile(std::filesystem::path path) : path_(std::move(path)) {}
+NewFile::NewFile(std::filesystem::path path) : path_(std::move(path)), state_(new State) {}
 
 NewFile::~NewFile() {
-    abandon();
+    delete state_;
 }
 
 bool NewFile::open() {
@@ -27,37 +25,22 @@ bool NewFile::open() {
         error_ = win32::error_text(code);
         return false;
     }
-    state_ = new State{handle};
+    state_->adopt(handle, path_);
     return true;
 }
 
 bool NewFile::write(const void* bytes, std::size_t size) {
-    if (state_ == nullptr) return win32::refuse_unopened(error_);
-    DWORD code = 0;
-    if (win32::write_all(state_->handle, bytes, size, code)) return true;
-    error_ = win32::error_text(code);
-    abandon();
-    return false;
+    return state_->write(bytes, size, error_);
 }
 
 bool NewFile::close() {
-    if (state_ == nullptr) return win32::refuse_unopened(error_);
-    DWORD code = 0;
-    if (!win32::close_file(state_->handle, code)) {
-        error_ = win32::error_text(code);
-        abandon();
-        return false;
-    }
-    delete state_;
-    state_ = nullptr;
+    if (!state_->close(error_)) return false;
+    state_->release();
     return true;
 }
 
 void NewFile::abandon() {
-    if (state_ == nullptr) return;
-    win32::close_and_remove(state_->handle, path_);
-    delete state_;
-    state_ = nullptr;
+    state_->give_up();
 }
 
 }  // namespace platform
