@@ -37,27 +37,29 @@ def pattern(seed):
     return bytes(pixels)
 
 
-def re5_texture(rgba, header_extra=b"\x11\x22\x33"):
-    """A one-level RE5 xbox texture (big-endian, type 0x86: A8R8G8B8) holding the image."""
+def re5_texture(rgba, header_extra=b"\x11\x22\x33", width=WIDTH, height=HEIGHT, surface_width=WIDTH,
+                surface_size=SURFACE_SIZE, top=0):
+    """A one-level RE5 xbox texture (big-endian, type 0x86: A8R8G8B8) holding the image, its rows
+    from row `top` of a tiled surface `surface_width` texels wide."""
     header = (b"\x00XET" + struct.pack(">I", 0x01020304) + b"\x01" + header_extra
-              + struct.pack(">HHIIfffII", WIDTH, HEIGHT, 7, 0x86, 1.0, 2.0, 3.0, 9, 44))
+              + struct.pack(">HHIIfffII", width, height, 7, 0x86, 1.0, 2.0, 3.0, 9, 44))
     assert len(header) == 44
-    data = bytearray(SURFACE_SIZE)
-    for y in range(HEIGHT):
-        for x in range(WIDTH):
-            r, g, b, a = rgba[(y * WIDTH + x) * 4:(y * WIDTH + x) * 4 + 4]
-            at = tiled_address(x, y, WIDTH, 2)
+    data = bytearray(surface_size)
+    for y in range(height):
+        for x in range(width):
+            r, g, b, a = rgba[(y * width + x) * 4:(y * width + x) * 4 + 4]
+            at = tiled_address(x, y + top, surface_width, 2)
             data[at:at + 4] = bytes((a, r, g, b))  # the 32-bit word A R G B, big-endian
     return header + bytes(data)
 
 
-def texture_image(tex):
+def texture_image(tex, width=WIDTH, height=HEIGHT, surface_width=WIDTH, top=0):
     """The image of a texture built by re5_texture (or rebuilt by the tool), untiled here."""
     data = tex[44:]
     pixels = bytearray()
-    for y in range(HEIGHT):
-        for x in range(WIDTH):
-            at = tiled_address(x, y, WIDTH, 2)
+    for y in range(height):
+        for x in range(width):
+            at = tiled_address(x, y + top, surface_width, 2)
             a, r, g, b = data[at:at + 4]
             pixels += bytes((r, g, b, a))
     return bytes(pixels)
@@ -68,10 +70,10 @@ def tga_image(data):
     return image.size, image.convert("RGBA").tobytes()
 
 
-def tga_file(rgba, compression=None):
+def tga_file(rgba, compression=None, width=WIDTH, height=HEIGHT):
     """A TGA written by Pillow: bottom-up rows, run-length packets when asked."""
     out = io.BytesIO()
-    image = Image.frombytes("RGBA", (WIDTH, HEIGHT), rgba)
+    image = Image.frombytes("RGBA", (width, height), rgba)
     if compression:
         image.save(out, format="TGA", compression=compression)
     else:
@@ -168,41 +170,21 @@ class XboxTextureTests(ToolTestCase):
             return bytes(((x * 3 + y * 50 + seed + c * 60) & 255) if c < 3 else 255 - y
                          for y in range(height) for x in range(width) for c in range(4))
 
-        def tiled(rgba):
-            data = bytearray(surface_width * surface_height * 4)
-            for y in range(height):
-                for x in range(width):
-                    r, g, b, a = rgba[(y * width + x) * 4:(y * width + x) * 4 + 4]
-                    at = tiled_address(x, y + top, surface_width, 2)
-                    data[at:at + 4] = bytes((a, r, g, b))
-            return bytes(data)
-
-        def untiled(data):
-            out = bytearray()
-            for y in range(height):
-                for x in range(width):
-                    at = tiled_address(x, y + top, surface_width, 2)
-                    a, r, g, b = data[at:at + 4]
-                    out += bytes((r, g, b, a))
-            return bytes(out)
-
-        header = (b"\x00XET" + struct.pack(">I", 0x01020304) + b"\x01\x11\x22\x33"
-                  + struct.pack(">HHIIfffII", width, height, 7, 0x86, 1.0, 2.0, 3.0, 9, 44))
-        tex = header + tiled(texels(0))
+        tex = re5_texture(texels(0), width=width, height=height, surface_width=surface_width,
+                          surface_size=surface_width * surface_height * 4, top=top)
         self.write_file("w.tex", tex)
         out = self.run_tool("-texre5", "w.tex", code=1)
         self.assertIn("Wrote w.tga\n", out)
         self.assertEqual(tga_image(self.read_file("w.tga")), ((width, height), texels(0)))
 
-        edited = io.BytesIO()
-        Image.frombytes("RGBA", (width, height), texels(99)).save(edited, format="TGA")
-        self.write_file("w.tga", edited.getvalue())
+        self.write_file("w.tga", tga_file(texels(99), width=width, height=height))
         out = self.run_tool("-texre5", "w.tga", code=1)
         self.assertIn("Updated w.tex with converted TGA image data.\n", out)
         rebuilt = self.read_file("w.tex")
         self.assertEqual(len(rebuilt), len(tex))
-        self.assertEqual(rebuilt[:44], header)
-        self.assertEqual(untiled(rebuilt[44:]), texels(99))
+        self.assertEqual(rebuilt[:44], tex[:44])
+        self.assertEqual(texture_image(rebuilt, width=width, height=height, surface_width=surface_width,
+                                       top=top), texels(99))
 
     def test_pla_entries_of_pc_archives_are_passed_over(self):
         self.write_file("p/effect/a.pla", b"PLA\x00" + bytes(range(60)))
