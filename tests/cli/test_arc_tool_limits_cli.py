@@ -15,6 +15,7 @@ import zlib
 
 from cli_support import IS_WINDOWS_BUILD, NEWLINE, RUNNER, run_program
 from test_arc_tool_cli import TESSARY, TEST_KEY, TessaryTestCase, build_archive, parse_archive
+from test_tex_dds_converter_cli import TEX_HASH, re6_texture
 
 SANITIZED = os.environ.get("TAVROC_SANITIZED", "0") == "1"
 NATIVE = not RUNNER
@@ -158,14 +159,9 @@ class FullDiskTests(LimitTestCase):
         self.assertEqual(sorted(os.listdir(self.work)), ["log.txt", "pack", "pack.arc"])
 
 
-TEX_HASH = 0x241F5DEB  # "tex" in the "-dd" table
-
-
 def small_texture(seed):
     """An RE6 DXT1 texture of 8 x 8 with 2 levels and its data from seed."""
-    data = noise(32 + 8, seed)
-    return struct.pack("<IIII", 0x00584554, 0x01020304, ((8 * 2048 + 8 // 4) << 8) | 2,
-                       0x33221311) + struct.pack("<2I", 24, 56) + data
+    return re6_texture(8, 8, 2, 19, noise(32 + 8, seed), False)
 
 
 def killed_by_file_size(size):
@@ -241,7 +237,9 @@ class ReplacedFilesTests(LimitTestCase):
     @unittest.skipUnless(NATIVE, "the file-size limit is set on a native run")
     def test_converter_files_not_written_whole_are_reported_and_keep_their_old_bytes(self):
         texture = small_texture(1)
-        wide = re6_wide_texture()
+        # 128 x 64, one level: 4 KiB of data (zeros, so that an archive of it stays small), whose DDS
+        # is too large for a limit of 4200 bytes.
+        wide = re6_texture(128, 64, 1, 19, bytes(4096), False)
         self.write_file("a.arc", build_archive([("small", TEX_HASH, texture, len(texture)),
                                                 ("wide", TEX_HASH, wide, len(wide))]))
         self.write_tree("a", {"wide.dds": b"the user's image", "wide.txt": b"the user's text"})
@@ -263,13 +261,6 @@ class ReplacedFilesTests(LimitTestCase):
         self.assertIn("Error: Couldn't write a\\wide.tex: File too large\n", out)
         self.assertIn("Updated a\\small.tex with DDS image data.\n", out)
         self.assertEqual(self.read_file("a/wide.tex"), wide)
-
-
-def re6_wide_texture():
-    """An RE6 DXT1 texture of 128 x 64, one level: 4 KiB of data (zeros, so that an archive of it
-    stays small), whose DDS is too large for a limit of 4200 bytes."""
-    return struct.pack("<IIIII", 0x00584554, 0x01020304, ((64 * 2048 + 128 // 4) << 8) | 1, 0x33221311,
-                       20) + bytes(4096)
 
 
 class OwnArchiveTests(LimitTestCase):
