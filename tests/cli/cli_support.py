@@ -7,6 +7,7 @@ pass relative paths, which mean the same to a native and to a Windows program un
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -53,6 +54,23 @@ def run_program(path, args=(), cwd=None, stdin=b"", timeout=120, env=None, preex
                           cwd=cwd, timeout=timeout, env=full_env, preexec_fn=preexec_fn)
 
 
+def file_size_limit(size, kill=False):
+    """A preexec_fn for run_program that limits the size of the files the program writes: a write
+    past the limit fails with EFBIG, or with kill, ends the process by SIGXFSZ (without a core
+    file), part-way through."""
+    import resource  # POSIX only, as are limits set before the program starts
+
+    def apply():
+        if kill:
+            signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+            resource.setrlimit(resource.RLIMIT_FSIZE, (size, resource.RLIM_INFINITY))
+        else:
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+    return apply
+
+
 class WorkFolderTestCase(unittest.TestCase):
     """A test case with a fresh temporary working folder in self.work."""
 
@@ -85,6 +103,25 @@ class WorkFolderTestCase(unittest.TestCase):
     def read_file(self, relative):
         with open(self.path(*relative.split("/")), "rb") as f:
             return f.read()
+
+    def small_disk(self, relative, size="1m"):
+        """A small file system of its own at the folder (made empty), so that it fills up; the
+        test is skipped where mounting one is not allowed."""
+        folder = self.path(*relative.split("/"))
+        os.makedirs(folder, exist_ok=True)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", folder],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+        if not mounted:
+            self.skipTest("no permission to mount a small file system here")
+        self.addCleanup(subprocess.run, ["umount", "-l", folder])
+
+    def fill(self, relative, leave):
+        """Fills the file system of the folder up to `leave` free bytes."""
+        folder = self.path(*relative.split("/"))
+        stats = os.statvfs(folder)
+        free = stats.f_bavail * stats.f_frsize
+        with open(os.path.join(folder, "filler.bin"), "wb") as f:
+            f.write(b"\0" * max(0, free - leave))
 
 
 class ToolTestCase(WorkFolderTestCase):

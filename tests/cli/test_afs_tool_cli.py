@@ -4,13 +4,11 @@ Standard input is given and ended in every run, so the end screen's key wait tak
 input as a key and returns at once.
 """
 import os
-import resource
-import signal
 import struct
-import subprocess
 import unittest
 
-from cli_support import IS_WINDOWS_BUILD, NEWLINE, RUNNER, WorkFolderTestCase, program_path, run_program
+from cli_support import (IS_WINDOWS_BUILD, NEWLINE, RUNNER, WorkFolderTestCase, file_size_limit, program_path,
+                         run_program)
 
 TOOL = program_path("tavrocArchiveTool")
 NL = NEWLINE.encode()
@@ -178,23 +176,6 @@ class MemberNotWrittenWhole(WorkFolderTestCase):
     """A member that cannot be written whole (a full disk) leaves no part of itself, and a member
     file that was there (one the user edited) exactly as it was."""
 
-    def small_disk(self, folder):
-        """A file system of 1 MiB of its own at the folder, filled up to 64 KiB."""
-        full = self.path(folder)
-        os.makedirs(full)
-        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", full],
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
-            self.skipTest("no permission to mount a small file system here")
-        self.addCleanup(subprocess.run, ["umount", "-l", full])
-        stats = os.statvfs(full)
-        with open(os.path.join(full, "filler.bin"), "wb") as f:
-            f.write(b"\0" * (stats.f_bavail * stats.f_frsize - 64 * 1024))
-
-    @staticmethod
-    def file_size_limit():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a write past the limit fails with EFBIG
-        resource.setrlimit(resource.RLIMIT_FSIZE, (64 * 1024, 64 * 1024))
-
     def test_a_member_that_does_not_fit_is_reported_and_leaves_the_old_file(self):
         limits = ["full disk"] + ([] if RUNNER else ["file-size limit"])
         for limit in limits:
@@ -204,12 +185,13 @@ class MemberNotWrittenWhole(WorkFolderTestCase):
                     self.write_file("st01.bin", plain_ibis(b"small", os.urandom(200 * 1024), b"after"))
                     if limit == "full disk":
                         self.small_disk("out")
+                        self.fill("out", 64 * 1024)
                     else:
                         os.makedirs(self.path("out"))
                     if old:
                         self.write_file("out/F001.BIN", old)
                     result = run_program(TOOL, ["st01.bin", "out", "-Q"], cwd=self.work,
-                                         preexec_fn=self.file_size_limit if limit == "file-size limit" else None)
+                                         preexec_fn=file_size_limit(64 * 1024) if limit == "file-size limit" else None)
                     self.assertEqual(result.stdout, b" ... EXTRACTING FILE: st01.bin-ST01 ... " + NL +
                                      end_screen(["Error creating file: ", "F001.BIN"]))
                     expected = {"F000.BIN": b"small", **({"F001.BIN": old} if old else {})}

@@ -245,17 +245,10 @@ class FailureRoads(ArcFeatureTestCase):
     @unittest.skipIf(IS_WINDOWS_BUILD, "stops the Linux program with a shell script in the tool's place")
     def test_extraction_on_a_full_disk_shows_an_error(self):
         self.add_archives("stage01")
-        folder = self.path("extract")
-        os.makedirs(folder, exist_ok=True)
-        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", folder],
-                          stderr=subprocess.DEVNULL).returncode != 0:
-            self.skipTest("no permission to mount a small file system here")
-        self.addCleanup(subprocess.run, ["umount", "-l", folder])
+        self.small_disk("extract", size="64k")
         # Room for the archive's copy, not for all it holds.
         size = os.path.getsize(os.path.join(self.arc_folder, "stage01.arc"))
-        stats = os.statvfs(folder)
-        with open(os.path.join(folder, "filler.bin"), "wb") as f:
-            f.write(b"\0" * (stats.f_bavail * stats.f_frsize - (size // 4096 + 2) * 4096))
+        self.fill("extract", (size // 4096 + 2) * 4096)
         code, out = self.run_manager(EXTRACT_STEAM + ENTER)
         self.assertIn(" FAILED TO EXTRACT ARC FILE:\n stage01.arc\n", out)
         self.assertNotIn(" ... DONE ... ", out)

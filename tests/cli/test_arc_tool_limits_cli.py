@@ -13,7 +13,7 @@ import struct
 import unittest
 import zlib
 
-from cli_support import IS_WINDOWS_BUILD, NEWLINE, RUNNER, run_program
+from cli_support import IS_WINDOWS_BUILD, NEWLINE, RUNNER, file_size_limit, run_program
 from test_arc_tool_cli import TESSARY, TEST_KEY, TessaryTestCase, build_archive, parse_archive
 from test_tex_dds_converter_cli import TEX_HASH, re6_texture
 
@@ -26,13 +26,6 @@ def address_space_limit(megabytes):
     def apply():
         size = megabytes << 20
         resource.setrlimit(resource.RLIMIT_AS, (size, size))
-    return apply
-
-
-def file_size_limit(size):
-    def apply():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a write past the limit fails with EFBIG
-        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
     return apply
 
 
@@ -164,14 +157,6 @@ def small_texture(seed):
     return re6_texture(8, 8, 2, 19, noise(32 + 8, seed), False)
 
 
-def killed_by_file_size(size):
-    def apply():
-        signal.signal(signal.SIGXFSZ, signal.SIG_DFL)  # a write past the limit ends the process
-        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-        resource.setrlimit(resource.RLIMIT_FSIZE, (size, resource.RLIM_INFINITY))
-    return apply
-
-
 class ReplacedFilesTests(LimitTestCase):
     """Files that are there are replaced together at the end of a road, and only by new bytes."""
 
@@ -207,9 +192,8 @@ class ReplacedFilesTests(LimitTestCase):
         edited = [(n, small_texture(100 + i)) for i, (n, _) in enumerate(textures)]
         self.write_file("a.arc", build_archive([(n, TEX_HASH, t, len(t)) for n, t in edited] +
                                                [("big", 1, noise(300001, 8), 300001)]))
-        result = run_program(TESSARY, ["-x", "-dd", "-tex", "a.arc"], cwd=self.work,
-                             preexec_fn=killed_by_file_size(200000))
-        self.assertEqual(result.returncode, -signal.SIGXFSZ)
+        code, out = self.run_limited(["-x", "-dd", "-tex", "a.arc"], file_size_limit(200000, kill=True))
+        self.assertEqual(code, -signal.SIGXFSZ)
         self.assertEqual(self.visible_tree("a"), old)
 
         # Packing: the textures are rebuilt from edited images, the archive is written last.
@@ -217,9 +201,8 @@ class ReplacedFilesTests(LimitTestCase):
             dds = self.read_file("a/%s.dds" % name)
             self.write_file("a/%s.dds" % name, dds[:128] + noise(len(dds) - 128, 9))
         self.write_file("a.arc", b"the old archive")
-        result = run_program(TESSARY, ["-c", "-dd", "-tex", "a"], cwd=self.work,
-                             preexec_fn=killed_by_file_size(200000))
-        self.assertEqual(result.returncode, -signal.SIGXFSZ)
+        code, out = self.run_limited(["-c", "-dd", "-tex", "a"], file_size_limit(200000, kill=True))
+        self.assertEqual(code, -signal.SIGXFSZ)
         files = self.visible_tree("a")
         for name, _ in textures:
             self.assertIn(files[name + ".tex"], (old[name + ".tex"], self.rebuilt(name)), name)

@@ -1,13 +1,11 @@
 """Copies that cannot be completed (a full disk, a run killed part-way) leave the file they were
 to replace exactly as it was: a game archive, a backup."""
 import os
-import resource
 import signal
-import subprocess
 import sys
 import unittest
 
-from cli_support import EXE_SUFFIX, IS_WINDOWS_BUILD, RUNNER
+from cli_support import EXE_SUFFIX, IS_WINDOWS_BUILD, RUNNER, file_size_limit
 from manager_support import DOWN, END, ENTER, ESCAPE, ROOT, SEP, UP, ModManagerTestCase
 
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
@@ -30,24 +28,6 @@ class PlayerFilesTestCase(ModManagerTestCase):
         self.write_file("game/nativeDX11x64/sound/bgm/bgm_01.sngw", b"song")
         self.write_file("backup/sound/bgm/bgm_01.sngw", b"song")
         self.new_archive = os.urandom(300 * 1024)
-
-    def small_disk(self, relative):
-        """A small file system of its own at the folder (made empty), so that it fills up."""
-        folder = self.path(*relative.split("/"))
-        os.makedirs(folder, exist_ok=True)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", folder],
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
-        if not mounted:
-            self.skipTest("no permission to mount a small file system here")
-        self.addCleanup(subprocess.run, ["umount", "-l", folder])
-
-    def fill(self, relative, leave):
-        """Fills the file system of the folder up to `leave` free bytes."""
-        folder = self.path(*relative.split("/"))
-        stats = os.statvfs(folder)
-        free = stats.f_bavail * stats.f_frsize
-        with open(os.path.join(folder, "filler.bin"), "wb") as f:
-            f.write(b"\0" * max(0, free - leave))
 
     def assert_refused(self, out, target):
         error = [line for line in out.split("\n") if line.startswith(" ERROR: ")]
@@ -97,19 +77,13 @@ class FullDisk(PlayerFilesTestCase):
 @unittest.skipIf(IS_WINDOWS_BUILD, "a file-size limit stops the Linux program itself")
 class KilledCopy(PlayerFilesTestCase):
     def test_a_run_killed_during_the_copy_leaves_the_target_as_it_was(self):
-        def stop_after_100_kib():
-            # The process is killed by SIGXFSZ when a write crosses the limit, part-way through.
-            signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
-            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-            resource.setrlimit(resource.RLIMIT_FSIZE, (100 * 1024, resource.RLIM_INFINITY))
-
         cases = [("Replace Existing Backup Files", CREATE_BACKUP, GAME_ARCHIVES + "/a.arc", "backup/arc/a.arc"),
                  ("Restore All ARC Files", RESTORE_ALL_ARCHIVES, "backup/arc/a.arc", GAME_ARCHIVES + "/a.arc")]
         for feature, keys, source, target in cases:
             with self.subTest(feature=feature):
                 self.write_file(target, b"the player's good file")
                 self.write_file(source, self.new_archive)
-                code, out = self.run_manager(keys + ESCAPE, preexec_fn=stop_after_100_kib)
+                code, out = self.run_manager(keys + ESCAPE, preexec_fn=file_size_limit(100 * 1024, kill=True))
                 self.assertEqual(code, -signal.SIGXFSZ, out)
                 self.assertEqual(self.read_file(target), b"the player's good file")
                 os.remove(self.path(*source.split("/")))
