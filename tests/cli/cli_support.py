@@ -104,6 +104,9 @@ class WorkFolderTestCase(unittest.TestCase):
         with open(self.path(*relative.split("/")), "rb") as f:
             return f.read()
 
+    def exists(self, relative):
+        return os.path.exists(self.path(*relative.split("/")))
+
     def small_disk(self, relative, size="1m"):
         """A small file system of its own at the folder (made empty), so that it fills up; the
         test is skipped where mounting one is not allowed."""

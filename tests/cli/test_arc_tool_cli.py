@@ -65,6 +65,11 @@ def parse_archive(data, platform="-pc", key=False):
     return dict(magic=magic, version=version, count=count, entries=entries)
 
 
+def entry_bytes(entry):
+    """The bytes of an entry of parse_archive, decompressed when they are stored compressed."""
+    return entry["data"] if entry["stored"] == entry["real"] else zlib.decompress(entry["data"])
+
+
 def build_archive(entries, platform="-pc", version=7, encipher=False):
     """An archive from (name, hash, stored bytes, real size) rows, laid out like the tool's writer."""
     big, is_3ds = PLATFORMS[platform]

@@ -15,10 +15,9 @@ import shutil
 import struct
 import subprocess
 import unittest
-import zlib
 
-from cli_support import IS_WINDOWS_BUILD, ToolTestCase
-from test_arc_tool_cli import build_archive, parse_archive
+from cli_support import IS_WINDOWS_BUILD
+from test_arc_tool_cli import TessaryTestCase, build_archive, entry_bytes, parse_archive
 from test_gmd_converter_cli import GMD_HASH, gmd_table
 from test_itl_converter_cli import ITL_HASH, item_list
 from test_lot_converter_cli import LOT_HASH, entry as lot_entry, lot
@@ -34,18 +33,9 @@ GOOD_LOT = lot([lot_entry(1, 3)])
 STALE = b"from an earlier run"
 
 
-def unpacked(entry):
-    return entry["data"] if entry["stored"] == entry["real"] else zlib.decompress(entry["data"])
-
-
-class SideFileTestCase(ToolTestCase):
-    TOOL = "tessary"
-
-    def exists(self, relative):
-        return os.path.exists(self.path(*relative.split("/")))
-
+class SideFileTestCase(TessaryTestCase):
     def packed(self, archive):
-        return {e["name"]: unpacked(e) for e in parse_archive(self.read_file(archive))["entries"]}
+        return {e["name"]: entry_bytes(e) for e in parse_archive(self.read_file(archive))["entries"]}
 
 
 class StaleSideFiles(SideFileTestCase):

@@ -5,10 +5,9 @@ import shutil
 import subprocess
 import sys
 import unittest
-import zlib
 
 from cli_support import BIN_DIR, IS_WINDOWS_BUILD, WorkFolderTestCase, import_pillow, run_program
-from test_arc_tool_cli import parse_archive
+from test_arc_tool_cli import entry_bytes, parse_archive
 
 Image = import_pillow(required=True)  # python3-pil
 
@@ -101,8 +100,7 @@ class DemoInstall(WorkFolderTestCase):
 
 def entries(archive):
     """(name, type hash, bytes) of every entry, in archive order."""
-    return [(e["name"], e["hash"], e["data"] if e["stored"] == e["real"] else zlib.decompress(e["data"]))
-            for e in archive["entries"]]
+    return [(e["name"], e["hash"], entry_bytes(e)) for e in archive["entries"]]
 
 
 if __name__ == "__main__":

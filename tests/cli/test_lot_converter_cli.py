@@ -3,9 +3,8 @@
 packing. Lists are built here with struct."""
 import struct
 import unittest
-import zlib
 
-from test_arc_tool_cli import TessaryTestCase, build_archive, parse_archive
+from test_arc_tool_cli import TessaryTestCase, build_archive, entry_bytes, parse_archive
 
 LOT_HASH = 0x15302EF4  # "lot" in the "-dd" table
 
@@ -25,7 +24,7 @@ def lot(entries, version=2):
 def entry_data(archive_bytes, name):
     for item in parse_archive(archive_bytes)["entries"]:
         if item["name"] == name:
-            return zlib.decompress(item["data"]) if item["stored"] != item["real"] else item["data"]
+            return entry_bytes(item)
     raise AssertionError("no entry " + name)
 
 

@@ -3,9 +3,8 @@ archive with "-mod", the mesh indices written back before packing. Models are bu
 struct, so that the tool's reader and these tests cannot share one mistake."""
 import struct
 import unittest
-import zlib
 
-from test_arc_tool_cli import TessaryTestCase, build_archive, parse_archive
+from test_arc_tool_cli import TessaryTestCase, build_archive, entry_bytes, parse_archive
 
 MOD_HASH = 0x58A15856  # "mod" in the "-dd" table
 MESH_OFFSET = 128
@@ -29,7 +28,7 @@ def model(materials=(1, 3), lods=(0, 2)):
 def entry_data(archive_bytes, name):
     for entry in parse_archive(archive_bytes)["entries"]:
         if entry["name"] == name:
-            return zlib.decompress(entry["data"]) if entry["stored"] != entry["real"] else entry["data"]
+            return entry_bytes(entry)
     raise AssertionError("no entry " + name)
 
 

@@ -8,10 +8,9 @@ tool, and must show the pixels of the texture's top level.
 import os
 import struct
 import unittest
-import zlib
 
 from cli_support import ToolTestCase, import_pillow
-from test_arc_tool_cli import build_archive, parse_archive
+from test_arc_tool_cli import build_archive, entry_bytes, parse_archive
 
 Image = import_pillow()
 
@@ -65,16 +64,8 @@ def dds_header(width, height, mipmaps, four_cc=b"DXT1", flags=0x21007, pf_flags=
             struct.pack("<II", 32, pf_flags) + four_cc + bit_count + struct.pack("<5I", *masks, caps) + bytes(16))
 
 
-def entry_data(entry):
-    data = entry["data"]
-    return zlib.decompress(data) if entry["stored"] != entry["real"] else data
-
-
 class TexConverterTestCase(ToolTestCase):
     TOOL = "tessary"
-
-    def exists(self, relative):
-        return os.path.exists(self.path(*relative.split("/")))
 
 
 class ExtractionTests(TexConverterTestCase):
@@ -145,7 +136,7 @@ class PackingTests(TexConverterTestCase):
         os.remove(self.path("a.arc"))
 
     def packed(self, platform):
-        return {e["name"]: entry_data(e) for e in parse_archive(self.read_file("a.arc"), platform)["entries"]}
+        return {e["name"]: entry_bytes(e) for e in parse_archive(self.read_file("a.arc"), platform)["entries"]}
 
     def test_edited_textures_are_rebuilt_inside_the_new_archive_and_counted(self):
         for platform in ("-pc", "-ps3"):

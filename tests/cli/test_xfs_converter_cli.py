@@ -9,7 +9,7 @@ import unittest
 import zlib
 
 from cli_support import ToolTestCase
-from test_arc_tool_cli import build_archive, parse_archive
+from test_arc_tool_cli import build_archive, entry_bytes, parse_archive
 
 U32, F32, STRING = 6, 12, 14
 
@@ -50,10 +50,6 @@ def sample_xfs(speed=7, wide=False):
     return build_xfs(structs, values, wide=wide)
 
 
-def unpacked(entry):
-    return entry["data"] if entry["stored"] == entry["real"] else zlib.decompress(entry["data"])
-
-
 class XfsConverterTestCase(ToolTestCase):
     TOOL = "tessary"
 
@@ -88,8 +84,8 @@ class ExtractAndPackTests(XfsConverterTestCase):
         self.assertIn("1 XFS files recreated from text/xml files.\n", out)
         self.assertEqual(self.read_file("pack/stage/foo.9A8B7C6D"), sample_xfs(speed=42))
         entries = {e["name"]: e for e in parse_archive(self.read_file("pack.arc"))["entries"]}
-        self.assertEqual(unpacked(entries["stage\\foo"]), sample_xfs(speed=42))
-        self.assertEqual(unpacked(entries["bad"]), damaged)
+        self.assertEqual(entry_bytes(entries["stage\\foo"]), sample_xfs(speed=42))
+        self.assertEqual(entry_bytes(entries["bad"]), damaged)
 
     def test_packing_without_the_switch_leaves_the_file(self):
         self.write_file("p/foo.9A8B7C6D", sample_xfs())
