@@ -70,19 +70,19 @@ class StaleSideFiles(SideFileTestCase):
                 self.assertEqual(self.tree("a"), {name.replace("\\", "/") + "." + entry_ext(hash_): data})
 
     def test_a_refused_dropped_file_keeps_no_side_file_of_an_earlier_run(self):
-        rows = [  # file, its bytes, options, side files
-            ("m.gmd", gmd_table(False, [b"a"], version=5), [], ["m.txt"]),
-            ("t.tex", TEXTURE[:18], [], ["t.dds", "t.txt"]),
-            ("t.tex", b"\0XET" + b"\xff" * 60, [], ["t.tga", "t.txt"]),
-            ("x.xfs", b"XFS\0" + b"\0" * 12, [], ["x.xfs.txt", "x.xfs.xml"]),
-            ("i.itl", b"ITL2", [], ["i.txt"]),
+        rows = [  # file, its bytes, side files
+            ("m.gmd", gmd_table(False, [b"a"], version=5), ["m.txt"]),
+            ("t.tex", TEXTURE[:18], ["t.dds", "t.txt"]),
+            ("t.tex", b"\0XET" + b"\xff" * 60, ["t.tga", "t.txt"]),
+            ("x.xfs", b"XFS\0" + b"\0" * 12, ["x.xfs.txt", "x.xfs.xml"]),
+            ("i.itl", b"ITL2", ["i.txt"]),
         ]
-        for name, data, options, side_files in rows:
+        for name, data, side_files in rows:
             with self.subTest(name=name, magic=data[:4]):
                 for side_file in side_files:
                     self.write_file("in/" + side_file, STALE)
                 self.write_file("in/" + name, data)
-                self.run_tool(*options, "in/" + name, code=1)
+                self.run_tool("in/" + name, code=1)
                 self.assertEqual(self.tree("in"), {name: data})
                 os.remove(self.path("in", name))
 
