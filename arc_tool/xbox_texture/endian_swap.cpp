@@ -2,10 +2,10 @@
 #include "arc_tool/xbox_texture/endian_swap.h"
 
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "arc_tool/xbox_texture/texture_layout.h"
+#include "arc_tool/xbox_texture/work_surface.h"
 #include "arc_tool/xbox_texture/xbox_format.h"
 
 namespace xbox_texture {
@@ -76,10 +76,8 @@ Status SwapSurfaceEndian(std::span<std::uint8_t> destination, std::uint32_t dest
     const std::uint64_t row_bytes = (w + bw - 1) / bw * element_bytes;
     const std::uint64_t rows = (h + bh - 1) / bh;
     if (rows == 0 || row_bytes == 0) return kStatusOk;
-    auto fits = [&](std::uint64_t size, std::uint64_t pitch) {
-        return (rows == 1 || pitch >= row_bytes) && (rows - 1) * pitch + row_bytes <= size;
-    };
-    if (!fits(destination.size(), destination_pitch) || !fits(source.size(), source_pitch)) {
+    if (!detail::BlockRowsFit(destination.size(), destination_pitch, 0, rows, 0, row_bytes) ||
+        !detail::BlockRowsFit(source.size(), source_pitch, 0, rows, 0, row_bytes)) {
         return kStatusInvalidArg;
     }
     const std::uint32_t mode = FormatEndian(format);
@@ -101,16 +99,10 @@ Status SwapSurfaceEndian(std::span<std::uint8_t> destination, std::uint32_t dest
     const std::int64_t first = d - s;
     const std::int64_t last = first + static_cast<std::int64_t>(rows - 1) *
                                           (std::int64_t{destination_pitch} - std::int64_t{source_pitch});
-    const bool overlap = d < s + static_cast<std::int64_t>(source.size()) &&
-                         s < d + static_cast<std::int64_t>(destination.size());
     std::vector<std::uint8_t> copy;
-    if (overlap && (first < 0) != (last < 0) && first != 0 && last != 0) {
-        try {
-            copy.assign(source.begin(), source.end());
-        } catch (const std::bad_alloc&) {
-            return kStatusOutOfMemory;
-        }
-        source = copy;
+    if ((first < 0) != (last < 0) && first != 0 && last != 0) {
+        const Status separated = detail::SeparateSource(destination, source, copy);
+        if (separated != kStatusOk) return separated;
     }
     const bool forward = first <= 0 && last <= 0;
     for (std::uint64_t n = 0; n < rows; ++n) {

@@ -218,6 +218,20 @@ bool BlockRowsFit(std::uint64_t size, std::uint64_t pitch, std::uint64_t first_r
     return last * pitch + first_byte + row_bytes <= size;
 }
 
+Status SeparateSource(std::span<const std::uint8_t> destination, std::span<const std::uint8_t>& source,
+                      std::vector<std::uint8_t>& copy) {
+    const auto d = reinterpret_cast<std::uintptr_t>(destination.data());
+    const auto s = reinterpret_cast<std::uintptr_t>(source.data());
+    if (!(d < s + source.size() && s < d + destination.size())) return kStatusOk;
+    try {
+        copy.assign(source.begin(), source.end());
+    } catch (const std::bad_alloc&) {
+        return kStatusOutOfMemory;
+    }
+    source = copy;
+    return kStatusOk;
+}
+
 bool SourceRectFits(std::span<const std::uint8_t> source, std::uint32_t pitch, std::uint32_t format,
                     const Rect& rect) {
     if (rect.left > rect.right || rect.top > rect.bottom) return false;

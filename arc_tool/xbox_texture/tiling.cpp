@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "arc_tool/xbox_texture/texture_layout.h"
+#include "arc_tool/xbox_texture/work_surface.h"
 #include "arc_tool/xbox_texture/xbox_format.h"
 
 namespace xbox_texture {
@@ -49,21 +49,6 @@ bool RectInside(const Rect& r, std::uint64_t width, std::uint64_t height) {
     return r.left <= r.right && r.top <= r.bottom && r.right <= width && r.bottom <= height;
 }
 
-// Plain rows of rows x row_bytes at row `first_row`, byte `first_byte` fit into size bytes
-// (every operand below 2^33, so the sums cannot wrap; the product is checked).
-bool RowsFit(std::uint64_t size, std::uint64_t pitch, std::uint64_t first_row, std::uint64_t first_byte,
-             std::uint64_t rows, std::uint64_t row_bytes) {
-    if (rows == 0 || row_bytes == 0) return true;
-    const std::uint64_t last = first_row + rows - 1;
-    if (pitch != 0 && last > (size - std::min(size, first_byte + row_bytes)) / pitch) return false;
-    return last * pitch + first_byte + row_bytes <= size;
-}
-
-bool Overlap(const std::uint8_t* a, std::size_t a_size, const std::uint8_t* b, std::size_t b_size) {
-    const auto a0 = reinterpret_cast<std::uintptr_t>(a), b0 = reinterpret_cast<std::uintptr_t>(b);
-    return a0 < b0 + b_size && b0 < a0 + a_size;
-}
-
 }  // namespace
 
 std::uint64_t TiledAddress(std::uint32_t x, std::uint32_t y, std::uint32_t aligned_width,
@@ -99,21 +84,15 @@ Status UntileXboxSurface(std::span<std::uint8_t> destination, std::uint32_t dest
     const auto aligned = static_cast<std::uint32_t>(aligned64);
     const std::uint64_t row_bytes = std::uint64_t{rw} * bytes_per_element;
     const std::uint64_t first_byte = std::uint64_t{destination_point.x} * bytes_per_element;
-    if ((rh > 1 && first_byte + row_bytes > destination_pitch) ||
-        !RowsFit(destination.size(), destination_pitch, destination_point.y, first_byte, rh, row_bytes) ||
+    if (!detail::BlockRowsFit(destination.size(), destination_pitch, destination_point.y, rh, first_byte,
+                              row_bytes) ||
         TiledRectExtent(r.left, r.right, r.top, r.bottom, aligned, lb) > source.size()) {
         return kStatusInvalidArg;
     }
 
     std::vector<std::uint8_t> copy;
-    if (Overlap(destination.data(), destination.size(), source.data(), source.size())) {
-        try {
-            copy.assign(source.begin(), source.end());
-        } catch (const std::bad_alloc&) {
-            return kStatusOutOfMemory;
-        }
-        source = copy;
-    }
+    const Status separated = detail::SeparateSource(destination, source, copy);
+    if (separated != kStatusOk) return separated;
 
     const std::uint32_t run = RunLength(lb);
     for (std::uint32_t i = 0; i < rh; ++i) {
@@ -180,8 +159,7 @@ Status TileXboxTextureLevel(std::uint32_t width, std::uint32_t height, std::uint
     if (px + rw > 0xFFFFFFFFu || py + rh > 0xFFFFFFFFu) return kStatusInvalidArg;
     const std::uint64_t row_bytes = std::uint64_t{rw} * element;
     const std::uint64_t first_byte = std::uint64_t{left} * element;
-    if ((rh > 1 && first_byte + row_bytes > source_pitch) ||
-        !RowsFit(source.size(), source_pitch, top, first_byte, rh, row_bytes) ||
+    if (!detail::BlockRowsFit(source.size(), source_pitch, top, rh, first_byte, row_bytes) ||
         surface_start > destination.size() ||
         TiledRectExtent(static_cast<std::uint32_t>(px), static_cast<std::uint32_t>(px + rw),
                         static_cast<std::uint32_t>(py), static_cast<std::uint32_t>(py + rh),

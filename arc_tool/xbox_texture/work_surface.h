@@ -1,5 +1,6 @@
-// Internal pieces shared by the texel conversion and the block encoders: a float RGBA work
-// surface, the reading of a source rectangle into it and the checks of surfaces and buffers.
+// Internal pieces shared by the texel conversion, the block encoders, the tiling and the byte-order
+// swaps: a float RGBA work surface, the reading of a source rectangle into it and the checks of
+// surfaces and buffers.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,12 @@ bool MakeWorkSurface(WorkSurface& work, std::uint32_t width, std::uint32_t heigh
 // byte `first_byte`, lie inside a buffer of `size` bytes with the given pitch.
 bool BlockRowsFit(std::uint64_t size, std::uint64_t pitch, std::uint64_t first_row, std::uint64_t rows,
                   std::uint64_t first_byte, std::uint64_t row_bytes);
+
+// When the source bytes overlap the destination's, copies them into `copy` and points `source` at
+// the copy, so that writing the destination cannot change what is still to be read.
+// kStatusOutOfMemory when the copy cannot be had.
+Status SeparateSource(std::span<const std::uint8_t> destination, std::span<const std::uint8_t>& source,
+                      std::vector<std::uint8_t>& copy);
 
 // True when the source rectangle (texels) of a surface of `format` lies inside its buffer.
 bool SourceRectFits(std::span<const std::uint8_t> source, std::uint32_t pitch, std::uint32_t format,
