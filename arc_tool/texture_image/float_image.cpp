@@ -77,7 +77,7 @@ bool DirectTgaToFloat(SourceImage& image, std::span<const std::uint8_t> bytes, S
         start > bytes.size() || (bytes.size() - start) / 4 < std::uint64_t{width} * height)
         return false;
     SourceImage result;
-    if (!TryResizeForOverwrite(result.texels, std::uint64_t{width} * height * 4)) {
+    if (!TryResize(result.texels, std::uint64_t{width} * height * 4)) {
         status = kStatusOutOfMemory;
         image = SourceImage{};
         return true;
@@ -113,7 +113,7 @@ Status ConvertToFloat(SourceImage& image) {
     const std::uint32_t format = PixelKindFormat(image.pixelKind);
     if (format == 0) return kStatusInvalidArg;
     TexelBuffer texels;  // written whole below
-    if (!TryResizeForOverwrite(texels, std::uint64_t{image.width} * image.height * 4)) return kStatusOutOfMemory;
+    if (!TryResize(texels, std::uint64_t{image.width} * image.height * 4)) return kStatusOutOfMemory;
     if (image.pixelKind == PixelKind::kA8R8G8B8 || image.pixelKind == PixelKind::kX8R8G8B8) {
         BgraToFloat(image.width, image.height, image.pixelKind == PixelKind::kA8R8G8B8,
                     [&](std::uint32_t y) { return image.data.data() + std::size_t{y} * image.rowPitch; },

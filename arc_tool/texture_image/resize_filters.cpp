@@ -312,7 +312,7 @@ Status ResizeImage(SourceImage& image, std::uint32_t width, std::uint32_t height
         return kStatusOk;
     }
     TexelBuffer resized;  // every filter writes it whole
-    if (!TryResizeForOverwrite(resized, std::uint64_t{width} * height * 4)) return kStatusOutOfMemory;
+    if (!TryResize(resized, std::uint64_t{width} * height * 4)) return kStatusOutOfMemory;
     const Status status =
         FilterImage(filter, color_key, image.texels, image.width, image.height, resized, width, height);
     if (!Succeeded(status)) return status;

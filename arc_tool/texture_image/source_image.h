@@ -98,24 +98,10 @@ struct SourceImage {
 
 // Sizes a buffer to count elements, or gives false when that is more than memory allows (a
 // damaged or hostile file may claim any size; a 32-bit program can hold far less than a 64-bit
-// one). The elements are value-initialised.
-template <typename T>
-bool TryResize(std::vector<T>& buffer, std::uint64_t count) {
-    if (count > buffer.max_size()) return false;
-    try {
-        buffer.assign(static_cast<std::size_t>(count), T{});
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
-    return true;
-}
-
-// Sizes a buffer to count elements left uninitialised (for buffers written whole right after),
-// or gives false when that is more than memory allows.
-template <typename T>
-bool TryResizeForOverwrite(std::vector<T, UninitializedAllocator<T>>& buffer, std::uint64_t count) {
+// one). The elements are value-initialised, but left uninitialised by the UninitializedAllocator
+// (for buffers written whole right after).
+template <typename T, typename Allocator>
+bool TryResize(std::vector<T, Allocator>& buffer, std::uint64_t count) {
     if (count > buffer.max_size()) return false;
     try {
         buffer.clear();
