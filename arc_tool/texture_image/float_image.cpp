@@ -65,30 +65,25 @@ void BgraToFloat(std::uint32_t width, std::uint32_t height, bool alpha, RowOf ro
     });
 }
 
-// An uncompressed 32-bit true-colour TGA without a colour map whose rows run left to right is
-// made float straight from its bytes, with the result parsing and converting it would give.
-// False (image untouched) for any other TGA, which takes the long way.
+// An uncompressed 32-bit TGA that FindRawTga32 finds is made float straight from its bytes, with
+// the result parsing and converting it would give. False (image untouched) for any other TGA,
+// which takes the long way.
 bool DirectTgaToFloat(SourceImage& image, std::span<const std::uint8_t> bytes, Status& status) {
-    if (bytes.size() < kTgaHeaderSize) return false;
-    const std::uint8_t* h = bytes.data();
-    const std::uint32_t width = h[12] | (h[13] << 8), height = h[14] | (h[15] << 8);
-    const std::size_t start = kTgaHeaderSize + h[0];
-    if (h[1] != 0 || h[2] != 2 || h[16] != 32 || (h[17] & 0x10) != 0 || width == 0 || height == 0 ||
-        start > bytes.size() || (bytes.size() - start) / 4 < std::uint64_t{width} * height)
-        return false;
+    const std::optional<RawTga32> tga = FindRawTga32(bytes);
+    if (!tga) return false;
+    const std::uint32_t width = tga->width, height = tga->height;
     SourceImage result;
     if (!TryResize(result.texels, std::uint64_t{width} * height * 4)) {
         status = kStatusOutOfMemory;
         image = SourceImage{};
         return true;
     }
-    const bool top_first = (h[17] & 0x20) != 0;
-    const std::uint8_t* pixels = bytes.data() + start;
-    BgraToFloat(width, height, true,
-                [&](std::uint32_t y) {
-                    return pixels + std::size_t{top_first ? y : height - 1 - y} * width * 4;
-                },
-                result.texels.data());
+    BgraToFloat(
+        width, height, true,
+        [&](std::uint32_t y) {
+            return tga->pixels.data() + std::size_t{tga->topFirst ? y : height - 1 - y} * width * 4;
+        },
+        result.texels.data());
     result.pixelKind = PixelKind::kFloatRgba;
     result.width = width;
     result.height = height;

@@ -152,6 +152,15 @@ Status DecodeRunLength(PixelPlacer& placer, std::span<const std::uint8_t> data, 
     return kStatusOk;
 }
 
+// True when the pixel data can hold `count` pixels: raw data needs every pixel's bytes,
+// run-length data at least one packet of 128 pixels for every packet byte and pixel value.
+bool HoldsPixels(std::span<const std::uint8_t> data, std::uint64_t count, unsigned bytes_per_pixel,
+                 bool run_length) {
+    const std::uint64_t most =
+        run_length ? data.size() / (1 + bytes_per_pixel) * kMaxPacketPixels : data.size() / bytes_per_pixel;
+    return count <= most;
+}
+
 // Widens blue, green, red pixels to blue, green, red, 255 in place, from the last pixel back.
 void WidenToFourBytes(SourceImage& image) {
     const std::size_t pixels = std::size_t{image.width} * image.height;
@@ -200,14 +209,10 @@ Status ParseTga(SourceImage& image, std::span<const std::uint8_t> bytes) {
                 DecodeMapEntry(map + std::size_t{i} * entry_bytes, header.colorMapBits);
     }
 
-    // Make sure the data can hold the pixels it claims before making room for them: raw data
-    // needs every pixel's bytes, run-length data at least one packet of 128 pixels for every
-    // packet byte and pixel value.
+    // Make sure the data can hold the pixels it claims before making room for them.
     const std::uint64_t pixel_count = std::uint64_t{header.width} * header.height;
     const bool run_length = (header.imageType & kTypeRunLength) != 0;
-    const std::uint64_t most_pixels = run_length ? pixels.size() / (1 + bytes_per_pixel) * kMaxPacketPixels
-                                                 : pixels.size() / bytes_per_pixel;
-    if (pixel_count > most_pixels) return kStatusFail;
+    if (!HoldsPixels(pixels, pixel_count, bytes_per_pixel, run_length)) return kStatusFail;
 
     result.pixelKind = kind;
     result.width = header.width;
@@ -233,6 +238,20 @@ Status ParseTga(SourceImage& image, std::span<const std::uint8_t> bytes) {
     if (bytes_per_pixel == 3) WidenToFourBytes(result);
     image = std::move(result);
     return kStatusOk;
+}
+
+std::optional<RawTga32> FindRawTga32(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kTgaHeaderSize) return std::nullopt;
+    const TgaHeader header = ReadHeader(bytes.data());
+    if (header.colorMapType != 0 || header.imageType != kTypeTrueColor || header.bitsPerPixel != 32 ||
+        (header.descriptor & kDescriptorRightToLeft) != 0 || header.width == 0 || header.height == 0 ||
+        header.identifierLength > bytes.size() - kTgaHeaderSize)
+        return std::nullopt;
+    const std::span<const std::uint8_t> pixels = bytes.subspan(kTgaHeaderSize + header.identifierLength);
+    const std::uint64_t count = std::uint64_t{header.width} * header.height;
+    if (!HoldsPixels(pixels, count, 4, false)) return std::nullopt;
+    return RawTga32{header.width, header.height, (header.descriptor & kDescriptorTopFirst) != 0,
+                    pixels.first(static_cast<std::size_t>(count * 4))};
 }
 
 bool ReadTgaSize(std::span<const std::uint8_t> bytes, std::uint32_t& width, std::uint32_t& height) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "arc_tool/texture_image/source_image.h"
@@ -22,6 +23,19 @@ inline constexpr std::size_t kTgaHeaderSize = 18;
 // to blue, green, red, 255), kX1R5G5B5 (15 bits), kA1R5G5B5 (16 bits), kIndexed8 with its palette,
 // or kL8. Rows come out top row first, each from the left. On failure the image is left empty.
 Status ParseTga(SourceImage& image, std::span<const std::uint8_t> bytes);
+
+// The stored pixels of an uncompressed 32-bit true-colour TGA without a colour map whose rows run
+// left to right: blue, green, red, alpha of each pixel, row after row from the top or the bottom.
+struct RawTga32 {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool topFirst = false;
+    std::span<const std::uint8_t> pixels;  // width x height x 4 bytes
+};
+
+// The pixels of a TGA of that kind; nothing for any other TGA, or for one whose bytes do not hold
+// its pixels.
+std::optional<RawTga32> FindRawTga32(std::span<const std::uint8_t> bytes);
 
 // The width and height a TGA's header gives; false when the bytes are too short for a header.
 bool ReadTgaSize(std::span<const std::uint8_t> bytes, std::uint32_t& width, std::uint32_t& height);
