@@ -1,11 +1,12 @@
 // The DXT encoder.
 //
-// Colour endpoints: stb_dxt gives a first pair from the block's principal axis (its own
-// least-squares steps are left out: ours below do the same against the exact palette); they are
-// then refined against the palette our own decoder builds (exact thirds): single 5/6-bit steps of
-// each endpoint channel the way the error falls, and the least-squares pair of the texels' present
-// colours, until neither lowers the block's squared error, at most four passes (later passes
-// change no block of a natural image). Alpha blocks try both of their palette modes.
+// Colour endpoints: stb_dxt gives a first pair from the block's principal axis and one
+// least-squares step (the second step of its high-quality mode is left out: ours below do the same
+// against the exact palette); they are then refined against the palette our own decoder builds
+// (exact thirds): single 5/6-bit steps of each endpoint channel the way the error falls, and the
+// least-squares pair of the texels' present colours, until neither lowers the block's squared
+// error, at most four passes (later passes change no block of a natural image). Alpha blocks try
+// both of their palette modes.
 // With dithering, four tenths of each texel's quantisation error are diffused
 // (Floyd-Steinberg weights) into the texels of its block not yet encoded; no error crosses into
 // another block, so every block is encoded on its own.
@@ -61,22 +62,50 @@ Rgb Lerp(const Rgb& a, const Rgb& b, float f) {
 }
 
 // The palette the decoder builds for c0, c1: four colours when c0 > c1, else three (index 3 is
-// transparent black, never chosen here).
-int Palette(Endpoint e0, Endpoint e1, Rgb palette[4]) {
-    palette[0] = e0.Colour();
-    palette[1] = e1.Colour();
-    if (e0.Word() > e1.Word()) {
-        palette[2] = Lerp(palette[0], palette[1], 1.0f / 3.0f);
-        palette[3] = Lerp(palette[0], palette[1], 2.0f / 3.0f);
+// transparent black, never chosen here). Its colours lie on one line, c0 at step 0 and c1 at the
+// last step.
+struct PaletteLine {
+    Rgb a, c;  // the colours of c0 and c1
+    bool four;
+    int last_step;
+    float step_fraction;  // the share of c1 in one step
+    float dr, dg, db;     // c1 - c0
+    float scale;          // steps over the squared length of the line; 0 when c0 and c1 are one colour
+
+    PaletteLine(Endpoint e0, Endpoint e1)
+        : a(e0.Colour()),
+          c(e1.Colour()),
+          four(e0.Word() > e1.Word()),
+          last_step(four ? 3 : 2),
+          step_fraction(four ? 1.0f / 3.0f : 0.5f),
+          dr(c.r - a.r),
+          dg(c.g - a.g),
+          db(c.b - a.b) {
+        const float length = dr * dr + dg * dg + db * db;
+        scale = length > 0 ? static_cast<float>(last_step) / length : 0.0f;
+    }
+
+    // The share of c1 in the palette colour whose step is nearest the projection onto the line of
+    // the texel p - c0, limited to the palette's ends (|t| stays far below 2^31: the length of a
+    // pair that differs is at least a 6-bit step).
+    float Step(float pr, float pg, float pb) const {
+        const int k = static_cast<int>((pr * dr + pg * dg + pb * db) * scale + 0.5f);
+        return static_cast<float>(std::min(std::max(k, 0), last_step)) * step_fraction;
+    }
+
+    // The palette's colours, in the decoder's order; gives how many.
+    int Palette(Rgb palette[4]) const {
+        palette[0] = a;
+        palette[1] = c;
+        palette[2] = Lerp(a, c, step_fraction);
+        if (!four) return 3;
+        palette[3] = Lerp(a, c, 2.0f / 3.0f);
         return 4;
     }
-    palette[2] = Lerp(palette[0], palette[1], 0.5f);
-    return 3;
-}
+};
 
 // The texels of one block that an endpoint search looks at.
 struct ColourBlock {
-    Rgb texels[16];
     std::uint16_t fit = 0;  // texels that take part in the endpoint search
     // The texels channel by channel, with weight 1 for the fitted ones and 0 for the others.
     float r[16], g[16], b[16], weight[16];
@@ -87,22 +116,12 @@ struct ColourBlock {
 // that line: one projection a texel instead of a distance to every colour. (Written for the
 // compiler to do four or more texels at once.)
 float BlockError(const ColourBlock& block, Endpoint e0, Endpoint e1) {
-    const Rgb a = e0.Colour(), c = e1.Colour();
-    const bool four = e0.Word() > e1.Word();
-    const float steps = four ? 3.0f : 2.0f;
-    const int last_step = four ? 3 : 2;
-    const float step_fraction = four ? 1.0f / 3.0f : 0.5f;
-    const float dr = c.r - a.r, dg = c.g - a.g, db = c.b - a.b;
-    const float length = dr * dr + dg * dg + db * db;
-    const float scale = length > 0 ? steps / length : 0.0f;
+    const PaletteLine line(e0, e1);
     float errors[16];
     for (int i = 0; i < 16; ++i) {
-        const float pr = block.r[i] - a.r, pg = block.g[i] - a.g, pb = block.b[i] - a.b;
-        // The nearest step, limited to the palette's ends (|t| stays far below 2^31: the length
-        // of a pair that differs is at least a 6-bit step).
-        const int k = static_cast<int>((pr * dr + pg * dg + pb * db) * scale + 0.5f);
-        const float f = static_cast<float>(std::min(std::max(k, 0), last_step)) * step_fraction;
-        const float er = pr - f * dr, eg = pg - f * dg, eb = pb - f * db;
+        const float pr = block.r[i] - line.a.r, pg = block.g[i] - line.a.g, pb = block.b[i] - line.a.b;
+        const float f = line.Step(pr, pg, pb);
+        const float er = pr - f * line.dr, eg = pg - f * line.dg, eb = pb - f * line.db;
         errors[i] = block.weight[i] * (er * er + eg * eg + eb * eb);
     }
     float total = 0;
@@ -119,23 +138,15 @@ float BlockError(const ColourBlock& block, Endpoint e0, Endpoint e1) {
 //   bits. False when the texels all take one colour (nothing to solve; n0, n1 untouched).
 bool DescentAndLeastSquares(const ColourBlock& block, Endpoint e0, Endpoint e1, int (&direction)[6],
                             Endpoint& n0, Endpoint& n1) {
-    const Rgb a = e0.Colour(), c = e1.Colour();
-    const bool four = e0.Word() > e1.Word();
-    const float steps = four ? 3.0f : 2.0f;
-    const float step_fraction = four ? 1.0f / 3.0f : 0.5f;
-    const float dr = c.r - a.r, dg = c.g - a.g, db = c.b - a.b;
-    const float length = dr * dr + dg * dg + db * db;
-    const float scale = length > 0 ? steps / length : 0.0f;
+    const PaletteLine line(e0, e1);
     float slope[6] = {0, 0, 0, 0, 0, 0};
     float aa = 0, ab = 0, bb = 0;
     Rgb pa{}, pb{};
     for (int i = 0; i < 16; ++i) {
-        const float pr = block.r[i] - a.r, pg = block.g[i] - a.g, pbl = block.b[i] - a.b;
-        float t = (pr * dr + pg * dg + pbl * db) * scale;
-        t = std::min(std::max(t, 0.0f), steps);
-        const float f = static_cast<float>(static_cast<int>(t + 0.5f)) * step_fraction;
+        const float pr = block.r[i] - line.a.r, pg = block.g[i] - line.a.g, pbl = block.b[i] - line.a.b;
+        const float f = line.Step(pr, pg, pbl);
         const float w = block.weight[i], g = 1 - f;
-        const float er = w * (pr - f * dr), eg = w * (pg - f * dg), eb = w * (pbl - f * db);
+        const float er = w * (pr - f * line.dr), eg = w * (pg - f * line.dg), eb = w * (pbl - f * line.db);
         slope[0] += g * er, slope[1] += g * eg, slope[2] += g * eb;
         slope[3] += f * er, slope[4] += f * eg, slope[5] += f * eb;
         aa += w * g * g, ab += w * g * f, bb += w * f * f;
@@ -211,14 +222,11 @@ struct Diffusion {
     // Four tenths of the error travel on: within a block of 4 x 4 texels more adds noise that
     // costs more than the banding it removes.
     static constexpr float kStrength = 0.4f;
-    bool on = false;
     RgbaF error[16] = {};
 
-    RgbaF At(int i) const { return on ? error[i] : RgbaF{}; }
     // Spreads the error of texel i to the texels of the block not yet encoded; a share that would
     // go down and to the left out of the block goes straight down instead.
     void Spread(int i, float er, float eg, float eb, float ea) {
-        if (!on) return;
         const int x = i % 4, y = i / 4;
         auto add = [&](int tx, int ty, float w) {
             if (tx < 0 && ty > y) tx = x;
@@ -252,10 +260,9 @@ void EncodeColourBlock(const RgbaF (&texels)[16], std::uint16_t valid, std::uint
     unsigned char rgba[64];
     for (int i = 0; i < 16; ++i) {
         const int k = (block.fit >> i & 1) ? i : first;  // others copy a fitted texel
-        block.texels[i] = Rgb{Saturate(texels[i].r), Saturate(texels[i].g), Saturate(texels[i].b)};
-        block.r[i] = block.texels[i].r;
-        block.g[i] = block.texels[i].g;
-        block.b[i] = block.texels[i].b;
+        block.r[i] = Saturate(texels[i].r);
+        block.g[i] = Saturate(texels[i].g);
+        block.b[i] = Saturate(texels[i].b);
         block.weight[i] = (block.fit >> i & 1) ? 1.0f : 0.0f;
         rgba[4 * i + 0] = ToByte(texels[k].r);
         rgba[4 * i + 1] = ToByte(texels[k].g);
@@ -276,16 +283,16 @@ void EncodeColourBlock(const RgbaF (&texels)[16], std::uint16_t valid, std::uint
         }
     }
     Rgb palette[4];
-    const int n = Palette(e0, e1, palette);
+    const int n = PaletteLine(e0, e1).Palette(palette);
     std::uint32_t indices = 0;
     for (int i = 0; i < 16; ++i) {
         std::uint32_t index = 0;
         if (transparent >> i & 1) {
             index = 3;
         } else {
-            const RgbaF carried = diffusion.At(i);
-            Rgb value = block.texels[i];
+            Rgb value{block.r[i], block.g[i], block.b[i]};
             if (dither && (valid >> i & 1)) {
+                const RgbaF& carried = diffusion.error[i];
                 value = Rgb{Saturate(value.r + carried.r), Saturate(value.g + carried.g),
                             Saturate(value.b + carried.b)};
             }
@@ -312,7 +319,7 @@ void EncodeExplicitAlpha(const float (&alpha)[16], std::uint16_t valid, bool dit
     std::uint64_t bits = 0;
     for (int i = 0; i < 16; ++i) {
         const bool spread = dither && (valid >> i & 1);
-        const float value = Saturate(alpha[i] + (spread ? diffusion.At(i).a : 0.0f));
+        const float value = Saturate(alpha[i] + (spread ? diffusion.error[i].a : 0.0f));
         const long q = std::lrint(value * 15.0f);
         if (spread) diffusion.Spread(i, 0, 0, 0, value - static_cast<float>(q) / 15.0f);
         bits |= static_cast<std::uint64_t>(q) << (4 * i);
@@ -326,7 +333,7 @@ void EncodeAlphaBlock(const float (&alpha)[16], std::uint16_t valid, bool dither
     float values[16];
     int lo = 255, hi = 0, lo_inner = 255, hi_inner = 0;
     for (int i = 0; i < 16; ++i) {
-        values[i] = Saturate(alpha[i] + ((dither && (valid >> i & 1)) ? diffusion.At(i).a : 0.0f));
+        values[i] = Saturate(alpha[i] + ((dither && (valid >> i & 1)) ? diffusion.error[i].a : 0.0f));
         if (!(valid >> i & 1)) continue;
         const int q = ToByte(values[i]);
         lo = std::min(lo, q), hi = std::max(hi, q);
@@ -448,8 +455,7 @@ void EncodeDxtWork(const WorkSurface& work, std::uint32_t valid_width, std::uint
                 out + std::size_t{by} * pitch +
                 std::size_t{bx} * (dxt1 || number == kFormatDxt3a || number == kFormatDxt5a ? 8 : 16);
             Diffusion diffusion;
-            diffusion.on = (filter & kDxtFilterDither) != 0;
-            const bool dither = diffusion.on;
+            const bool dither = (filter & kDxtFilterDither) != 0;
             if (number == kFormatDxt3a) {
                 EncodeExplicitAlpha(alpha, valid, dither, diffusion, block);
             } else if (number == kFormatDxt5a) {

@@ -1,8 +1,8 @@
 // The DXT encoder: a rectangle of a float RGBA or 8-bit A8R8G8B8 surface into DXT1, DXT2/DXT3,
 // DXT4/DXT5, DXT3A, DXT5A or YUV blocks, written little-endian.
 //
-// The colour endpoints come from stb_dxt in its high-quality mode and are then refined against
-// the decoder's own palette. Every DXT3/DXT5 colour block and every opaque DXT1 block keeps
+// The colour endpoints come from stb_dxt in its normal mode and are then refined against the
+// decoder's own palette. Every DXT3/DXT5 colour block and every opaque DXT1 block keeps
 // c0 > c1 (four colours); a DXT1 block takes three colours only when it holds a transparent
 // texel. Dithering diffuses the quantisation error of each texel into the texels of its block not
 // yet encoded. Blocks are encoded in bands on several threads (SetEncoderThreads); the bytes are
