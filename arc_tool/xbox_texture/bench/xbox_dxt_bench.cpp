@@ -24,7 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "arc_tool/texture_image/tga_writer.h"
 #include "arc_tool/xbox_texture/dxt_encoder.h"
+#include "arc_tool/xbox_texture/endian_swap.h"
 #include "arc_tool/xbox_texture/texel_convert.h"
 #include "arc_tool/xbox_texture/tiling.h"
 #include "arc_tool/xbox_texture/xbox_format.h"
@@ -86,23 +88,36 @@ struct Format {
     int squish_flags;
     std::uint32_t block_bytes;
     bool alpha;
+    bool road;  // has road-level figures too
 };
 
-double Rmse(const Image& image, const std::vector<std::uint8_t>& blocks, const Format& f) {
-    std::vector<std::uint8_t> decoded(kSize * kSize * 16);
-    xt::CopyXboxSurface(decoded, kSize * 16, kSize, kSize, xt::kFormatFloatRgba, {}, blocks,
-                        kSize / 4 * f.block_bytes, f.word, std::nullopt, 0, 0.0f);
+constexpr Format kFormats[] = {{"DXT1", 0x1A200012, squish::kDxt1, 8, false, true},
+                               {"DXT3", 0x1A200013, squish::kDxt3, 16, true, false},
+                               {"DXT5", 0x1A200014, squish::kDxt5, 16, true, true}};
+
+// RMSE (0-255) of the decoded little-endian blocks of a size x size image, over RGB or RGBA;
+// error(v, i) gives the error (0-255) of the decoded value v of channel value i (texel x 4 + channel).
+template <typename Error>
+double Rmse(const std::vector<std::uint8_t>& blocks, std::uint32_t size, const Format& f, Error error) {
+    std::vector<std::uint8_t> decoded(std::size_t{size} * size * 16);
+    xt::CopyXboxSurface(decoded, size * 16, size, size, xt::kFormatFloatRgba, {}, blocks,
+                        size / 4 * f.block_bytes, f.word, std::nullopt, 0, 0.0f);
     double sum = 0;
     const int channels = f.alpha ? 4 : 3;
-    for (std::uint32_t i = 0; i < kSize * kSize; ++i) {
+    for (std::size_t i = 0; i < std::size_t{size} * size; ++i) {
         for (int c = 0; c < channels; ++c) {
             float v;
             std::memcpy(&v, &decoded[i * 16 + c * 4], 4);
-            const double d = 255.0 * (v - image.rgba[i * 4 + c]);
+            const double d = error(v, i * 4 + c);
             sum += d * d;
         }
     }
-    return std::sqrt(sum / (double(kSize) * kSize * channels));
+    return std::sqrt(sum / (double(size) * size * channels));
+}
+
+// Against the float texels of a generated image.
+double Rmse(const Image& image, const std::vector<std::uint8_t>& blocks, const Format& f) {
+    return Rmse(blocks, kSize, f, [&](float v, std::size_t i) { return 255.0 * (v - image.rgba[i]); });
 }
 
 template <typename F>
@@ -178,23 +193,9 @@ std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// RMSE (0-255) of decoded little-endian blocks against the pixels, over RGB or RGBA.
-double BlockRmse(const std::vector<std::uint8_t>& rgba, const std::vector<std::uint8_t>& blocks,
-                 std::uint32_t format, std::uint32_t block_bytes, bool alpha) {
-    std::vector<std::uint8_t> decoded(std::size_t{kRoadSize} * kRoadSize * 16);
-    xt::CopyXboxSurface(decoded, kRoadSize * 16, kRoadSize, kRoadSize, xt::kFormatFloatRgba, {}, blocks,
-                        kRoadSize / 4 * block_bytes, format, std::nullopt, 0, 0.0f);
-    double sum = 0;
-    const int channels = alpha ? 4 : 3;
-    for (std::size_t i = 0; i < std::size_t{kRoadSize} * kRoadSize; ++i) {
-        for (int c = 0; c < channels; ++c) {
-            float v;
-            std::memcpy(&v, &decoded[i * 16 + c * 4], 4);
-            const double d = 255.0 * v - rgba[i * 4 + c];
-            sum += d * d;
-        }
-    }
-    return std::sqrt(sum / (double(kRoadSize) * kRoadSize * channels));
+// Against 8-bit pixels of the road size (red, green, blue, alpha).
+double Rmse(const std::vector<std::uint8_t>& rgba, const std::vector<std::uint8_t>& blocks, const Format& f) {
+    return Rmse(blocks, kRoadSize, f, [&](float v, std::size_t i) { return 255.0 * v - rgba[i]; });
 }
 
 // libsquish, one block at a time on this thread.
@@ -222,14 +223,11 @@ struct RoadRun {
 // by `tessary` in single-file mode; best time of `repeats`.
 RoadRun RunRoad(const std::filesystem::path& folder, const std::vector<std::uint8_t>& rgba, const char* format,
                 std::uint32_t block_bytes, int repeats) {
-    std::vector<std::uint8_t> tga(18 + rgba.size());
-    tga[2] = 2;
-    tga[12] = kRoadSize & 0xFF, tga[13] = kRoadSize >> 8, tga[14] = kRoadSize & 0xFF, tga[15] = kRoadSize >> 8;
-    tga[16] = 32, tga[17] = 0x28;
+    std::vector<std::uint8_t> bgra(rgba.size());
     for (std::size_t i = 0; i < rgba.size(); i += 4) {
-        tga[18 + i] = rgba[i + 2], tga[19 + i] = rgba[i + 1], tga[20 + i] = rgba[i], tga[21 + i] = rgba[i + 3];
+        bgra[i] = rgba[i + 2], bgra[i + 1] = rgba[i + 1], bgra[i + 2] = rgba[i], bgra[i + 3] = rgba[i + 3];
     }
-    WriteFile(folder / "road.tga", tga);
+    WriteFile(folder / "road.tga", texture_image::EncodeTga32(kRoadSize, kRoadSize, bgra));
     const std::string text = "TEX\r\nWidth=2048\r\nHeight=2048\r\nFormat=" + std::string(format) +
                              "\r\nMips=" + std::to_string(kRoadLevels) + "\r\nTextype=0\r\n";
     WriteFile(folder / "road.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
@@ -268,7 +266,7 @@ RoadRun RunRoad(const std::filesystem::path& folder, const std::vector<std::uint
         std::exit(1);
     }
     // The texture keeps 16-bit words byte-swapped (endian 1): back to little-endian blocks.
-    for (std::size_t i = 0; i + 1 < run.top.size(); i += 2) std::swap(run.top[i], run.top[i + 1]);
+    xt::SwapBytes(run.top.data(), run.top.data(), run.top.size(), xt::kSwap8In16);
     return run;
 }
 
@@ -279,9 +277,8 @@ void RoadFigures(int repeats) {
                 "TGA -> TEX");
     std::printf("%-6s %-12s %10s %10s %10s %8s %10s %10s %10s %10s\n", "format", "image", "tessary s",
                 "range s", "cluster s", "MiB peak", "RMSE", "range", "cluster", "vs cluster");
-    const Format formats[] = {{"DXT1", 0x1A200012, squish::kDxt1, 8, false},
-                              {"DXT5", 0x1A200014, squish::kDxt5, 16, true}};
-    for (const Format& f : formats) {
+    for (const Format& f : kFormats) {
+        if (!f.road) continue;
         for (bool noisy : {true, false}) {
             const std::vector<std::uint8_t> rgba = RoadImage(noisy, f.alpha);
             const RoadRun road = RunRoad(folder, rgba, f.name, f.block_bytes, repeats);
@@ -290,9 +287,8 @@ void RoadFigures(int repeats) {
                 Seconds(1, [&] { range = Squish(rgba, f.squish_flags | squish::kColourRangeFit, f.block_bytes); });
             const double cluster_time =
                 Seconds(1, [&] { cluster = Squish(rgba, f.squish_flags | squish::kColourClusterFit, f.block_bytes); });
-            const double ours = BlockRmse(rgba, road.top, f.word, f.block_bytes, f.alpha);
-            const double rr = BlockRmse(rgba, range, f.word, f.block_bytes, f.alpha);
-            const double rc = BlockRmse(rgba, cluster, f.word, f.block_bytes, f.alpha);
+            const double ours = Rmse(rgba, road.top, f), rr = Rmse(rgba, range, f),
+                         rc = Rmse(rgba, cluster, f);
             std::printf("%-6s %-12s %10.2f %10.2f %10.2f %8.1f %10.3f %10.3f %10.3f %+9.1f%%\n", f.name,
                         noisy ? "noisy fBm" : "smooth", road.seconds, range_time, cluster_time,
                         road.peak_kb / 1024.0, ours, rr, rc, 100 * (ours / rc - 1));
@@ -307,15 +303,12 @@ void RoadFigures(int repeats) {
 int main(int argc, char** argv) {
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int road_repeats = argc > 2 ? std::max(0, std::atoi(argv[2])) : 3;  // 0: no road figures
-    const Format formats[] = {{"DXT1", 0x1A200012, squish::kDxt1, 8, false},
-                              {"DXT3", 0x1A200013, squish::kDxt3, 16, true},
-                              {"DXT5", 0x1A200014, squish::kDxt5, 16, true}};
     std::printf("%-6s %-12s %10s %10s %10s %8s %8s %10s %10s\n", "format", "image", "squish", "ours",
                 "ours+dith", "ours%", "dith%", "squish MP/s", "ours MP/s");
     double total_squish[3] = {}, total_ours[3] = {}, total_dither[3] = {};
     const double megapixels = kSize * kSize / 1e6;
     for (int fi = 0; fi < 3; ++fi) {
-        const Format& f = formats[fi];
+        const Format& f = kFormats[fi];
         for (const Image& image : Images()) {
             std::vector<std::uint8_t> bytes(kSize * kSize * 4);
             for (std::uint32_t i = 0; i < kSize * kSize * 4; ++i) {
@@ -353,7 +346,7 @@ int main(int argc, char** argv) {
     for (int fi = 0; fi < 3; ++fi) {
         const double s = std::sqrt(total_squish[fi] / 4), o = std::sqrt(total_ours[fi] / 4),
                      d = std::sqrt(total_dither[fi] / 4);
-        std::printf("%-6s %-12s %10.3f %10.3f %10.3f %+7.1f%% %+7.1f%%\n", formats[fi].name, "all", s, o, d,
+        std::printf("%-6s %-12s %10.3f %10.3f %10.3f %+7.1f%% %+7.1f%%\n", kFormats[fi].name, "all", s, o, d,
                     100 * (o / s - 1), 100 * (d / s - 1));
     }
     if (road_repeats > 0) RoadFigures(road_repeats);
