@@ -87,7 +87,7 @@ class XfsValueBuilder {
         do {
             if (!NextElement(root)) return false;
         } while (root.attributes.size() != 2);
-        if (FindXfsStructByHash(structs_, root.attributes[1].value) != 0) return false;
+        if (StructOfHash(root.attributes[1].value) != 0) return false;
         AppendLe(1, 4);
         const std::size_t placeholder = out_.size();
         AppendLe(0, 4);
@@ -244,7 +244,8 @@ class XfsValueBuilder {
         return true;
     }
 
-    // FindXfsStructByHash through the table of hashes.
+    // The index of the first struct whose hash equals the number (automatic base: "0x"
+    // hexadecimal, a leading "0" octal), or -1.
     int StructOfHash(const std::string& number) const {
         const std::uint64_t hash = ParseUnsigned(number);
         if (hash > 0xFFFFFFFF) return -1;
@@ -264,14 +265,6 @@ class XfsValueBuilder {
 };
 
 }  // namespace
-
-int FindXfsStructByHash(const std::vector<XfsStructRecord>& structs, std::string_view number) {
-    const std::uint64_t hash = ParseUnsigned(std::string(number));
-    for (std::size_t i = 0; i < structs.size(); ++i) {
-        if (structs[i].hash == hash) return static_cast<int>(i);
-    }
-    return -1;
-}
 
 bool ReadXfsXml(std::string_view xml, const std::vector<XfsStructRecord>& structs,
                 const std::string& xml_path, const std::string& xfs_path, std::vector<std::uint8_t>& values,

@@ -12,10 +12,6 @@
 
 #include "arc_tool/converters/xfs/xfs_format.h"
 
-// The index of the first struct whose hash equals the number (automatic base: "0x" hexadecimal,
-// a leading "0" octal), or -1.
-int FindXfsStructByHash(const std::vector<XfsStructRecord>& structs, std::string_view number);
-
 // Builds the complete value block from the XML text into values. False when the XML does not fit
 // the structs; messages then holds what is reported (nothing for an element whose type differs
 // from its member's or a hash that no struct has). xml_path names the XML file, xfs_path the
