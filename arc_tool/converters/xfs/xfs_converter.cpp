@@ -77,17 +77,13 @@ bool ConvertTextToXfs(const std::string& path, const ToolSettings&) {
         const std::optional<FileBytes> text = ReadFileBytes(path + ".txt");
         if (!text) return false;
         XfsMessages messages;
-        XfsDefinitions definitions;
-        std::vector<std::uint8_t> values;
-        const bool built =
-            ReadXfsText(text->Text(), path + ".txt", definitions, messages) &&
-            ReadXfsXml(xml->Text(), definitions.structs, path + ".xml", path, values, messages);
-        const std::vector<std::uint8_t> head =
-            built ? LayOutXfsHead(definitions, messages) : std::vector<std::uint8_t>();
+        const std::optional<XfsRebuilt> rebuilt = RebuildXfs(text->Text(), xml->Text(), path, messages);
         LogMessages(messages);
-        if (!built) return false;
+        if (!rebuilt) return false;
         // The values follow the head straight from the buffer they were built in.
-        if (!WriteJoinedFile(path, head, values, OpenFailureWords::kErrorCouldNot)) return false;
+        if (!WriteJoinedFile(path, rebuilt->head, rebuilt->values, OpenFailureWords::kErrorCouldNot)) {
+            return false;
+        }
         LogMessage("Recreated %s from text file.\n", path.c_str());
         return true;
     } catch (const std::bad_alloc&) {

@@ -226,13 +226,13 @@ std::vector<std::uint8_t> LayOutXfsHead(const XfsDefinitions& definitions, XfsMe
     return file;
 }
 
-std::optional<std::vector<std::uint8_t>> RebuildXfs(std::string_view text, std::string_view xml,
-                                                    const std::string& path, XfsMessages& messages) {
+std::optional<XfsRebuilt> RebuildXfs(std::string_view text, std::string_view xml, const std::string& path,
+                                     XfsMessages& messages) {
     XfsDefinitions definitions;
     if (!ReadXfsText(text, path + ".txt", definitions, messages)) return std::nullopt;
-    std::vector<std::uint8_t> values;
-    if (!ReadXfsXml(xml, definitions.structs, path + ".xml", path, values, messages)) return std::nullopt;
-    std::vector<std::uint8_t> file = LayOutXfsHead(definitions, messages);
-    file.insert(file.end(), values.begin(), values.end());
+    XfsRebuilt file;
+    if (!ReadXfsXml(xml, definitions.structs, path + ".xml", path, file.values, messages))
+        return std::nullopt;
+    file.head = LayOutXfsHead(definitions, messages);
     return file;
 }

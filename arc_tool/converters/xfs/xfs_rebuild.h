@@ -29,8 +29,15 @@ bool ReadXfsText(std::string_view text, const std::string& text_path, XfsDefinit
 // multiple of 4.
 std::vector<std::uint8_t> LayOutXfsHead(const XfsDefinitions& definitions, XfsMessages& messages);
 
-// Text, XML and layout in one: the rebuilt file's bytes, or nothing (messages says why, when
-// anything is to be said). path is the XFS file's own path; its side files are path + ".txt"
-// and path + ".xml".
-std::optional<std::vector<std::uint8_t>> RebuildXfs(std::string_view text, std::string_view xml,
-                                                    const std::string& path, XfsMessages& messages);
+// A rebuilt file in its two pieces: the head (LayOutXfsHead) and the value block that follows it,
+// each as it was built.
+struct XfsRebuilt {
+    std::vector<std::uint8_t> head;
+    std::vector<std::uint8_t> values;
+};
+
+// Text, XML and layout in one: the rebuilt file, or nothing (messages says why, when anything is
+// to be said). path is the XFS file's own path; its side files are path + ".txt" and
+// path + ".xml".
+std::optional<XfsRebuilt> RebuildXfs(std::string_view text, std::string_view xml, const std::string& path,
+                                     XfsMessages& messages);

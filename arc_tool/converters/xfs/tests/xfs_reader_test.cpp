@@ -221,7 +221,7 @@ TEST(XfsReader, NestingIsLimited) {
     ASSERT_TRUE(ReadXfsDefinitions(deep, false, "x", definitions, messages));
     std::string xml;
     ASSERT_EQ(WriteXfsXml(definitions, deep, false, "x", xml, messages), XfsXmlStatus::kWritten);
-    EXPECT_EQ(RebuildXfs(XfsText(definitions), xml, "p", messages), deep);
+    EXPECT_EQ(Joined(RebuildXfs(XfsText(definitions), xml, "p", messages)), deep);
     EXPECT_TRUE(messages.empty());
 
     const Outcome too_deep = Convert(Build(NestedFile(5000)));

@@ -2,6 +2,7 @@
 // of structs and names, and XML that cannot be read.
 #include <gtest/gtest.h>
 
+#include "arc_tool/converters/xfs/tests/xfs_test_files.h"
 #include "arc_tool/converters/xfs/xfs_rebuild.h"
 #include "arc_tool/converters/xfs/xml_text.h"
 
@@ -39,7 +40,7 @@ TEST(XfsTextPieces, MembersAreCountedUpToTheNextSection) {
 std::optional<std::vector<std::uint8_t>> RebuildFromText(const std::string& header,
                                                          const std::string& sections, XfsMessages& messages) {
     const std::string text = "XFS (v1)\r\n" + header + sections;
-    return RebuildXfs(text, "<class name=\"XFS\" type=\"1\"></class>", "p", messages);
+    return xfs_test::Joined(RebuildXfs(text, "<class name=\"XFS\" type=\"1\"></class>", "p", messages));
 }
 
 TEST(XfsRebuildLayout, HeaderAndStructRecordsByVersion) {

@@ -32,7 +32,7 @@ SideTexts ToSideTexts(const std::vector<std::uint8_t>& data, bool wide = false) 
 std::optional<std::vector<std::uint8_t>> Rebuild(const std::string& text, const std::string& xml,
                                                  XfsMessages* messages = nullptr) {
     XfsMessages local;
-    return RebuildXfs(text, xml, "p", messages ? *messages : local);
+    return Joined(RebuildXfs(text, xml, "p", messages ? *messages : local));
 }
 
 TEST(XfsRoundTrip, EveryVersionRebuildsTheSameBytes) {

@@ -1,13 +1,16 @@
 // XFS files built byte by byte for the tests, laid out by hand from the format's description and
-// independently of the converter's own writer.
+// independently of the converter's own writer; and the rebuilt file whole, to compare with them.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "arc_tool/converters/xfs/xfs_rebuild.h"
 
 namespace xfs_test {
 
@@ -282,6 +285,14 @@ inline File LargeFile() {
                           }
                       })
                       .data;
+    return file;
+}
+
+// The rebuilt file's head and values joined, or nothing when it was not rebuilt.
+inline std::optional<std::vector<std::uint8_t>> Joined(const std::optional<XfsRebuilt>& rebuilt) {
+    if (!rebuilt) return std::nullopt;
+    std::vector<std::uint8_t> file = rebuilt->head;
+    file.insert(file.end(), rebuilt->values.begin(), rebuilt->values.end());
     return file;
 }
 
