@@ -40,6 +40,25 @@ void ConvertXboxTexToTgaFiles(const std::string& resource, std::span<const std::
                        [&] { return ConvertXboxTexToTga(data, name, folder, tool); });
 }
 
+void ConvertTexToDdsFiles(const std::string& resource, std::span<const std::uint8_t> data,
+                          const std::string& folder, const std::string& name, bool big_endian) {
+    const ToolSettings& tool = Tool();
+    ConvertToSideFiles(resource, TexDdsSideFiles(folder, name, tool),
+                       [&] { return ConvertTexToDds(data, folder, name, big_endian, tool); });
+}
+
+void ConvertGmdToTextFile(const std::string& resource, const std::string& name, const std::string& folder,
+                          std::span<const std::uint8_t> data) {
+    ConvertToSideFiles(resource, GmdSideFiles(folder, name),
+                       [&] { return ConvertGmdToText(name, folder, data, Tool()); });
+}
+
+void ConvertXfsToTextFiles(const std::string& resource, const std::string& name, const std::string& ext,
+                           const std::string& folder, std::span<const std::uint8_t> data) {
+    ConvertToSideFiles(resource, XfsSideFiles(folder, name, ext),
+                       [&] { return ConvertXfsToText(name, ext, folder, data, Tool()); });
+}
+
 // ITL data shorter than the list's header are refused before the converter reads them.
 void ConvertItlToTextFiles(const std::string& resource, const std::string& name,
                            std::span<const std::uint8_t> data, const std::string& folder) {
@@ -55,24 +74,20 @@ void ConvertItlToTextFiles(const std::string& resource, const std::string& name,
 }  // namespace
 
 void RunExtractionConverters(std::span<const std::uint8_t> data, const ArcEntry& entry,
-                             const std::string& folder, const std::string& ext_text) {
+                             const std::string& folder, const std::string& ext_text,
+                             const std::string& resource) {
     const ToolSettings& tool = Tool();
     const std::string& name = entry.Path;
     const bool pc = tool.platform == kPlatformPc;
-    // The entry as extracted: the resource that the side files belong to.
-    const std::string resource = JoinToolPath(folder, ext_text.empty() ? name : name + "." + ext_text);
     if (EqualsIgnoreCase(ext_text, "gmd")) {
         if (!tool.convertGmd) return;
-        ConvertToSideFiles(resource, GmdSideFiles(folder, name),
-                           [&] { return ConvertGmdToText(name, folder, data, tool); });
+        ConvertGmdToTextFile(resource, name, folder, data);
     } else if (EqualsIgnoreCase(ext_text, "tex")) {
         if (!tool.convertTex) return;
         if (tool.platform == kPlatformXbox) {
             ConvertXboxTexToTgaFiles(resource, data, name, folder);
         } else {
-            ConvertToSideFiles(resource, TexDdsSideFiles(folder, name, tool), [&] {
-                return ConvertTexToDds(data, folder, name, tool.platform == kPlatformPs3, tool);
-            });
+            ConvertTexToDdsFiles(resource, data, folder, name, tool.platform == kPlatformPs3);
         }
     } else if (EqualsIgnoreCase(ext_text, "pla")) {
         if (pc && tool.convertPla) ConvertXboxTexToTgaFiles(resource, data, name, folder);
@@ -84,8 +99,7 @@ void RunExtractionConverters(std::span<const std::uint8_t> data, const ArcEntry&
         if (pc && tool.convertItl) ConvertItlToTextFiles(resource, name, data, folder);
     } else if (StartsWith(data, kXfsMagic)) {
         if (!tool.convertXfs) return;
-        ConvertToSideFiles(resource, XfsSideFiles(folder, name, ext_text),
-                           [&] { return ConvertXfsToText(name, ext_text, folder, data, tool); });
+        ConvertXfsToTextFiles(resource, name, ext_text, folder, data);
     } else if (StartsWith(data, kLotMagic)) {
         if (!tool.convertLot) return;
         ConvertToSideFiles(resource, LotSideFiles(folder, name, ext_text),
@@ -143,8 +157,7 @@ void RunSingleFileConverter(const std::string& type, const std::string& base, co
         ConvertDdsToTex(base, base + ".tex", tool.platform == kPlatformPs3, tool);
     } else if (type == "gmd") {
         platform_if_undefined(kPlatformPc);
-        ConvertToSideFiles(resource, GmdSideFiles(no_folder, base),
-                           [&] { return ConvertGmdToText(base, no_folder, data, tool); });
+        ConvertGmdToTextFile(resource, base, no_folder, data);
     } else if (type == "txt" && magic == kGmdTextMagic) {
         platform_if_undefined(kPlatformPc);
         ConvertTextToGmd(base, base + ".gmd", tool);
@@ -152,15 +165,13 @@ void RunSingleFileConverter(const std::string& type, const std::string& base, co
         platform_if_undefined(kPlatformPc);
         if (magic == kTexMagic) {
             if (tool.platform == kPlatformPs3 || tool.platform == kPlatformXbox) tool.platform = kPlatformPc;
-            ConvertToSideFiles(resource, TexDdsSideFiles(no_folder, base, tool),
-                               [&] { return ConvertTexToDds(data, no_folder, base, false, tool); });
+            ConvertTexToDdsFiles(resource, data, no_folder, base, false);
         } else if (magic == kBigEndianTexMagic) {
             if (tool.platform == kPlatformPc || tool.platform == kPlatform3ds) tool.platform = kPlatformXbox;
             if (tool.platform == kPlatformXbox) {
                 ConvertXboxTexToTgaFiles(resource, data, base, no_folder);
             } else {
-                ConvertToSideFiles(resource, TexDdsSideFiles(no_folder, base, tool),
-                                   [&] { return ConvertTexToDds(data, no_folder, base, true, tool); });
+                ConvertTexToDdsFiles(resource, data, no_folder, base, true);
             }
         } else {
             LogMessage("This is not a valid TEX file.\n");
@@ -170,8 +181,7 @@ void RunSingleFileConverter(const std::string& type, const std::string& base, co
         if (magic != kPlaMagic) LogMessage("This is not a valid PLA file.\n");
     } else if (type == "xfs" || magic == kXfsMagic) {
         tool.platform = kPlatformPc;
-        ConvertToSideFiles(resource, XfsSideFiles(no_folder, base, type),
-                           [&] { return ConvertXfsToText(base, type, no_folder, data, tool); });
+        ConvertXfsToTextFiles(resource, base, type, no_folder, data);
     } else if (type == "spkg") {
         tool.platform = kPlatformPc;
     } else if (type == "itl") {

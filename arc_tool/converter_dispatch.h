@@ -10,9 +10,11 @@
 #include "arc_tool/arc_format.h"
 
 // Extraction: called for each entry after decompression and before its data are written. The
-// extension text is the mapped extension or the 8 hex digits of the type hash.
+// extension text is the mapped extension or the 8 hex digits of the type hash; resource is the
+// entry's path as extracted, which the side files belong to.
 void RunExtractionConverters(std::span<const std::uint8_t> data, const ArcEntry& entry,
-                             const std::string& folder, const std::string& ext_text);
+                             const std::string& folder, const std::string& ext_text,
+                             const std::string& resource);
 
 // Counters of the files that the before-packing step rebuilt.
 enum ConvertedKind : int {

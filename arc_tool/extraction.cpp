@@ -303,7 +303,7 @@ EntryResult ExtractEntry(ArchiveReading& reading, const ArcEntry& entry, const s
         // The stored bytes are not needed any more; a converter may need the room.
         stored_bytes.reset();
     }
-    if (!decoded.failed) RunExtractionConverters(decoded.data, entry, folder, ext);
+    if (!decoded.failed) RunExtractionConverters(decoded.data, entry, folder, ext, path);
     if (!file.Write(decoded.data) || !file.Finish()) {
         LogMessage("Error: Couldn't write %s: %s\n", path.c_str(), file.Error().c_str());
         return EntryResult::notWritten;
