@@ -64,10 +64,13 @@ struct ToolSettings {
     std::string archiveName;
     std::string folderName;
     std::string fileOrderPath;
-    // The side files that the converters wrote in this run, each by its key (the file-system
-    // form, case-folded where names ignore case), with the resource it was written for (see
-    // converters/converter_files.h).
-    std::map<std::string, std::string> sideFilesWritten;
+    // The side files that the converters wrote in this run, each by its key (platform's
+    // file_name_key), with the resource it was written for (see converters/converter_files.h).
+    struct SideFileResource {
+        std::string key;   // the resource's file_name_key: one file, one key
+        std::string path;  // as the messages name it
+    };
+    std::map<std::string, SideFileResource> sideFilesWritten;
     std::FILE* logFile = nullptr;
     bool logOpen = false;
     bool defaultsApplied = false;

@@ -9,7 +9,6 @@
 #include "arc_tool/file_io.h"
 #include "arc_tool/file_paths.h"
 #include "arc_tool/log.h"
-#include "arc_tool/text_bytes.h"
 #include "arc_tool/tool_settings.h"
 #include "platform/platform.h"
 
@@ -31,17 +30,15 @@ const char* OpenFailurePrefix(OpenFailureWords words) {
     return "Error: Couldn't open ";
 }
 
-// Two path texts name one file when their keys are equal: the file-system form, in lower case
-// where the file system ignores letter case.
-std::string RunFileKey(const std::string& path) {
-    std::string key = platform::from_path(FsPath(path).lexically_normal());
-    if constexpr (platform::is_windows) key = ToLowerAscii(key);
-    return key;
+// Two path texts name one file when their keys are equal.
+std::string FileKey(const std::string& path) {
+    return platform::file_name_key(FsPath(path));
 }
 
 // The resource whose converter runs inside ConvertToSideFiles.
 struct SideFileTurn {
     const std::string& resource;
+    const std::string resourceKey;
     const std::vector<std::string>& sideFiles;
     bool checked = false;
     bool refused = false;
@@ -51,10 +48,10 @@ SideFileTurn* current_turn = nullptr;
 // False, with the "Error: " line, when path was written in this run for another resource.
 bool IsFreeForTurn(const SideFileTurn& turn, const std::string& path) {
     const auto& written = Tool().sideFilesWritten;
-    const auto found = written.find(RunFileKey(path));
-    if (found == written.end() || RunFileKey(found->second) == RunFileKey(turn.resource)) return true;
+    const auto found = written.find(FileKey(path));
+    if (found == written.end() || found->second.key == turn.resourceKey) return true;
     LogMessage("Error: %s was already written for %s. Skipping conversion of %s.\n", path.c_str(),
-               found->second.c_str(), turn.resource.c_str());
+               found->second.path.c_str(), turn.resource.c_str());
     return false;
 }
 
@@ -62,7 +59,7 @@ bool IsFreeForTurn(const SideFileTurn& turn, const std::string& path) {
 void RemoveSideFilesOfEarlierRuns(const std::vector<std::string>& side_files) {
     const auto& written = Tool().sideFilesWritten;
     for (const std::string& path : side_files) {
-        if (written.contains(RunFileKey(path))) continue;
+        if (written.contains(FileKey(path))) continue;
         const std::filesystem::path fs_path = FsPath(path);
         std::error_code error;
         const std::filesystem::file_status status = std::filesystem::symlink_status(fs_path, error);
@@ -152,7 +149,7 @@ bool WriteWholeFile(const std::string& path, std::string_view text, OpenFailureW
 
 bool ConvertToSideFiles(const std::string& resource, const std::vector<std::string>& side_files,
                         const std::function<bool()>& convert) {
-    SideFileTurn turn{resource, side_files};
+    SideFileTurn turn{resource, FileKey(resource), side_files};
     struct TurnScope {
         explicit TurnScope(SideFileTurn& turn) { current_turn = &turn; }
         ~TurnScope() { current_turn = nullptr; }
@@ -162,35 +159,35 @@ bool ConvertToSideFiles(const std::string& resource, const std::vector<std::stri
     return converted;
 }
 
-bool ClaimSideFile(const std::string& path) {
+bool ClaimSideFiles() {
     SideFileTurn* turn = current_turn;
     if (turn == nullptr) return true;
     // All side files are checked before the first is written: a resource gets all or none.
     if (!turn->checked) {
         turn->checked = true;
-        for (const std::string& side_file : turn->sideFiles) {
-            if (!IsFreeForTurn(*turn, side_file)) {
-                turn->refused = true;
-                break;
-            }
-        }
+        turn->refused = !std::all_of(turn->sideFiles.begin(), turn->sideFiles.end(),
+                                     [turn](const std::string& path) { return IsFreeForTurn(*turn, path); });
     }
-    if (turn->refused || !IsFreeForTurn(*turn, path)) {
-        turn->refused = true;
-        return false;
-    }
-    return true;
+    return !turn->refused;
 }
 
 void SideFileWritten(const std::string& path) {
-    if (current_turn != nullptr) Tool().sideFilesWritten[RunFileKey(path)] = current_turn->resource;
+    if (current_turn != nullptr) {
+        Tool().sideFilesWritten[FileKey(path)] = {current_turn->resourceKey, current_turn->resource};
+    }
+}
+
+bool WriteSideFileWith(const std::string& path, OpenFailureWords words,
+                       const std::function<WriteStep(OutputFile&)>& write) {
+    if (!ClaimSideFiles() || !WriteFileWith(path, words, write)) return false;
+    SideFileWritten(path);
+    return true;
 }
 
 bool WriteSideFile(const std::string& path, std::span<const std::uint8_t> bytes, OpenFailureWords words) {
-    if (!ClaimSideFile(path)) return false;
-    if (!WriteWholeFile(path, bytes, words)) return false;
-    SideFileWritten(path);
-    return true;
+    return WriteSideFileWith(path, words, [&](OutputFile& file) {
+        return file.Write(bytes) ? WriteStep::kDone : WriteStep::kWriteFailed;
+    });
 }
 
 bool WriteSideFile(const std::string& path, std::string_view text, OpenFailureWords words) {
@@ -198,55 +195,26 @@ bool WriteSideFile(const std::string& path, std::string_view text, OpenFailureWo
                          words);
 }
 
-namespace {
-
-// Text is handed to the file in pieces of about this size.
-constexpr std::size_t kStreamBlock = std::size_t{1} << 20;
-
-}  // namespace
-
 StreamedFile::StreamedFile(const std::string& path, OpenFailureWords words)
-    : path_(path), words_(words), file_(std::in_place, path) {}
+    : path_(path), words_(words), file_(path) {}
 
 bool StreamedFile::Open() {
-    opened_ = file_->Open();
-    if (opened_) buffer_.reserve(kStreamBlock);
+    opened_ = file_.Open();
     return opened_;
 }
 
 bool StreamedFile::Append(std::string_view text) {
-    if (!opened_) return file_.has_value();
-    if (write_failed_) return false;
-    if (buffer_.size() + text.size() > kStreamBlock) {
-        if (!Flush()) return false;
-        if (text.size() >= kStreamBlock) {
-            write_failed_ = !file_->Write(text);
-            return !write_failed_;
-        }
-    }
-    buffer_.append(text);
-    return true;
-}
-
-bool StreamedFile::Flush() {
-    if (!buffer_.empty() && !file_->Write(buffer_)) write_failed_ = true;
-    buffer_.clear();
+    if (!opened_) return true;
+    if (!write_failed_) write_failed_ = !file_.Write(text);
     return !write_failed_;
 }
 
 bool StreamedFile::Finish() {
-    if (!file_) return false;
     if (!opened_) {
         LogMessage("%s%s for writing.\n", OpenFailurePrefix(words_), path_.c_str());
         return false;
     }
-    if (!write_failed_ && Flush() && file_->Finish()) return true;
-    LogMessage("Error: Couldn't write %s: %s\n", path_.c_str(), file_->Error().c_str());
+    if (!write_failed_ && file_.Finish()) return true;
+    LogMessage("Error: Couldn't write %s: %s\n", path_.c_str(), file_.Error().c_str());
     return false;
-}
-
-void StreamedFile::Abandon() {
-    file_.reset();
-    opened_ = false;
-    buffer_.clear();
 }

@@ -67,34 +67,30 @@ bool WriteWholeFile(const std::string& path, std::string_view text, OpenFailureW
 bool WriteJoinedFile(const std::string& path, std::span<const std::uint8_t> head,
                      std::span<const std::uint8_t> tail, OpenFailureWords words);
 
-// A side file or rebuilt resource written as it is made, through a buffer, with the guarantees of
-// WriteWholeFile: nothing counts as written before Finish() succeeds, and a failed or abandoned
-// file leaves path as it was. A file that cannot be created takes what is appended and lets it go,
-// so that the writer runs to its end; Finish() then reports the failure. After a failed write
-// Append() returns false, so that the writer can stop.
+// A side file or rebuilt resource written as it is made, with the guarantees of WriteWholeFile:
+// nothing counts as written before Finish() succeeds, and a failed file, or one that is never
+// finished, leaves path as it was. Each piece goes to the file as it is appended, so the writer
+// hands it pieces of a size worth a write. A file that cannot be created takes what is appended
+// and lets it go, so that the writer runs to its end; Finish() then reports the failure. After a
+// failed write Append() returns false, so that the writer can stop.
 class StreamedFile {
   public:
     StreamedFile(const std::string& path, OpenFailureWords words);
     // False when the file cannot be opened (reported by Finish() in the converter's words).
     bool Open();
     bool Append(std::string_view text);
-    // Writes what is left and puts the file in place; on failure logs
-    // "Error: Couldn't write <path>: <cause>" and leaves path as it was.
+    // Puts the file in place; on failure logs "Error: Couldn't write <path>: <cause>" and leaves
+    // path as it was.
     bool Finish();
     // True once a write has failed (not for a file that could not be created).
     bool WriteFailed() const { return write_failed_; }
-    // Lets the new file go; path is left as it was.
-    void Abandon();
 
   private:
-    bool Flush();
-
     std::string path_;
     OpenFailureWords words_;
-    std::optional<OutputFile> file_;
+    OutputFile file_;
     bool opened_ = false;
     bool write_failed_ = false;
-    std::string buffer_;
 };
 
 // Side files: what a converter writes beside a resource while an archive is extracted, or beside
@@ -112,11 +108,15 @@ class StreamedFile {
 bool ConvertToSideFiles(const std::string& resource, const std::vector<std::string>& side_files,
                         const std::function<bool()>& convert);
 
-// For a converter that writes a side file itself: ClaimSideFile before opening it (false, with
-// the "Error: " line, when the rules above refuse it), SideFileWritten once it is complete.
-bool ClaimSideFile(const std::string& path);
+// For a converter that writes a side file itself: ClaimSideFiles before opening it (false, with
+// the "Error: " line, when the rules above refuse the resource's side files: all of them are
+// checked at the first claim), SideFileWritten once it is complete.
+bool ClaimSideFiles();
 void SideFileWritten(const std::string& path);
 
-// WriteWholeFile for a side file; inside ConvertToSideFiles it keeps to the rules above.
+// WriteFileWith and WriteWholeFile for a side file; inside ConvertToSideFiles they keep to the
+// rules above.
+bool WriteSideFileWith(const std::string& path, OpenFailureWords words,
+                       const std::function<WriteStep(OutputFile&)>& write);
 bool WriteSideFile(const std::string& path, std::span<const std::uint8_t> bytes, OpenFailureWords words);
 bool WriteSideFile(const std::string& path, std::string_view text, OpenFailureWords words);

@@ -85,8 +85,7 @@ bool ConvertGmdToText(const std::string& name, const std::string& folder, std::s
     }
     const std::string path = GmdSideFiles(folder, name)[0];
     CreateFoldersOfPath(path);
-    if (!ClaimSideFile(path)) return false;
-    const bool written = WriteFileWith(path, OpenFailureWords::kCouldNot, [&](OutputFile& file) {
+    const bool written = WriteSideFileWith(path, OpenFailureWords::kCouldNot, [&](OutputFile& file) {
         bool ok = true;
         GmdTextStream out([&](std::string_view piece) { ok = ok && file.Write(piece); });
         WriteGmdText(data, big_endian, tool.simpleGmd, out);
@@ -94,7 +93,6 @@ bool ConvertGmdToText(const std::string& name, const std::string& folder, std::s
         return ok ? WriteStep::kDone : WriteStep::kWriteFailed;
     });
     if (!written) return false;
-    SideFileWritten(path);
     if (result.status == GmdTextStatus::kBadLanguage) {
         // The text stays as far as it was written: it ends after "LANGUAGE=".
         LogMessage("Invalid language value found in GMD. Text file conversion for %s failed.\n",

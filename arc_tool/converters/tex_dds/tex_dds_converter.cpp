@@ -55,11 +55,12 @@ bool ConvertTexToDds(std::span<const std::uint8_t> data, const std::string& fold
     }
     const std::vector<std::string> side_files = TexDdsSideFiles(folder, name, tool);
     const std::string& dds_path = side_files[0];
-    if (!ClaimSideFile(dds_path)) return false;
-    if (!WriteJoinedFile(dds_path, converted.ddsHeader, converted.levelData, OpenFailureWords::kErrorCouldnt)) {
-        return false;
-    }
-    SideFileWritten(dds_path);
+    const bool written = WriteSideFileWith(dds_path, OpenFailureWords::kErrorCouldnt, [&](OutputFile& file) {
+        // The image data follow the header straight from the buffer they were made in.
+        return file.Write(converted.ddsHeader) && file.Write(converted.levelData) ? WriteStep::kDone
+                                                                                  : WriteStep::kWriteFailed;
+    });
+    if (!written) return false;
     LogMessage("Wrote %s\n", dds_path.c_str());
     const std::string& text_path = side_files[1];
     if (!WriteSideFile(text_path, converted.infoText, OpenFailureWords::kErrorCouldnt)) return false;

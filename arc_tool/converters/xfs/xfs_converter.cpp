@@ -1,15 +1,12 @@
 #include "arc_tool/converters/xfs/xfs_converter.h"
 
-#include <filesystem>
 #include <new>
 #include <string_view>
 
 #include "arc_tool/converters/converter_files.h"
 #include "arc_tool/converters/xfs/xfs_reader.h"
 #include "arc_tool/converters/xfs/xfs_rebuild.h"
-#include "arc_tool/converters/xfs/xfs_xml_reader.h"
 #include "arc_tool/converters/xfs/xfs_xml_writer.h"
-#include "arc_tool/file_paths.h"
 #include "arc_tool/log.h"
 
 namespace {
@@ -28,7 +25,7 @@ bool WriteSideFiles(const std::string& name, const std::string& ext, const std::
     }
     const std::vector<std::string> side_files = XfsSideFiles(folder, name, ext);
     const std::string &text_path = side_files[0], &xml_path = side_files[1];
-    if (!ClaimSideFile(xml_path)) return false;
+    if (!ClaimSideFiles()) return false;
     // The XML goes to its file as it is made; it is put in place only after the text.
     StreamedFile xml(xml_path, OpenFailureWords::kErrorCouldNot);
     xml.Open();
@@ -39,13 +36,9 @@ bool WriteSideFiles(const std::string& name, const std::string& ext, const std::
     if (status == XfsXmlStatus::kDamaged) return false;
 
     if (!WriteSideFile(text_path, XfsText(definitions), OpenFailureWords::kErrorCouldNot)) return false;
-    if (status != XfsXmlStatus::kWritten && !xml.WriteFailed()) {
-        // No XML beside the new text: one left from an earlier extraction would not match it.
-        xml.Abandon();
-        std::error_code ignored;
-        std::filesystem::remove(FsPath(xml_path), ignored);
-        return false;
-    }
+    // Without an XML the conversion fails, so that ConvertToSideFiles removes one left from an
+    // earlier extraction: it would not match the new text.
+    if (status != XfsXmlStatus::kWritten && !xml.WriteFailed()) return false;
     if (!xml.Finish()) return false;
     SideFileWritten(xml_path);
     LogMessage("Wrote %s\n", xml_path.c_str());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "arc_tool/converters/converter_files.h"
 #include "arc_tool/converters/xfs/tests/xfs_test_files.h"
 #include "arc_tool/converters/xfs/xfs_converter.h"
 #include "arc_tool/tests/tool_test_support.h"
@@ -21,6 +22,15 @@ class XfsConverterFiles : public ToolTest {
         testing::internal::CaptureStdout();
         const bool converted = ConvertXfsToText(name, ext, folder, data, Tool());
         if (result) *result = converted;
+        return testing::internal::GetCapturedStdout();
+    }
+    // As the converter dispatch runs it: for the resource folder\name.ext, through
+    // ConvertToSideFiles, which removes the side files of an earlier run when it fails.
+    std::string ToTextFiles(const std::string& name, const std::string& ext, const std::string& folder,
+                            const std::vector<std::uint8_t>& data, bool* result) {
+        testing::internal::CaptureStdout();
+        *result = ConvertToSideFiles(JoinToolPath(folder, name + "." + ext), XfsSideFiles(folder, name, ext),
+                                     [&] { return ConvertXfsToText(name, ext, folder, data, Tool()); });
         return testing::internal::GetCapturedStdout();
     }
     std::string ToXfs(const std::string& path, bool* result) {
@@ -82,7 +92,7 @@ TEST_F(XfsConverterFiles, ValuesWithoutXmlFormKeepTheTextAndRemoveAnOldXml) {
     file.values = Values().Root([](Values& v) { v.U32(1).F32(0).F32(0).F32(0).F32(1); }).data;
     WriteBytes("foo.xfs.xml", {'o', 'l', 'd'});
     bool converted = true;
-    const std::string log = ToText("foo", "xfs", "", Build(file), &converted);
+    const std::string log = ToTextFiles("foo", "xfs", "", Build(file), &converted);
     EXPECT_FALSE(converted);
     EXPECT_EQ(log, "Error: Unsupported XFS variable type \"quaternion\" in file foo at position 76\n");
     EXPECT_TRUE(fs::exists("foo.xfs.txt"));
