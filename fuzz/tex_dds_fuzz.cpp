@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "arc_tool/converters/tex_dds/tex_dds_conversion.h"
 #include "arc_tool/converters/tex_dds/tex_info_text.h"
@@ -15,16 +16,17 @@ void Check(bool condition) {
 }
 
 void TexBackFromDds(const TexToDdsResult& converted, int layout, bool big_endian) {
+    const std::vector<std::uint8_t> dds = converted.Dds();
     if (layout == kTexLayoutRe5) {
         TexHeaderRe5 header;
         Check(ParseTexInfoText(converted.infoText, layout, &header, nullptr));
-        const DdsToTexResult back = BuildTexRe5FromDds(header, converted.dds, big_endian, "f.dds", "f.tex");
-        Check(!back.ok || back.tex.size() >= converted.dds.size() - kDdsHeaderSize);
+        const DdsToTexResult back = BuildTexRe5FromDds(header, dds, big_endian, "f.dds", "f.tex");
+        Check(!back.ok || back.Tex().size() >= dds.size() - kDdsHeaderSize);
     } else {
         TexHeaderRe6 header;
         Check(ParseTexInfoText(converted.infoText, layout, nullptr, &header));
-        const DdsToTexResult back = BuildTexRe6FromDds(header, converted.dds, big_endian, "f.dds", "f.tex");
-        Check(!back.ok || back.tex.size() >= converted.dds.size() - kDdsHeaderSize);
+        const DdsToTexResult back = BuildTexRe6FromDds(header, dds, big_endian, "f.dds", "f.tex");
+        Check(!back.ok || back.Tex().size() >= dds.size() - kDdsHeaderSize);
     }
 }
 
@@ -36,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (bool big_endian : {false, true}) {
             const TexToDdsResult converted = ConvertTexBytesToDds(bytes, big_endian, layout, "f");
             if (converted.outcome != TexToDdsResult::Outcome::kConverted) continue;
-            Check(converted.dds.size() >= kDdsHeaderSize && converted.dds.size() - kDdsHeaderSize <= size);
+            Check(converted.levelData.size() <= size);
             TexBackFromDds(converted, layout, big_endian);
         }
     }

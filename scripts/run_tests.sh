@@ -19,6 +19,14 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
+# The fuzz targets need clang, which the set-up script does not install: where it is at hand,
+# they are built, so that they keep up with the code they drive.
+if command -v clang++ >/dev/null; then
+  step "fuzz targets (built, not run)"
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$jobs"
+fi
+
 step "Windows programs (32-bit)"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
