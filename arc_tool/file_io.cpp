@@ -50,7 +50,8 @@ bool OutputFile::Open() {
     if (new_file_.open()) return true;
     if (!new_file_.existed()) return false;
     replacement_.emplace(path_);
-    // A target that may not be written is refused now, as opening it for writing would be.
+    // A target that may not be written is refused now, as opening it for writing would be; the
+    // replacement's open() then does not ask again.
     if (!replacement_->target_writable()) return false;
     // While the new bytes equal the old file's, nothing is made: the new file beside it is made
     // at the first byte that differs.

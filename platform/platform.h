@@ -165,10 +165,11 @@ class FileReplacement {
     FileReplacement& operator=(const FileReplacement&) = delete;
 
     // Creates the new file beside the target. A target that exists but may not be written is
-    // refused here, as writing it in place would be.
+    // refused here, as writing it in place would be; once target_writable() has passed, open()
+    // trusts it and does not ask again.
     bool open();
     // The check open() makes first: false (with error()) when the target exists but may not be
-    // written.
+    // written. A caller that must refuse such a target before it opens asks this itself.
     bool target_writable();
     bool write(const void* bytes, std::size_t size);
     // Writes over bytes already written, from offset; later write() calls go on where they were.
@@ -187,6 +188,7 @@ class FileReplacement {
     std::filesystem::path target_;
     State* state_;  // the new file while it is written
     std::string error_;
+    bool found_writable_ = false;  // target_writable() has passed
 };
 
 // Replacements that become durable together. Each new file handed over by

@@ -45,17 +45,19 @@ FileReplacement::~FileReplacement() {
 
 bool FileReplacement::target_writable() {
     // Asked in this order, a writable target costs one call.
-    if (::access(target_.c_str(), W_OK) == 0) return true;
-    const int error_number = errno;
-    if (::access(target_.c_str(), F_OK) != 0) return true;  // not there: nothing is refused
-    error_ = posix::error_text(error_number);
-    return false;
+    found_writable_ = ::access(target_.c_str(), W_OK) == 0;
+    if (!found_writable_) {
+        const int error_number = errno;
+        found_writable_ = ::access(target_.c_str(), F_OK) != 0;  // not there: nothing is refused
+        if (!found_writable_) error_ = posix::error_text(error_number);
+    }
+    return found_writable_;
 }
 
 bool FileReplacement::open() {
     abandon();
     error_.clear();
-    if (!target_writable()) return false;
+    if (!found_writable_ && !target_writable()) return false;
     struct stat existing {};
     const bool exists = ::stat(target_.c_str(), &existing) == 0;
     const std::string stem = target_.filename().native();

@@ -24,17 +24,15 @@ FileReplacement::~FileReplacement() {
 
 bool FileReplacement::target_writable() {
     const DWORD attributes = ::GetFileAttributesW(target_.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        error_ = win32::error_text(ERROR_ACCESS_DENIED);
-        return false;
-    }
-    return true;
+    found_writable_ = attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+    if (!found_writable_) error_ = win32::error_text(ERROR_ACCESS_DENIED);
+    return found_writable_;
 }
 
 bool FileReplacement::open() {
     abandon();
     error_.clear();
-    if (!target_writable()) return false;
+    if (!found_writable_ && !target_writable()) return false;
     const std::wstring stem = target_.filename().native();
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::filesystem::path candidate = target_;
