@@ -59,19 +59,26 @@ bool OutputFile::Open() {
     return replacement_->open();
 }
 
-bool OutputFile::SameAsOld(std::span<const std::uint8_t> bytes) {
-    if (old_.Size() - compared_ < bytes.size()) return false;
-    std::vector<std::uint8_t> old_bytes(std::min<std::size_t>(bytes.size(), kComparedPiece));
-    for (std::size_t done = 0; done < bytes.size();) {
+template <typename Use>
+bool OutputFile::ReadOld(std::uint64_t offset, std::uint64_t length, Use use) {
+    for (std::uint64_t done = 0; done < length;) {
         const std::span<std::uint8_t> piece =
-            std::span(old_bytes).first(std::min(old_bytes.size(), bytes.size() - done));
-        if (!old_.ReadAt(compared_ + done, piece) ||
-            !std::equal(piece.begin(), piece.end(), bytes.begin() + static_cast<std::ptrdiff_t>(done)))
+            old_bytes_.Get(static_cast<std::size_t>(std::min<std::uint64_t>(length - done, kComparedPiece)));
+        if (!old_.ReadAt(offset + done, piece) || !use(std::span<const std::uint8_t>(piece), done))
             return false;
         done += piece.size();
     }
-    compared_ += bytes.size();
     return true;
+}
+
+bool OutputFile::SameAsOld(std::span<const std::uint8_t> bytes) {
+    if (old_.Size() - compared_ < bytes.size()) return false;
+    const bool same =
+        ReadOld(compared_, bytes.size(), [bytes](std::span<const std::uint8_t> piece, std::uint64_t done) {
+            return std::equal(piece.begin(), piece.end(), bytes.begin() + static_cast<std::ptrdiff_t>(done));
+        });
+    if (same) compared_ += bytes.size();
+    return same;
 }
 
 bool OutputFile::WriteComparedBytes() {
@@ -79,25 +86,19 @@ bool OutputFile::WriteComparedBytes() {
         old_.Close();
         return false;
     }
-    std::vector<std::uint8_t> old_bytes(
-        static_cast<std::size_t>(std::min<std::uint64_t>(compared_, kComparedPiece)));
-    for (std::uint64_t done = 0; done < compared_;) {
-        const auto length =
-            static_cast<std::size_t>(std::min<std::uint64_t>(old_bytes.size(), compared_ - done));
-        const std::span<std::uint8_t> piece = std::span(old_bytes).first(length);
-        if (!old_.ReadAt(done, piece)) {
-            error_ = std::make_error_code(std::errc::io_error).message();
-            replacement_->abandon();
-            old_.Close();
-            return false;
-        }
-        if (!replacement_->write(piece.data(), piece.size())) {
-            old_.Close();
-            return false;
-        }
-        done += piece.size();
-    }
+    bool written = true;
+    const bool read =
+        ReadOld(0, compared_, [this, &written](std::span<const std::uint8_t> piece, std::uint64_t) {
+            written = replacement_->write(piece.data(), piece.size());
+            return written;
+        });
     old_.Close();
+    if (!written) return false;
+    if (!read) {
+        error_ = std::make_error_code(std::errc::io_error).message();
+        replacement_->abandon();
+        return false;
+    }
     return true;
 }
 

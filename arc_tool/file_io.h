@@ -34,6 +34,17 @@ class InputFile {
     std::uint64_t position_ = kUnknown;
 };
 
+// A byte buffer that grows on demand and does not clear what it hands out. A larger buffer
+// is made only after the old one has been released.
+class ByteBuffer {
+  public:
+    std::span<std::uint8_t> Get(std::size_t size);
+
+  private:
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t capacity_ = 0;
+};
+
 // A file the tool writes whole: an entry, a file-order text, a listing. A path that is not there
 // yet is written in place; a file that is there (the user's) is replaced only once the new
 // content is complete. Until Finish() succeeds nothing counts as written; when a step fails, or
@@ -63,6 +74,11 @@ class OutputFile {
     bool SameAsOld(std::span<const std::uint8_t> bytes);
     // Ends the comparison: the old bytes found equal so far go into the replacement.
     bool WriteComparedBytes();
+    // Reads length bytes of the old file from offset, piece by piece into old_bytes_, and hands
+    // each piece with its place from offset to use, until use returns false. False when a read
+    // fails or use stops.
+    template <typename Use>
+    bool ReadOld(std::uint64_t offset, std::uint64_t length, Use use);
 
     std::string text_;
     std::filesystem::path path_;
@@ -70,7 +86,8 @@ class OutputFile {
     std::optional<platform::FileReplacement> replacement_;
     InputFile old_;  // open while the new bytes equal its first compared_ bytes
     std::uint64_t compared_ = 0;
-    std::string error_;  // a failure to read the old file back
+    ByteBuffer old_bytes_;  // the old file's bytes read back, one piece at a time
+    std::string error_;     // a failure to read the old file back
 };
 
 // Gathers the replacements that OutputFile::Finish() makes while it lives, so that a road that
@@ -98,14 +115,3 @@ class ReplacementRun {
 
 // The two paths name one file (the same file through another name or link counts too).
 bool IsSameFile(std::string_view a, std::string_view b);
-
-// A byte buffer that grows on demand and does not clear what it hands out. A larger buffer
-// is made only after the old one has been released.
-class ByteBuffer {
-  public:
-    std::span<std::uint8_t> Get(std::size_t size);
-
-  private:
-    std::unique_ptr<std::uint8_t[]> bytes_;
-    std::size_t capacity_ = 0;
-};
