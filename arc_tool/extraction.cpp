@@ -76,7 +76,6 @@ struct ArchiveReading {
     std::optional<OutputFile> fileOrder;
     std::string fileOrderPath;
     bool fileOrderWritten = false;
-    bool fileOrderReported = false;  // its failure was logged when the replacements were committed
 };
 
 bool ReadArcHeader(ArchiveReading& reading) {
@@ -322,13 +321,14 @@ EntryResult ExtractEntry(ArchiveReading& reading, const ArcEntry& entry, const s
 }
 
 // Puts the replaced files in place, the file-order text among them; an entry whose file could
-// not be replaced is not counted.
-void CommitExtractedFiles(ArchiveReading& reading, ExtractCounts& counts, ReplacementRun& run) {
+// not be replaced is not counted. True when the file-order text could not be put in place, which
+// the commit has logged.
+bool CommitExtractedFiles(ArchiveReading& reading, ExtractCounts& counts, ReplacementRun& run) {
     if (reading.fileOrder) reading.fileOrderWritten = reading.fileOrderWritten && reading.fileOrder->Finish();
+    bool file_order_failed = false;
     for (const std::string& path : run.Commit()) {
         if (reading.fileOrder && path == reading.fileOrderPath) {
-            reading.fileOrderWritten = false;
-            reading.fileOrderReported = true;
+            file_order_failed = true;
             continue;
         }
         const auto entry = std::find_if(counts.replacing.begin(), counts.replacing.end(),
@@ -338,6 +338,7 @@ void CommitExtractedFiles(ArchiveReading& reading, ExtractCounts& counts, Replac
         --(entry->second ? counts.compressed : counts.copied);
         counts.replacing.erase(entry);
     }
+    return file_order_failed;
 }
 
 void ExtractArcEntries(ArchiveReading& reading) {
@@ -361,13 +362,22 @@ void ExtractArcEntries(ArchiveReading& reading) {
         }
         if (result == EntryResult::stop) break;
     }
-    CommitExtractedFiles(reading, counts, run);
+    const bool file_order_failed = CommitExtractedFiles(reading, counts, run);
     LogMessage("Process complete.\n");
     LogMessage("Extracted %i files. %i were compressed and %i uncompressed.\n", counts.extracted,
                counts.compressed, counts.copied);
     if (reading.entries.size() == static_cast<std::size_t>(kMaxArcEntries)) {
         LogMessage("Entry limit #%i reached. There's probably unextracted files from the archive.\n",
                    kMaxArcEntries);
+    }
+    // The file-order text, made only when extracting, is reported last; a failure to put it in
+    // place the commit has logged already.
+    if (!reading.fileOrder || file_order_failed) return;
+    if (reading.fileOrderWritten) {
+        LogMessage("Wrote file order to %s.\n", reading.fileOrderPath.c_str());
+    } else {
+        LogMessage("Error: Couldn't write %s: %s\n", reading.fileOrderPath.c_str(),
+                   reading.fileOrder->Error().c_str());
     }
 }
 
@@ -455,13 +465,4 @@ void ProcessArchive() {
     if (tool.mode == kModeExtract) ExtractArcEntries(reading);
     if (tool.mode == kModeList) WriteVerboseListing(reading);
     reading.archive.Close();
-    // The extraction finished the file-order text and put it in place with the entries.
-    if (reading.fileOrder && !reading.fileOrderReported) {
-        if (reading.fileOrderWritten) {
-            LogMessage("Wrote file order to %s.\n", file_order_path.c_str());
-        } else {
-            LogMessage("Error: Couldn't write %s: %s\n", file_order_path.c_str(),
-                       reading.fileOrder->Error().c_str());
-        }
-    }
 }
