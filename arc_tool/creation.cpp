@@ -23,6 +23,7 @@
 #include "arc_tool/log.h"
 #include "arc_tool/text_bytes.h"
 #include "arc_tool/tool_settings.h"
+#include "arc_tool/write_run.h"
 #include "arc_tool/xmem_wrappers.h"
 #include "arc_tool/zlib_codec.h"
 #include "platform/platform.h"
@@ -81,8 +82,20 @@ void ValidateListedFiles(FileList& list) {
 
 void TryToConvertFiles(const FileList& list, std::array<int, kConvertedKinds>& counts) {
     counts.fill(0);
-    std::vector<std::pair<std::string, int>> converted;  // each rebuilt file and its kind
-    ReplacementRun run;
+    // Each rebuilt file and its kind, since the files were last put in place: one that could not be
+    // replaced keeps its old bytes and is not counted.
+    std::vector<std::pair<std::string, int>> converted;
+    const auto put_in_place = [&counts, &converted](WriteRun& run) {
+        for (const std::string& failed : run.Commit()) {
+            const auto file = std::find_if(converted.begin(), converted.end(),
+                                           [&failed](const auto& rebuilt) { return rebuilt.first == failed; });
+            if (file == converted.end()) continue;
+            --counts[static_cast<std::size_t>(file->second)];
+            converted.erase(file);
+        }
+        converted.clear();
+    };
+    WriteRun run(WriteRun::StaleSideFiles::kKeep);
     const std::string& folder = Tool().folderName;
     for (int slot_number : list.archiveOrder) {
         const FileListSlot& slot = list.slots[static_cast<std::size_t>(slot_number)];
@@ -103,16 +116,10 @@ void TryToConvertFiles(const FileList& list, std::array<int, kConvertedKinds>& c
             ++counts[static_cast<std::size_t>(kind)];
             converted.emplace_back(path, kind);
         }
+        if (run.Full()) put_in_place(run);
     }
-    // The rebuilt files go in place together, before the packing reads them; one that could not
-    // be replaced keeps its old bytes and is not counted.
-    for (const std::string& failed : run.Commit()) {
-        const auto file = std::find_if(converted.begin(), converted.end(),
-                                       [&failed](const auto& rebuilt) { return rebuilt.first == failed; });
-        if (file == converted.end()) continue;
-        --counts[static_cast<std::size_t>(file->second)];
-        converted.erase(file);
-    }
+    // The rebuilt files are all in place before the packing reads them.
+    put_in_place(run);
 }
 
 void LogConvertedCounts(const std::array<int, kConvertedKinds>& counts) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "arc_tool/text_bytes.h"
 #include "arc_tool/tool_settings.h"
 #include "arc_tool/xmem/xmem_codec.h"
+#include "arc_tool/write_run.h"
 #include "arc_tool/xmem_wrappers.h"
 #include "arc_tool/zlib_codec.h"
 
@@ -240,9 +242,24 @@ struct ExtractCounts {
     int compressed = 0;
     int copied = 0;
     WrittenFiles written;  // an entry written over an earlier one of the same name is told
-    // Entries that replace existing files and count only once they are in place: path and
-    // whether the entry was compressed.
-    std::vector<std::pair<std::string, bool>> replacing;
+    // The entries counted since the files were last put in place, each by its path with whether
+    // it was compressed: one whose file could not be put in place is taken out again.
+    std::unordered_multimap<std::string, bool> waiting;
+
+    // Takes the entries whose files could not be put in place out of the counts.
+    void Uncount(const std::vector<std::string>& failed) {
+        for (const std::string& path : failed) {
+            const auto entry = waiting.find(path);
+            if (entry == waiting.end()) continue;
+            --extracted;
+            --(entry->second ? compressed : copied);
+            waiting.erase(entry);
+        }
+    }
+    void PutInPlace(WriteRun& run) {
+        Uncount(run.Commit());
+        waiting.clear();
+    }
 };
 
 // Reads, decodes and writes one entry. Its buffers live only for this call.
@@ -311,34 +328,21 @@ EntryResult ExtractEntry(ArchiveReading& reading, const ArcEntry& entry, const s
         LogMessage("Warning: Entry %s is written over %s, which an earlier entry wrote.\n", path.c_str(),
                    earlier->c_str());
     }
-    if (!decoded.failed) {
-        LogMessage(was_compressed ? "Wrote %s (uncompressed)\n" : "Wrote %s (copied)\n", path.c_str());
-    }
+    if (!decoded.failed) ReportWritten(path, was_compressed ? "Wrote %s (uncompressed)\n" : "Wrote %s (copied)\n");
     ++counts.extracted;
     ++(was_compressed ? counts.compressed : counts.copied);
-    if (file.Replaces()) counts.replacing.emplace_back(std::move(path), was_compressed);
+    counts.waiting.emplace(std::move(path), was_compressed);
     return EntryResult::written;
 }
 
-// Puts the replaced files in place, the file-order text among them; an entry whose file could
-// not be replaced is not counted. True when the file-order text could not be put in place, which
-// the commit has logged.
-bool CommitExtractedFiles(ArchiveReading& reading, ExtractCounts& counts, ReplacementRun& run) {
-    if (reading.fileOrder) reading.fileOrderWritten = reading.fileOrderWritten && reading.fileOrder->Finish();
-    bool file_order_failed = false;
-    for (const std::string& path : run.Commit()) {
-        if (reading.fileOrder && path == reading.fileOrderPath) {
-            file_order_failed = true;
-            continue;
-        }
-        const auto entry = std::find_if(counts.replacing.begin(), counts.replacing.end(),
-                                        [&path](const auto& replacing) { return replacing.first == path; });
-        if (entry == counts.replacing.end()) continue;
-        --counts.extracted;
-        --(entry->second ? counts.compressed : counts.copied);
-        counts.replacing.erase(entry);
-    }
-    return file_order_failed;
+// Puts the last files in place, the file-order text last of all, once every entry it names is
+// in place; an entry whose file could not be put in place is not counted. True when the
+// file-order text could not be put in place, which the run has reported.
+bool CommitExtractedFiles(ArchiveReading& reading, ExtractCounts& counts, WriteRun& run) {
+    counts.PutInPlace(run);
+    if (!reading.fileOrder) return false;
+    reading.fileOrderWritten = reading.fileOrderWritten && reading.fileOrder->Finish();
+    return !run.Commit().empty();
 }
 
 void ExtractArcEntries(ArchiveReading& reading) {
@@ -347,7 +351,7 @@ void ExtractArcEntries(ArchiveReading& reading) {
     if (tool.renameStage) RenameStageNumber(folder, 0);
 
     ExtractCounts counts;
-    ReplacementRun run;
+    WriteRun run(WriteRun::StaleSideFiles::kRemove);
     for (std::size_t i = 0; i < reading.entries.size(); ++i) {
         if (reading.skipped[i]) continue;
         EntryResult result;
@@ -361,6 +365,7 @@ void ExtractArcEntries(ArchiveReading& reading) {
             result = EntryResult::notWritten;
         }
         if (result == EntryResult::stop) break;
+        if (run.Full()) counts.PutInPlace(run);
     }
     const bool file_order_failed = CommitExtractedFiles(reading, counts, run);
     LogMessage("Process complete.\n");

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "arc_tool/file_paths.h"
-#include "arc_tool/log.h"
+#include "arc_tool/write_run.h"
 
 bool InputFile::Open(std::string_view path) {
     const std::filesystem::path fs_path = FsPath(path);
@@ -39,24 +39,23 @@ namespace {
 // The old file is read back for the comparison in pieces of at most this size.
 constexpr std::size_t kComparedPiece = std::size_t{1} << 20;
 
-// The run that gathers the replacements, if one lives.
-ReplacementRun* current_run = nullptr;
-
 }  // namespace
 
-OutputFile::OutputFile(std::string_view path) : text_(path), path_(FsPath(path)), new_file_(path_) {}
+OutputFile::OutputFile(std::string_view path) : text_(path), path_(FsPath(path)), replacement_(path_) {}
 
 bool OutputFile::Open() {
-    if (new_file_.open()) return true;
-    if (!new_file_.existed()) return false;
-    replacement_.emplace(path_);
-    // A target that may not be written is refused now, as opening it for writing would be; the
-    // replacement's open() then does not ask again.
-    if (!replacement_->target_writable()) return false;
+    if (WriteRun* run = WriteRun::Current()) {
+        // What this run wrote to the same file before is not the old file: this write wins.
+        key_ = FileKeyOf(text_);
+        run->Forget(key_);
+    }
+    // A name that may not be written is refused now, as opening it for writing would be.
+    if (!replacement_.target_writable()) return false;
     // While the new bytes equal the old file's, nothing is made: the new file beside it is made
     // at the first byte that differs.
-    if (old_.Open(text_)) return true;
-    return replacement_->open();
+    replaces_ = old_.Open(text_);
+    if (replaces_) return true;
+    return replacement_.open();
 }
 
 template <typename Use>
@@ -82,33 +81,33 @@ bool OutputFile::SameAsOld(std::span<const std::uint8_t> bytes) {
 }
 
 bool OutputFile::WriteComparedBytes() {
-    if (!replacement_->open()) {
+    if (!replacement_.open()) {
         old_.Close();
         return false;
     }
     bool written = true;
     const bool read =
         ReadOld(0, compared_, [this, &written](std::span<const std::uint8_t> piece, std::uint64_t) {
-            written = replacement_->write(piece.data(), piece.size());
+            written = replacement_.write(piece.data(), piece.size());
             return written;
         });
     old_.Close();
     if (!written) return false;
     if (!read) {
         error_ = std::make_error_code(std::errc::io_error).message();
-        replacement_->abandon();
+        replacement_.abandon();
         return false;
     }
     return true;
 }
 
 bool OutputFile::Write(std::span<const std::uint8_t> bytes) {
-    if (!replacement_) return new_file_.write(bytes.data(), bytes.size());
+    written_ += bytes.size();
     if (old_.IsOpen()) {
         if (SameAsOld(bytes)) return true;
         if (!WriteComparedBytes()) return false;
     }
-    return replacement_->write(bytes.data(), bytes.size());
+    return replacement_.write(bytes.data(), bytes.size());
 }
 
 bool OutputFile::Write(std::string_view text) {
@@ -116,45 +115,26 @@ bool OutputFile::Write(std::string_view text) {
 }
 
 bool OutputFile::Finish() {
-    if (!replacement_) return new_file_.close();
     if (old_.IsOpen()) {
         if (compared_ == old_.Size()) {
             // The file holds these very bytes already.
             old_.Close();
-            replacement_.reset();
             return true;
         }
         if (!WriteComparedBytes()) return false;
     }
-    if (current_run == nullptr) return replacement_->commit();
-    if (!replacement_->commit_into(current_run->batch_)) return false;
-    current_run->paths_.push_back(text_);
+    WriteRun* run = WriteRun::Current();
+    if (run == nullptr) return replacement_.commit();
+    std::filesystem::path new_file = replacement_.hand_over();
+    if (new_file.empty()) return false;
+    if (key_.empty()) key_ = FileKeyOf(text_);
+    run->Hold(std::move(new_file), text_, key_, written_, replaces_);
     return true;
-}
-
-ReplacementRun::ReplacementRun() {
-    current_run = this;
-}
-
-ReplacementRun::~ReplacementRun() {
-    Commit();
-    current_run = nullptr;
-}
-
-std::vector<std::string> ReplacementRun::Commit() {
-    std::vector<std::string> failed;
-    for (const platform::ReplacementBatch::Failure& failure : batch_.commit()) {
-        const std::string& path = paths_[failure.index];
-        LogMessage("Error: Couldn't write %s: %s\n", path.c_str(), failure.error.c_str());
-        failed.push_back(path);
-    }
-    paths_.clear();
-    return failed;
 }
 
 const std::string& OutputFile::Error() const {
     if (!error_.empty()) return error_;
-    return replacement_ ? replacement_->error() : new_file_.error();
+    return replacement_.error();
 }
 
 bool IsSameFile(std::string_view a, std::string_view b) {

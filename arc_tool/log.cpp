@@ -6,27 +6,84 @@
 
 #include "arc_tool/tool_settings.h"
 
-void LogMessage(const char* format, ...) {
-    ToolSettings& tool = Tool();
-    if (tool.silent) return;
+namespace {
 
-    char buffer[kLogBufferSize] = {};
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
+std::vector<HeldMessage>* held_messages = nullptr;
 
-    std::fputs(buffer, stdout);
-    if (tool.logOpen && tool.logFile != nullptr) {
-        const char* line_break = std::strchr(buffer, '\n');
-        if (line_break != nullptr) {
-            std::fwrite(buffer, 1, static_cast<std::size_t>(line_break - buffer), tool.logFile);
-            std::fwrite("\r\n", 1, 2, tool.logFile);
-        } else {
-            std::fputs(buffer, tool.logFile);
-        }
+// Prints the text; when logged and the log is open, writes its first line to the log.
+void ShowText(const char* text, bool logged);
+
+void Take(HeldMessage message) {
+    if (held_messages != nullptr) {
+        held_messages->push_back(std::move(message));
+    } else {
+        ShowMessage(message);
     }
 }
+
+std::string Format(const char* format, va_list args) {
+    char buffer[kLogBufferSize] = {};
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    return buffer;
+}
+
+}  // namespace
+
+void LogMessage(const char* format, ...) {
+    if (Tool().silent) return;
+    va_list args;
+    va_start(args, format);
+    if (held_messages == nullptr) {
+        // The common road formats on the stack and allocates nothing.
+        char buffer[kLogBufferSize] = {};
+        std::vsnprintf(buffer, sizeof buffer, format, args);
+        va_end(args);
+        ShowText(buffer, true);
+        return;
+    }
+    Take({Format(format, args), true, 0});
+    va_end(args);
+}
+
+void LogFileMessage(std::size_t file, const char* format, ...) {
+    if (Tool().silent) return;
+    va_list args;
+    va_start(args, format);
+    Take({Format(format, args), true, file});
+    va_end(args);
+}
+
+void PrintFileMessage(std::size_t file, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Take({Format(format, args), false, file});
+    va_end(args);
+}
+
+void HoldMessagesIn(std::vector<HeldMessage>* held) {
+    held_messages = held;
+}
+
+void ShowMessage(const HeldMessage& message) {
+    ShowText(message.text.c_str(), message.logged);
+}
+
+namespace {
+
+void ShowText(const char* text, bool logged) {
+    ToolSettings& tool = Tool();
+    std::fputs(text, stdout);
+    if (!logged || !tool.logOpen || tool.logFile == nullptr) return;
+    const char* line_break = std::strchr(text, '\n');
+    if (line_break != nullptr) {
+        std::fwrite(text, 1, static_cast<std::size_t>(line_break - text), tool.logFile);
+        std::fwrite("\r\n", 1, 2, tool.logFile);
+    } else {
+        std::fputs(text, tool.logFile);
+    }
+}
+
+}  // namespace
 
 void OpenLogFile() {
     ToolSettings& tool = Tool();

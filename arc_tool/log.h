@@ -12,8 +12,28 @@
 
 inline constexpr int kLogBufferSize = 2000;
 
+#include <string>
+#include <vector>
+
 // A message longer than 1999 characters is cut to its first 1999.
 void LogMessage(const char* format, ...) TAVROC_PRINTF_LIKE(1, 2);
+
+// A message formatted but not given out yet: while a run holds back its messages (see
+// write_run.h), each message joins its list in order instead of being shown.
+struct HeldMessage {
+    std::string text;
+    bool logged = true;    // else printed only, "-silent" or not (a converter's own printf)
+    std::size_t file = 0;  // the held file whose writing the message reports, from 1; 0 none
+};
+// Messages go to the list from now on; nullptr shows them again as they come.
+void HoldMessagesIn(std::vector<HeldMessage>* held);
+// Gives out a message as LogMessage would, or prints it only.
+void ShowMessage(const HeldMessage& message);
+// As LogMessage, for a message that reports that the held file numbered file was written; without
+// a list holding messages back, it is shown at once.
+void LogFileMessage(std::size_t file, const char* format, ...) TAVROC_PRINTF_LIKE(2, 3);
+// Printed on the console only, also with "-silent", not logged.
+void PrintFileMessage(std::size_t file, const char* format, ...) TAVROC_PRINTF_LIKE(2, 3);
 
 // Opens "log.txt" in the working folder (truncating it) unless "-silent" is set.
 void OpenLogFile();

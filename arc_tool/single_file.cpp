@@ -10,6 +10,7 @@
 #include "arc_tool/log.h"
 #include "arc_tool/text_bytes.h"
 #include "arc_tool/tool_settings.h"
+#include "arc_tool/write_run.h"
 
 bool HandleSingleFile() {
     ToolSettings& tool = Tool();
@@ -45,7 +46,9 @@ bool HandleSingleFile() {
         }
     }
     LogMessage("Single-file mode.\n");
-    ReplacementRun run;
+    // The folder is the user's: side files of an earlier run are never removed here, as a side file
+    // is only ever read when the user gives it.
+    WriteRun run(WriteRun::StaleSideFiles::kKeep);
     RunSingleFileConverter(type, base, magic, data ? data->Bytes() : std::span<const std::uint8_t>());
     data.reset();  // no file stays mapped while the new ones are put in place
     run.Commit();

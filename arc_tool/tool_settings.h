@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 enum ToolMode : int {
@@ -64,13 +63,6 @@ struct ToolSettings {
     std::string archiveName;
     std::string folderName;
     std::string fileOrderPath;
-    // The side files that the converters wrote in this run, each by its key (platform's
-    // file_name_key), with the resource it was written for (see converters/converter_files.h).
-    struct SideFileResource {
-        std::string key;   // the resource's file_name_key: one file, one key
-        std::string path;  // as the messages name it
-    };
-    std::map<std::string, SideFileResource> sideFilesWritten;
     std::FILE* logFile = nullptr;
     bool logOpen = false;
     bool defaultsApplied = false;

@@ -146,16 +146,16 @@ RegistryStatus read_registry_string(const std::string& subkey, const std::string
 // Replacing files
 //
 // A file the user owns is never rewritten in place: its new content goes to a new file beside
-// it, which is flushed to the disk and renamed over the target only once it is complete. Until
-// commit() succeeds, and whenever a step fails, the target stays exactly as it was; the new file
-// is removed when the object goes away without a successful commit. error() then names the
-// cause in the system's words ("No space left on device", "Permission denied"); the caller
-// names the path.
+// it, hidden by a leading "." and named after the target, the process and a counter (the target's
+// name is shortened where the whole would pass the system's limit on a name). Once complete, the
+// new file is flushed to the disk and renamed over the target. Until commit() succeeds, and
+// whenever a step fails, the target stays exactly as it was; the new file is removed when the
+// object goes away without a successful commit. error() then names the cause in the system's
+// words ("No space left on device", "Permission denied"); the caller names the path. A target
+// that does not exist yet is made the same way, so that it appears only once whole.
 //
-// A run that replaces many files hands each complete new file to a ReplacementBatch instead
-// (commit_into), which waits for the disk once for all of them.
-
-class ReplacementBatch;
+// A run that writes many files takes each complete new file over (hand_over) and puts them in
+// place itself with make_durable and rename_over, waiting for the disk once for all of them.
 
 class FileReplacement {
   public:
@@ -164,21 +164,24 @@ class FileReplacement {
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
-    // Creates the new file beside the target. A target that exists but may not be written is
-    // refused here, as writing it in place would be; once target_writable() has passed, open()
-    // trusts it and does not ask again.
+    // Creates the new file beside the target. A target that cannot be replaced (a folder, a file
+    // that may not be written) is refused here, as writing it in place would be; once
+    // target_writable() has passed, open() trusts it and does not ask again.
     bool open();
-    // The check open() makes first: false (with error()) when the target exists but may not be
-    // written. A caller that must refuse such a target before it opens asks this itself.
+    // The check open() makes first: false (with error()) when the target is a folder, or exists
+    // but may not be written. A caller that must refuse such a target before it opens asks this
+    // itself.
     bool target_writable();
     bool write(const void* bytes, std::size_t size);
     // Writes over bytes already written, from offset; later write() calls go on where they were.
     bool write_at(std::uint64_t offset, const void* bytes, std::size_t size);
     // Flushes and closes the new file and renames it over the target.
     bool commit();
-    // Closes the new file and leaves the rest to the batch: the target stays as it was until
-    // the batch is committed. False (and the new file removed) when closing fails.
-    bool commit_into(ReplacementBatch& batch);
+    // Closes the complete new file and hands it over: its path, which the caller puts in place
+    // (rename_over) or removes (remove_new_file) from now on; the target stays as it was until
+    // then. The system starts writing the file's data to the disk. An empty path (and the new
+    // file removed) when closing fails.
+    std::filesystem::path hand_over();
     // Removes the new file; the target is left as it was.
     void abandon();
     const std::string& error() const { return error_; }
@@ -191,42 +194,18 @@ class FileReplacement {
     bool found_writable_ = false;  // target_writable() has passed
 };
 
-// Replacements that become durable together. Each new file handed over by
-// FileReplacement::commit_into() is complete and closed, so that no handle stays open however
-// many there are. commit() makes the data of all of them durable at once (one sync of each file
-// system they lie on, where the system has such a call), then renames each over its target in
-// the order they were handed over; a target whose step fails stays as it was. Until then every
-// target is as it was, also when the run is killed; the new files of a batch that goes away
-// uncommitted are removed.
-class ReplacementBatch {
-  public:
-    struct Failure {
-        std::size_t index;  // its place in the order of commit_into() calls, from 0
-        std::filesystem::path target;
-        std::string error;  // the cause in the system's words
-    };
+// Makes the data of complete, closed files durable: one sync of each file system they lie on
+// where the system has such a call, else one flush per file. One entry per file: empty when its
+// data are on the disk, else the cause in the system's words.
+std::vector<std::string> make_durable(const std::vector<std::filesystem::path>& files);
 
-    ReplacementBatch() = default;
-    ~ReplacementBatch();
-    ReplacementBatch(const ReplacementBatch&) = delete;
-    ReplacementBatch& operator=(const ReplacementBatch&) = delete;
+// Renames a new file over its target (replacing the target when it is there); false with the
+// cause when the target stays as it was.
+bool rename_over(const std::filesystem::path& new_file, const std::filesystem::path& target,
+                 std::string& error);
 
-    bool empty() const { return pending_.empty(); }
-    // Commits every file handed over since the last commit; the batch is empty afterwards.
-    // The replacements that failed, in order; none when all are done.
-    std::vector<Failure> commit();
-    // Removes every new file handed over; the targets stay as they were.
-    void abandon();
-
-  private:
-    friend class FileReplacement;
-    struct Pending {
-        std::filesystem::path temporary;
-        std::filesystem::path target;
-        std::uint64_t volume = 0;  // the file system the new file lies on
-    };
-    std::vector<Pending> pending_;
-};
+// Removes a new file that was handed over; nothing when it is gone.
+void remove_new_file(const std::filesystem::path& new_file);
 
 // The whole replacement in one call.
 bool replace_file(const std::filesystem::path& target, const void* bytes, std::size_t size,
@@ -238,38 +217,11 @@ bool replace_file(const std::filesystem::path& target, const void* bytes, std::s
 bool copy_file_replacing(const std::filesystem::path& source, const std::filesystem::path& target,
                          std::string& error);
 
-// ---------------------------------------------------------------------------------------------
-// New files
-//
-// A file that is not there yet is written in place: created (never over an existing file),
-// written and closed. When a step fails, or when the object goes away before close() succeeded,
-// the file is removed again, so that no half-written file is left behind. error() names the
-// cause in the system's words. A path that already exists is refused by open() with existed()
-// true: the caller replaces it through FileReplacement instead.
-
-class NewFile {
-  public:
-    explicit NewFile(std::filesystem::path path);
-    ~NewFile();
-    NewFile(const NewFile&) = delete;
-    NewFile& operator=(const NewFile&) = delete;
-
-    bool open();
-    bool existed() const { return existed_; }
-    bool write(const void* bytes, std::size_t size);
-    // Closes the file, which stays; false (and the file removed) when closing reports an error.
-    bool close();
-    // Closes and removes the file.
-    void abandon();
-    const std::string& error() const { return error_; }
-
-  private:
-    struct State;
-    std::filesystem::path path_;
-    State* state_;  // the file while it is written
-    bool existed_ = false;
-    std::string error_;
-};
+// The hidden name of the new file that replaces target: "." and the target's name, then ".", tag
+// and ".new". The target's name is cut, at a whole character, where the whole would pass limit
+// units of the system's name text (bytes, or UTF-16 units on Windows). The name alone.
+std::filesystem::path hidden_new_name(const std::filesystem::path& target, std::string_view tag,
+                                      std::size_t limit = 255);
 
 // ---------------------------------------------------------------------------------------------
 // Large buffers
@@ -282,24 +234,35 @@ void* allocate_large(std::size_t bytes);
 void free_large(void* memory, std::size_t bytes);
 
 // ---------------------------------------------------------------------------------------------
-// Mapped files
+// Whole files
 //
-// A file's bytes, mapped into memory read-only: read as they are used, straight from the file
-// cache, without a copy. The bytes stay valid while the object lives. A file that another
-// program shortens meanwhile may end the process on some systems, as with every mapping.
+// A regular file's bytes, read-only, valid while the object lives. On Windows the file is mapped
+// into memory and read as it is used, straight from the file cache; it is opened so that no other
+// program may change it while it is mapped. Other systems cannot keep another program from
+// shortening a mapped file, which would end the process at the first byte past the new end, so
+// there the file is read into memory (not cleared first), and one that shrinks while it is read
+// is refused.
 
-class MappedFile {
+class WholeFile {
   public:
-    MappedFile() = default;
-    ~MappedFile();
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
+    enum class Failure {
+        none,
+        missing,      // no such file, or a folder of its path is missing
+        not_regular,  // a folder, a pipe, a device: never read
+        unreadable,   // cannot be opened or read, shrank while it was read, or too large
+    };
 
-    // False when the file cannot be opened or mapped (too large for the address space, for
-    // instance); error() then names the cause. An empty file maps to no bytes.
+    WholeFile() = default;
+    ~WholeFile();
+    WholeFile(const WholeFile&) = delete;
+    WholeFile& operator=(const WholeFile&) = delete;
+
+    // False when the file cannot be held; failure() and error() then say why. An empty file has
+    // no bytes.
     bool open(const std::filesystem::path& path);
     const std::uint8_t* data() const { return data_; }
     std::size_t size() const { return size_; }
+    Failure failure() const { return failure_; }
     const std::string& error() const { return error_; }
 
   private:
@@ -307,7 +270,7 @@ class MappedFile {
 
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
-    std::vector<std::uint8_t> read_;  // a small file's bytes, read rather than mapped
+    Failure failure_ = Failure::none;
     std::string error_;
 };
 

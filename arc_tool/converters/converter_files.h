@@ -17,25 +17,26 @@
 // "folder\name", or name alone when there is no folder (single-file mode writes beside the input).
 std::string JoinToolPath(const std::string& folder, const std::string& name);
 
-// The whole file, or nothing when it is missing, unreadable or too large to hold in memory.
-// Logs nothing: each converter reports a missing file in its own words.
+// The whole file, or nothing when it is missing, unreadable or too large to hold in memory. A file
+// that is there but is no regular file (a folder, a pipe) or cannot be read whole (it shrinks
+// while it is read, say) is reported here with an "Error: " line naming it; a missing file is
+// not: each converter reports a missing file in its own words, or none at all.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
 bool FileExists(const std::string& path);
+// False, with the "Error: " line of ReadWholeFile, when path is there but is no regular file.
+bool IsReadableOrMissing(const std::string& path);
 
-// The bytes of a whole file: mapped into memory where the system can, else read into memory
-// that is not cleared first.
+// The bytes of a whole file, read-only (see platform::WholeFile: mapped on Windows, where no other
+// program may change the file meanwhile; read into memory that is not cleared first elsewhere).
 class FileBytes {
   public:
-    std::span<const std::uint8_t> Bytes() const { return {data_, size_}; }
-    std::string_view Text() const { return {reinterpret_cast<const char*>(data_), size_}; }
-    std::size_t Size() const { return size_; }
+    std::span<const std::uint8_t> Bytes() const { return {file_->data(), file_->size()}; }
+    std::string_view Text() const { return {reinterpret_cast<const char*>(file_->data()), file_->size()}; }
+    std::size_t Size() const { return file_->size(); }
 
   private:
     friend std::optional<FileBytes> ReadFileBytes(const std::string& path);
-    std::unique_ptr<platform::MappedFile> mapped_;
-    std::unique_ptr<std::uint8_t[]> read_;
-    const std::uint8_t* data_ = nullptr;
-    std::size_t size_ = 0;
+    std::unique_ptr<platform::WholeFile> file_;
 };
 // As ReadWholeFile.
 std::optional<FileBytes> ReadFileBytes(const std::string& path);
@@ -96,23 +97,19 @@ class StreamedFile {
 // Side files: what a converter writes beside a resource while an archive is extracted, or beside
 // a single resource file. The converter dispatch runs each such converter through
 // ConvertToSideFiles, with the resource's file (the extracted entry, or the file given) and every
-// side file the converter writes for it. Within one run of the tool:
-// - a side file that this run wrote for another resource is never written over: the converter's
-//   first WriteSideFile reports it with an "Error: " line naming the file and both resources,
-//   and the resource gets no side file (side files never take the name of an extracted entry:
-//   their extensions are in no extension table);
-// - when the converter refuses or fails, none of the resource's side files from an earlier run
-//   stays beside it, so that packing never rebuilds the resource from them; what this run wrote
-//   stays.
-// Returns what convert returned.
+// side file the converter writes for it; the run that lives keeps the rules for them (see
+// WriteRun::ConvertResource in write_run.h). Returns what convert returned, or false when a side
+// file could not be written.
 bool ConvertToSideFiles(const std::string& resource, const std::vector<std::string>& side_files,
                         const std::function<bool()>& convert);
 
 // For a converter that writes a side file itself: ClaimSideFiles before opening it (false, with
-// the "Error: " line, when the rules above refuse the resource's side files: all of them are
-// checked at the first claim), SideFileWritten once it is complete.
+// the "Error: " line, when another resource's side file stands in the way: all of them are
+// checked at the first claim), SideFileWritten once it is complete, SideFileFailed when it
+// could not be written.
 bool ClaimSideFiles();
 void SideFileWritten(const std::string& path);
+void SideFileFailed();
 
 // WriteFileWith and WriteWholeFile for a side file; inside ConvertToSideFiles they keep to the
 // rules above.

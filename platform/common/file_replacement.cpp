@@ -2,6 +2,39 @@
 
 namespace platform {
 
+namespace {
+
+// True for a unit that continues a character begun before it: a UTF-8 continuation byte, or the
+// second half of a UTF-16 surrogate pair.
+#ifdef _WIN32
+bool continues_character(wchar_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+#else
+bool continues_character(char unit) {
+    return (static_cast<unsigned char>(unit) & 0xC0) == 0x80;
+}
+#endif
+
+}  // namespace
+
+std::filesystem::path hidden_new_name(const std::filesystem::path& target, std::string_view tag,
+                                      std::size_t limit) {
+    using Text = std::filesystem::path::string_type;
+    Text name = target.filename().native();
+    const Text ending = std::filesystem::path("." + std::string(tag) + ".new").native();
+    const std::size_t room = limit > ending.size() + 1 ? limit - ending.size() - 1 : 0;
+    if (name.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && continues_character(name[cut])) --cut;
+        name.resize(cut);
+    }
+    Text hidden(1, static_cast<typename Text::value_type>('.'));
+    hidden += name;
+    hidden += ending;
+    return hidden;
+}
+
 bool replace_file(const std::filesystem::path& target, const void* bytes, std::size_t size,
                   std::string& error) {
     FileReplacement file(target);

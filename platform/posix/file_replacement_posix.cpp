@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -25,14 +26,19 @@ const std::string& process_tag() {
     return tag;
 }
 
-// Makes every file written on the file system of fd durable; 0 or the errno value.
-int sync_file_system(int fd) {
 #ifdef __linux__
+// Makes every file written on the file system of fd durable; 0 or the errno value.
+constexpr bool kSyncsFileSystem = true;
+int sync_file_system(int fd) {
     return ::syncfs(fd) == 0 ? 0 : errno;
-#else
-    return ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-#endif
 }
+#else
+// Only the file of fd.
+constexpr bool kSyncsFileSystem = false;
+int sync_file_system(int fd) {
+    return ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+}
+#endif
 
 }  // namespace
 
@@ -44,13 +50,18 @@ FileReplacement::~FileReplacement() {
 }
 
 bool FileReplacement::target_writable() {
-    // Asked in this order, a writable target costs one call.
-    found_writable_ = ::access(target_.c_str(), W_OK) == 0;
-    if (!found_writable_) {
-        const int error_number = errno;
-        found_writable_ = ::access(target_.c_str(), F_OK) != 0;  // not there: nothing is refused
-        if (!found_writable_) error_ = posix::error_text(error_number);
+    struct stat existing {};
+    int error_number = 0;
+    if (::stat(target_.c_str(), &existing) != 0) {
+        // Not there: nothing is refused (a missing folder shows when the new file is made).
+    } else if (S_ISDIR(existing.st_mode)) {
+        // A folder may be written, but no file can be renamed over it.
+        error_number = EISDIR;
+    } else if (::access(target_.c_str(), W_OK) != 0) {
+        error_number = errno;
     }
+    found_writable_ = error_number == 0;
+    if (!found_writable_) error_ = posix::error_text(error_number);
     return found_writable_;
 }
 
@@ -60,11 +71,10 @@ bool FileReplacement::open() {
     if (!found_writable_ && !target_writable()) return false;
     struct stat existing {};
     const bool exists = ::stat(target_.c_str(), &existing) == 0;
-    const std::string stem = target_.filename().native();
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::filesystem::path candidate = target_;
-        candidate.replace_filename("." + stem + "." + process_tag() + "." +
-                                   std::to_string(replacement_counter++) + ".new");
+        candidate.replace_filename(
+            hidden_new_name(target_, process_tag() + "." + std::to_string(replacement_counter++)));
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             // The new file takes over the permissions of the one it replaces.
@@ -99,68 +109,52 @@ bool FileReplacement::commit() {
     return true;
 }
 
-bool FileReplacement::commit_into(ReplacementBatch& batch) {
-    if (!state_->is_open()) return posix::refuse_unopened(error_);
-    struct stat written {};
-    if (::fstat(state_->fd(), &written) != 0) return state_->fail(errno, error_);
+std::filesystem::path FileReplacement::hand_over() {
+    if (!state_->is_open()) {
+        posix::refuse_unopened(error_);
+        return {};
+    }
 #ifdef __linux__
-    // The write-back starts now and runs beside the rest of the work; the batch waits for it.
+    // The write-back starts now and runs beside the rest of the work; make_durable waits for it.
     ::sync_file_range(state_->fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
-    if (!state_->close(error_)) return false;
-    batch.pending_.push_back({state_->release(), target_, static_cast<std::uint64_t>(written.st_dev)});
-    return true;
+    if (!state_->close(error_)) return {};
+    return state_->release();
 }
 
-ReplacementBatch::~ReplacementBatch() {
-    abandon();
-}
-
-std::vector<ReplacementBatch::Failure> ReplacementBatch::commit() {
-    const std::vector<Pending> pending = std::move(pending_);
-    pending_.clear();
-    std::vector<int> errors(pending.size(), 0);
-#ifdef __linux__
-    // One sync for each file system; a file that is gone or a sync that fails stops the
-    // replacements it covers.
-    std::vector<std::uint64_t> synced;
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        const std::uint64_t volume = pending[i].volume;
-        if (std::find(synced.begin(), synced.end(), volume) != synced.end()) continue;
-        const int fd = ::open(pending[i].temporary.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            errors[i] = errno;
+std::vector<std::string> make_durable(const std::vector<std::filesystem::path>& files) {
+    std::vector<std::string> errors(files.size());
+    // The file systems synced so far, and what their sync gave.
+    std::vector<std::pair<dev_t, int>> synced;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const int fd = ::open(files[i].c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat status {};
+        if (fd < 0 || ::fstat(fd, &status) != 0) {
+            errors[i] = posix::error_text(errno);
+            if (fd >= 0) ::close(fd);
             continue;
         }
-        const int error_number = sync_file_system(fd);
-        ::close(fd);
-        synced.push_back(volume);
-        if (error_number == 0) continue;
-        for (std::size_t j = i; j < pending.size(); ++j) {
-            if (pending[j].volume == volume) errors[j] = error_number;
+        auto done = std::find_if(synced.begin(), synced.end(),
+                                 [&status](const auto& volume) { return volume.first == status.st_dev; });
+        if (done == synced.end() || !kSyncsFileSystem) {
+            synced.emplace_back(status.st_dev, sync_file_system(fd));
+            done = synced.end() - 1;
         }
+        ::close(fd);
+        if (done->second != 0) errors[i] = posix::error_text(done->second);
     }
-#else
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        const int fd = ::open(pending[i].temporary.c_str(), O_RDONLY | O_CLOEXEC);
-        errors[i] = fd < 0 ? errno : sync_file_system(fd);
-        if (fd >= 0) ::close(fd);
-    }
-#endif
-    std::vector<Failure> failures;
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        if (errors[i] == 0 && ::rename(pending[i].temporary.c_str(), pending[i].target.c_str()) != 0)
-            errors[i] = errno;
-        if (errors[i] == 0) continue;
-        ::unlink(pending[i].temporary.c_str());
-        failures.push_back({i, pending[i].target, posix::error_text(errors[i])});
-    }
-    return failures;
+    return errors;
 }
 
-void ReplacementBatch::abandon() {
-    for (const Pending& file : pending_) ::unlink(file.temporary.c_str());
-    pending_.clear();
+bool rename_over(const std::filesystem::path& new_file, const std::filesystem::path& target,
+                 std::string& error) {
+    if (::rename(new_file.c_str(), target.c_str()) == 0) return true;
+    error = posix::error_text(errno);
+    return false;
+}
+
+void remove_new_file(const std::filesystem::path& new_file) {
+    ::unlink(new_file.c_str());
 }
 
 bool copy_file_replacing(const std::filesystem::path& source, const std::filesystem::path& target,

@@ -94,73 +94,79 @@ TEST_F(FileReplacementTest, CopyFromAMissingSourceLeavesTheTarget) {
     EXPECT_EQ(FilesInFolder(), 1u);
 }
 
-// Hands a replacement of target with bytes to the batch.
-void AddToBatch(platform::ReplacementBatch& batch, const fs::path& target, const std::string& bytes) {
+// A complete new file for target, handed over.
+fs::path HandOver(const fs::path& target, const std::string& bytes) {
     platform::FileReplacement file(target);
-    ASSERT_TRUE(file.open()) << file.error();
-    ASSERT_TRUE(file.write(bytes.data(), bytes.size())) << file.error();
-    ASSERT_TRUE(file.commit_into(batch)) << file.error();
+    EXPECT_TRUE(file.open()) << file.error();
+    EXPECT_TRUE(file.write(bytes.data(), bytes.size())) << file.error();
+    fs::path handed = file.hand_over();
+    EXPECT_FALSE(handed.empty()) << file.error();
+    return handed;
 }
 
-TEST_F(FileReplacementTest, ABatchReplacesEveryTargetOnlyWhenCommittedAndInOrder) {
-    std::ofstream(folder_ / "other.bin", std::ios::binary) << "other old";
-    platform::ReplacementBatch batch;
-    AddToBatch(batch, target_, "first");
-    AddToBatch(batch, folder_ / "other.bin", "other new");
-    AddToBatch(batch, folder_ / "missing.bin", "made");
-    AddToBatch(batch, target_, "second");
+TEST_F(FileReplacementTest, AHandedOverFileLeavesTheTargetUntilItIsRenamedOver) {
+    const fs::path replacing = HandOver(target_, "new");
+    const fs::path making = HandOver(folder_ / "made.bin", "made");
     EXPECT_EQ(Contents(), "old contents");
-    EXPECT_EQ(ReadWholeFile(folder_ / "other.bin"), "other old");
-    EXPECT_FALSE(fs::exists(folder_ / "missing.bin"));
+    EXPECT_FALSE(fs::exists(folder_ / "made.bin"));
 
-    EXPECT_TRUE(batch.commit().empty());
-    EXPECT_TRUE(batch.empty());
-    EXPECT_EQ(Contents(), "second");
-    EXPECT_EQ(ReadWholeFile(folder_ / "other.bin"), "other new");
-    EXPECT_EQ(ReadWholeFile(folder_ / "missing.bin"), "made");
-    EXPECT_EQ(FilesInFolder(), 3u);
-}
-
-TEST_F(FileReplacementTest, AnUncommittedBatchLeavesEveryTargetAndNothingBeside) {
-    {
-        platform::ReplacementBatch batch;
-        AddToBatch(batch, target_, "new");
-        AddToBatch(batch, folder_ / "missing.bin", "made");
-    }
-    EXPECT_EQ(Contents(), "old contents");
-    EXPECT_EQ(FilesInFolder(), 1u);
-}
-
-TEST_F(FileReplacementTest, AReplacementOfABatchThatFailsIsNamedAndTheOthersAreDone) {
-    fs::create_directories(folder_ / "folder" / "inside");
-    platform::ReplacementBatch batch;
-    AddToBatch(batch, target_, "new");
-    AddToBatch(batch, folder_ / "folder", "not a folder");  // a folder that holds something
-    const std::vector<platform::ReplacementBatch::Failure> failures = batch.commit();
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0].index, 1u);
-    EXPECT_EQ(failures[0].target, folder_ / "folder");
-    EXPECT_FALSE(failures[0].error.empty());
+    const std::vector<std::string> errors = platform::make_durable({replacing, making});
+    EXPECT_EQ(errors, std::vector<std::string>(2));
+    std::string error;
+    ASSERT_TRUE(platform::rename_over(replacing, target_, error)) << error;
+    ASSERT_TRUE(platform::rename_over(making, folder_ / "made.bin", error)) << error;
     EXPECT_EQ(Contents(), "new");
-    EXPECT_TRUE(fs::is_directory(folder_ / "folder" / "inside"));
+    EXPECT_EQ(ReadWholeFile(folder_ / "made.bin"), "made");
+    EXPECT_EQ(FilesInFolder(), 2u);
+
+    const fs::path dropped = HandOver(target_, "dropped");
+    platform::remove_new_file(dropped);
+    EXPECT_EQ(Contents(), "new");
     EXPECT_EQ(FilesInFolder(), 2u);
 }
 
-#ifndef _WIN32
-TEST_F(FileReplacementTest, ABatchKeepsNoFileOpenHoweverManyItHolds) {
-    rlimit old_limit{};
-    ::getrlimit(RLIMIT_NOFILE, &old_limit);
-    rlimit small = old_limit;
-    small.rlim_cur = 32;
-    ::setrlimit(RLIMIT_NOFILE, &small);
-    platform::ReplacementBatch batch;
-    for (int i = 0; i < 100; ++i) AddToBatch(batch, folder_ / ("f" + std::to_string(i)), std::to_string(i));
-    const auto failures = batch.commit();
-    ::setrlimit(RLIMIT_NOFILE, &old_limit);
-    EXPECT_TRUE(failures.empty());
-    EXPECT_EQ(ReadWholeFile(folder_ / "f99"), "99");
+TEST_F(FileReplacementTest, AFolderIsNoTargetAndAGoneNewFileCannotBeMadeDurable) {
+    fs::create_directories(folder_ / "folder" / "inside");
+    platform::FileReplacement file(folder_ / "folder");
+    EXPECT_FALSE(file.target_writable());
+    EXPECT_FALSE(file.error().empty());
+    EXPECT_FALSE(file.open());
+    EXPECT_TRUE(fs::is_directory(folder_ / "folder" / "inside"));
+
+    const std::vector<std::string> errors = platform::make_durable({folder_ / "gone.new"});
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_FALSE(errors[0].empty());
 }
 
+TEST(HiddenNewName, IsShortenedAtAWholeCharacterToStayWithinTheLimit) {
+    struct Case {
+        std::string name;
+        std::size_t limit;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"game.arc", 255, ".game.arc.12.3.new"},
+        {std::string(245, 'a'), 255, "." + std::string(245, 'a') + ".12.3.new"},
+        {std::string(246, 'a'), 255, "." + std::string(245, 'a') + ".12.3.new"},
+        {std::string(255, 'b'), 255, "." + std::string(245, 'b') + ".12.3.new"},
+        {"abcd", 12, ".ab.12.3.new"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = platform::from_path(platform::hidden_new_name(platform::to_path(c.name), "12.3", c.limit));
+        EXPECT_EQ(name, c.expected);
+        EXPECT_LE(name.size(), c.limit);
+    }
+    // A character of several units is never cut in two.
+    std::string wide;
+    for (int i = 0; i < 120; ++i) wide += "\u00e9";
+    const std::string name = platform::from_path(platform::hidden_new_name(platform::to_path(wide), "12.3"));
+    EXPECT_EQ(name.substr(name.size() - 9), ".12.3.new");
+    const std::string kept = name.substr(1, name.size() - 10);
+    EXPECT_EQ(kept, wide.substr(0, kept.size()));
+    EXPECT_EQ(kept.size() % 2, 0u);
+}
+
+#ifndef _WIN32
 TEST_F(FileReplacementTest, CopyFollowsALinkedSourceAndReplacesALinkedTarget) {
     std::ofstream(folder_ / "real.bin", std::ios::binary) << "linked bytes";
     fs::create_symlink(folder_ / "real.bin", folder_ / "link.bin");

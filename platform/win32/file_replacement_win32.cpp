@@ -24,8 +24,16 @@ FileReplacement::~FileReplacement() {
 
 bool FileReplacement::target_writable() {
     const DWORD attributes = ::GetFileAttributesW(target_.c_str());
-    found_writable_ = attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0;
-    if (!found_writable_) error_ = win32::error_text(ERROR_ACCESS_DENIED);
+    DWORD code = 0;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // Not there: nothing is refused (a missing folder shows when the new file is made).
+    } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        code = ERROR_DIRECTORY_NOT_SUPPORTED;  // no file can be moved over a folder
+    } else if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        code = ERROR_ACCESS_DENIED;
+    }
+    found_writable_ = code == 0;
+    if (!found_writable_) error_ = win32::error_text(code);
     return found_writable_;
 }
 
@@ -33,11 +41,10 @@ bool FileReplacement::open() {
     abandon();
     error_.clear();
     if (!found_writable_ && !target_writable()) return false;
-    const std::wstring stem = target_.filename().native();
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::filesystem::path candidate = target_;
-        candidate.replace_filename(L"." + stem + L"." + std::to_wstring(::GetCurrentProcessId()) + L"." +
-                                   std::to_wstring(replacement_counter++) + L".new");
+        candidate.replace_filename(hidden_new_name(
+            target_, std::to_string(::GetCurrentProcessId()) + "." + std::to_string(replacement_counter++)));
         HANDLE handle = ::CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
@@ -73,44 +80,36 @@ bool FileReplacement::commit() {
     return true;
 }
 
-bool FileReplacement::commit_into(ReplacementBatch& batch) {
-    if (!state_->close(error_)) return false;
-    batch.pending_.push_back({state_->release(), target_, 0});
-    return true;
+std::filesystem::path FileReplacement::hand_over() {
+    if (!state_->close(error_)) return {};
+    return state_->release();
 }
 
-ReplacementBatch::~ReplacementBatch() {
-    abandon();
-}
-
-std::vector<ReplacementBatch::Failure> ReplacementBatch::commit() {
-    const std::vector<Pending> pending = std::move(pending_);
-    pending_.clear();
+std::vector<std::string> make_durable(const std::vector<std::filesystem::path>& files) {
     // Windows flushes no set of files at once for a program without administrator rights: the
     // files are flushed one after the other once all are written, most of their data already on
-    // its way by then, and only then renamed.
-    std::vector<DWORD> codes(pending.size(), 0);
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        HANDLE handle = ::CreateFileW(pending[i].temporary.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    // its way by then.
+    std::vector<std::string> errors(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        HANDLE handle = ::CreateFileW(files[i].c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE || !::FlushFileBuffers(handle)) codes[i] = ::GetLastError();
+        if (handle == INVALID_HANDLE_VALUE || !::FlushFileBuffers(handle))
+            errors[i] = win32::error_text(::GetLastError());
         if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
     }
-    std::vector<Failure> failures;
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        if (codes[i] == 0 && !::MoveFileExW(pending[i].temporary.c_str(), pending[i].target.c_str(),
-                                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            codes[i] = ::GetLastError();
-        if (codes[i] == 0) continue;
-        ::DeleteFileW(pending[i].temporary.c_str());
-        failures.push_back({i, pending[i].target, win32::error_text(codes[i])});
-    }
-    return failures;
+    return errors;
 }
 
-void ReplacementBatch::abandon() {
-    for (const Pending& file : pending_) ::DeleteFileW(file.temporary.c_str());
-    pending_.clear();
+bool rename_over(const std::filesystem::path& new_file, const std::filesystem::path& target,
+                 std::string& error) {
+    if (::MoveFileExW(new_file.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    error = win32::error_text(::GetLastError());
+    return false;
+}
+
+void remove_new_file(const std::filesystem::path& new_file) {
+    ::DeleteFileW(new_file.c_str());
 }
 
 bool copy_file_replacing(const std::filesystem::path& source, const std::filesystem::path& target,

@@ -1,4 +1,4 @@
-// File steps shared by FileReplacement and NewFile on Windows.
+// The file steps of FileReplacement on Windows.
 #pragma once
 
 // windows.h comes first: the other Windows headers build on it.
@@ -19,7 +19,7 @@ std::string error_text(DWORD code);
 // Always false.
 bool refuse_unopened(std::string& error);
 
-// The new file that a FileReplacement or a NewFile writes. A step that fails writes its cause
+// The new file that a FileReplacement writes. A step that fails writes its cause
 // into the error text it is given and gives the file up: closed and removed, so that no
 // half-written file stays behind. A step on a file that is not open is refused, the first error
 // kept. Until release(), the file is also given up when the object goes away.

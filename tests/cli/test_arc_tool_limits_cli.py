@@ -230,10 +230,10 @@ class ReplacedFilesTests(LimitTestCase):
         self.assertIn("Error: Couldn't write a\\wide.dds: File too large\n", out)
         self.assertNotIn("Wrote a\\wide.dds", out)
         self.assertIn("Wrote a\\small.dds\n", out)
-        # A texture whose side files could not be written keeps none from the earlier run, so
-        # that packing cannot rebuild it from them; nothing is left cut either.
-        self.assertFalse(os.path.exists(self.path("a", "wide.dds")))
-        self.assertFalse(os.path.exists(self.path("a", "wide.txt")))
+        # A texture whose side files could not be written keeps those of the earlier run as they
+        # were, the pair whole: the user's edits are not lost to a full disk, and nothing is cut.
+        self.assertEqual(self.read_file("a/wide.dds"), b"the user's image")
+        self.assertEqual(self.read_file("a/wide.txt"), b"the user's text")
 
         # Packing: a rebuilt texture that cannot be written keeps the old one. (The archive's header
         # block alone is larger than the limit, so the packing stops after the conversions.)

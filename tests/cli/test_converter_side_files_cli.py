@@ -1,8 +1,8 @@
 """The side files of tessary's converters through the real program.
 
-- A resource whose converter refuses it (at extraction, or a dropped resource file) keeps no side
-  file from an earlier run beside it, so that packing never rebuilds it from stale text; turning
-  side files back into resources never removes anything.
+- An extracted resource whose converter refuses it keeps no side file from an earlier run beside
+  it, so that packing never rebuilds it from stale text, and each removal is told; a dropped
+  resource file and turning side files back into resources never remove anything.
 - Within one run, no resource's converter writes over a side file that another resource's
   converter wrote: a texture and a message table of one name both name <name>.txt.
 - A side file or resource that cannot be opened for writing is reported in the converter's own
@@ -69,22 +69,35 @@ class StaleSideFiles(SideFileTestCase):
                 self.run_tool("-x", platform, "-dd", *options, "a.arc", code=0)
                 self.assertEqual(self.tree("a"), {name.replace("\\", "/") + "." + entry_ext(hash_): data})
 
-    def test_a_refused_dropped_file_keeps_no_side_file_of_an_earlier_run(self):
+    def test_a_refused_dropped_file_leaves_the_users_side_files(self):
+        # A folder of single files is the user's: a side file is only read when the user gives it.
         rows = [  # file, its bytes, side files
             ("m.gmd", gmd_table(False, [b"a"], version=5), ["m.txt"]),
             ("t.tex", TEXTURE[:18], ["t.dds", "t.txt"]),
             ("t.tex", b"\0XET" + b"\xff" * 60, ["t.tga", "t.txt"]),
+            ("notes.tex", b"TEX\0junk", ["notes.dds", "notes.txt"]),
             ("x.xfs", b"XFS\0" + b"\0" * 12, ["x.xfs.txt", "x.xfs.xml"]),
             ("i.itl", b"ITL2", ["i.txt"]),
         ]
         for name, data, side_files in rows:
             with self.subTest(name=name, magic=data[:4]):
+                shutil.rmtree(self.path("in"), ignore_errors=True)
                 for side_file in side_files:
                     self.write_file("in/" + side_file, STALE)
                 self.write_file("in/" + name, data)
-                self.run_tool("in/" + name, code=1)
-                self.assertEqual(self.tree("in"), {name: data})
-                os.remove(self.path("in", name))
+                out = self.run_tool("in/" + name, code=1)
+                self.assertEqual(self.tree("in"), dict({name: data}, **{f: STALE for f in side_files}))
+                self.assertNotIn("Removed", out)
+
+    def test_each_removal_is_told(self):
+        self.write_file("a/t.dds", STALE)
+        self.write_file("a/t.txt", STALE)
+        data = re6_texture(8, 4, 1, 26, pattern(16, 1), False)
+        self.write_file("a.arc", build_archive([("t", TEX_HASH, data, len(data))]))
+        out = self.run_tool("-x", "-pc", "-dd", "-tex", "a.arc", code=0)
+        for side_file in ("t.dds", "t.txt"):
+            self.assertIn("Removed a\\%s, a side file of an earlier run: a\\t.tex was not converted.\n" % side_file,
+                          out)
 
     def test_a_newer_list_of_an_unsupported_type_is_packed_as_it_is(self):
         self.write_file("a.arc", build_archive([("st\\s100", LOT_HASH, GOOD_LOT, len(GOOD_LOT))]))

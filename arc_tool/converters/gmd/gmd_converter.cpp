@@ -10,6 +10,7 @@
 #include "arc_tool/converters/gmd/gmd_text_parser.h"
 #include "arc_tool/file_io.h"
 #include "arc_tool/log.h"
+#include "arc_tool/write_run.h"
 #include "arc_tool/text_bytes.h"
 
 namespace {
@@ -100,7 +101,7 @@ bool ConvertGmdToText(const std::string& name, const std::string& folder, std::s
         return false;
     }
     for (const GmdTextWarning& warning : result.warnings) LogWarning(warning, name);
-    LogMessage("Wrote %s\n", path.c_str());
+    ReportWritten(path, "Wrote %s\n");
     return true;
 }
 
@@ -152,6 +153,6 @@ bool ConvertTextToGmd(const std::string& base, const std::string& path, const To
         return ok ? WriteStep::kDone : WriteStep::kWriteFailed;
     });
     if (!written) return false;
-    LogMessage("Recreated %s from text file.\n", path.c_str());
+    ReportWritten(path, "Recreated %s from text file.\n");
     return true;
 }

@@ -4,6 +4,7 @@
 #include "arc_tool/converters/itl/itl_text.h"
 #include "arc_tool/converters/side_text.h"
 #include "arc_tool/log.h"
+#include "arc_tool/write_run.h"
 
 std::vector<std::string> ItlSideFiles(const std::string& folder, const std::string& name) {
     return {JoinToolPath(folder, name + ".txt")};
@@ -20,6 +21,6 @@ bool ConvertItlToText(const std::string& name, std::span<const std::uint8_t> dat
     if (!CheckConverterPathLength(path) ||
         !WriteSideFile(path, listing.text, OpenFailureWords::kErrorCouldNot))
         return false;
-    LogMessage("Wrote %s\n", path.c_str());
+    ReportWritten(path, "Wrote %s\n");
     return true;
 }

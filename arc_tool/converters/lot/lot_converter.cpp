@@ -4,6 +4,7 @@
 #include "arc_tool/converters/lot/lot_text.h"
 #include "arc_tool/converters/side_text.h"
 #include "arc_tool/log.h"
+#include "arc_tool/write_run.h"
 
 std::vector<std::string> LotSideFiles(const std::string& folder, const std::string& name,
                                       const std::string& ext) {
@@ -21,7 +22,7 @@ bool ConvertLotToText(const std::string& folder, const std::string& name, const 
     if (!CheckConverterPathLength(path) ||
         !WriteSideFile(path, listing.text, OpenFailureWords::kErrorCouldNot))
         return false;
-    LogMessage("Wrote %s\n", path.c_str());
+    ReportWritten(path, "Wrote %s\n");
     return true;
 }
 
@@ -34,6 +35,6 @@ bool ConvertTextToLot(const std::string& path, const ToolSettings&) {
         std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), text_path);
     for (const std::string& message : rebuild.messages) LogMessage("%s", message.c_str());
     if (!rebuild.ok || !WriteWholeFile(path, rebuild.list, OpenFailureWords::kErrorCouldNot)) return false;
-    LogMessage("Recreated %s from text file.\n", path.c_str());
+    ReportWritten(path, "Recreated %s from text file.\n");
     return true;
 }

@@ -1,11 +1,11 @@
 #include "arc_tool/converters/mod/mod_converter.h"
 
-#include <cstdio>
 
 #include "arc_tool/converters/converter_files.h"
 #include "arc_tool/converters/mod/mod_text.h"
 #include "arc_tool/converters/side_text.h"
 #include "arc_tool/log.h"
+#include "arc_tool/write_run.h"
 
 std::vector<std::string> ModSideFiles(const std::string& folder, const std::string& name) {
     return {JoinToolPath(folder, name + ".mod.txt")};
@@ -22,7 +22,7 @@ bool ConvertModToText(const std::string& folder, const std::string& name, std::s
     }
     if (!WriteSideFile(path, listing.text, OpenFailureWords::kErrorCouldnt)) return false;
     // Printed, not logged: the listing reports itself even with "-silent".
-    std::printf("Wrote %s\n", path.c_str());
+    PrintWritten(path, "Wrote %s\n");
     return true;
 }
 
@@ -38,6 +38,6 @@ bool UpdateModFromText(const std::string& path, const ToolSettings&) {
         std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), *model, text_path);
     for (const std::string& message : update.messages) LogMessage("%s", message.c_str());
     if (!update.ok || !WriteWholeFile(path, *model, OpenFailureWords::kErrorFailed)) return false;
-    LogMessage("Updated %s with info from text file.\n", path.c_str());
+    ReportWritten(path, "Updated %s with info from text file.\n");
     return true;
 }

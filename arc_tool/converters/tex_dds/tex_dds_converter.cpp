@@ -7,6 +7,7 @@
 #include "arc_tool/converters/tex_dds/tex_dds_conversion.h"
 #include "arc_tool/converters/tex_dds/tex_info_text.h"
 #include "arc_tool/log.h"
+#include "arc_tool/write_run.h"
 #include "arc_tool/text_bytes.h"
 
 namespace {
@@ -33,7 +34,7 @@ bool WriteTexture(const DdsToTexResult& built, const std::string& tex_path) {
         return false;
     }
     if (!WriteJoinedFile(tex_path, built.texHeader, built.levelData, OpenFailureWords::kCouldnt)) return false;
-    LogMessage("Updated %s with DDS image data.\n", tex_path.c_str());
+    ReportWritten(tex_path, "Updated %s with DDS image data.\n");
     return true;
 }
 
@@ -61,10 +62,10 @@ bool ConvertTexToDds(std::span<const std::uint8_t> data, const std::string& fold
                                                                                   : WriteStep::kWriteFailed;
     });
     if (!written) return false;
-    LogMessage("Wrote %s\n", dds_path.c_str());
+    ReportWritten(dds_path, "Wrote %s\n");
     const std::string& text_path = side_files[1];
     if (!WriteSideFile(text_path, converted.infoText, OpenFailureWords::kErrorCouldnt)) return false;
-    LogMessage("Wrote %s\n", text_path.c_str());
+    ReportWritten(text_path, "Wrote %s\n");
     return true;
 }
 

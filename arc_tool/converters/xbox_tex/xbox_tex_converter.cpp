@@ -7,6 +7,7 @@
 #include "arc_tool/converters/xbox_tex/xbox_tex_extraction.h"
 #include "arc_tool/converters/xbox_tex/xbox_tex_rebuild.h"
 #include "arc_tool/log.h"
+#include "arc_tool/write_run.h"
 #include "arc_tool/text_bytes.h"
 
 namespace {
@@ -34,10 +35,10 @@ bool ConvertXboxTexToTga(std::span<const std::uint8_t> data, const std::string& 
     const std::vector<std::string> side_files = XboxTexSideFiles(folder, name, tool);
     const std::string& tga_path = side_files[0];
     if (!WriteSideFile(tga_path, converted.tga, OpenFailureWords::kErrorCouldnt)) return false;
-    LogMessage("Wrote %s\n", tga_path.c_str());
+    ReportWritten(tga_path, "Wrote %s\n");
     const std::string& text_path = side_files[1];
     if (!WriteSideFile(text_path, converted.infoText, OpenFailureWords::kErrorCouldnt)) return false;
-    LogMessage("Wrote %s\n", text_path.c_str());
+    ReportWritten(text_path, "Wrote %s\n");
     return true;
 }
 
@@ -72,6 +73,6 @@ bool ConvertTgaToTex(const std::string& base, const std::string& path, const Too
         return false;
     }
     if (!WriteWholeFile(path, rebuilt, OpenFailureWords::kCouldnt)) return false;
-    LogMessage("Updated %s with converted TGA image data.\n", path.c_str());
+    ReportWritten(path, "Updated %s with converted TGA image data.\n");
     return true;
 }

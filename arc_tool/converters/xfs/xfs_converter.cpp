@@ -8,6 +8,7 @@
 #include "arc_tool/converters/xfs/xfs_rebuild.h"
 #include "arc_tool/converters/xfs/xfs_xml_writer.h"
 #include "arc_tool/log.h"
+#include "arc_tool/write_run.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ bool WriteSideFiles(const std::string& name, const std::string& ext, const std::
     if (status != XfsXmlStatus::kWritten && !xml.WriteFailed()) return false;
     if (!xml.Finish()) return false;
     SideFileWritten(xml_path);
-    LogMessage("Wrote %s\n", xml_path.c_str());
+    ReportWritten(xml_path, "Wrote %s\n");
     return true;
 }
 
@@ -77,7 +78,7 @@ bool ConvertTextToXfs(const std::string& path, const ToolSettings&) {
         if (!WriteJoinedFile(path, rebuilt->head, rebuilt->values, OpenFailureWords::kErrorCouldNot)) {
             return false;
         }
-        LogMessage("Recreated %s from text file.\n", path.c_str());
+        ReportWritten(path, "Recreated %s from text file.\n");
         return true;
     } catch (const std::bad_alloc&) {
         LogMessage("Error: Not enough memory to rebuild %s.\n", path.c_str());

@@ -424,12 +424,12 @@ TEST_F(LotFiles, RebuildReplacesTheListOnlyAfterAGoodText) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Recreated f\\a.lot from text file.\n");
     EXPECT_EQ(ReadBytes("f/a.lot"), edited);
 
-    // A list that cannot be replaced is reported and not counted.
+    // A list that cannot be replaced (a folder stands at its name) is refused when it is opened.
     std::filesystem::create_directories("g/b.lot");
     WriteBytes("g/b.lot.txt", Bytes(ToText(edited)));
     testing::internal::CaptureStdout();
     EXPECT_FALSE(ConvertTextToLot("g\\b.lot", Tool()));
-    EXPECT_TRUE(testing::internal::GetCapturedStdout().starts_with("Error: Couldn't write g\\b.lot: "));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Could not open g\\b.lot for writing.\n");
 }
 
 // Paths past the tool's 259 characters are refused by each converter, not cut; the MOD listing

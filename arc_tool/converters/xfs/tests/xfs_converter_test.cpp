@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "arc_tool/converters/converter_files.h"
+#include "arc_tool/write_run.h"
 #include "arc_tool/converters/xfs/tests/xfs_test_files.h"
 #include "arc_tool/converters/xfs/xfs_converter.h"
 #include "arc_tool/tests/tool_test_support.h"
@@ -24,13 +25,15 @@ class XfsConverterFiles : public ToolTest {
         if (result) *result = converted;
         return testing::internal::GetCapturedStdout();
     }
-    // As the converter dispatch runs it: for the resource folder\name.ext, through
-    // ConvertToSideFiles, which removes the side files of an earlier run when it fails.
+    // As extraction runs it: for the resource folder\name.ext, through ConvertToSideFiles in a run
+    // that removes the side files of an earlier run when the converter refuses the resource.
     std::string ToTextFiles(const std::string& name, const std::string& ext, const std::string& folder,
                             const std::vector<std::uint8_t>& data, bool* result) {
         testing::internal::CaptureStdout();
+        WriteRun run(WriteRun::StaleSideFiles::kRemove);
         *result = ConvertToSideFiles(JoinToolPath(folder, name + "." + ext), XfsSideFiles(folder, name, ext),
                                      [&] { return ConvertXfsToText(name, ext, folder, data, Tool()); });
+        run.Commit();
         return testing::internal::GetCapturedStdout();
     }
     std::string ToXfs(const std::string& path, bool* result) {
@@ -94,7 +97,9 @@ TEST_F(XfsConverterFiles, ValuesWithoutXmlFormKeepTheTextAndRemoveAnOldXml) {
     bool converted = true;
     const std::string log = ToTextFiles("foo", "xfs", "", Build(file), &converted);
     EXPECT_FALSE(converted);
-    EXPECT_EQ(log, "Error: Unsupported XFS variable type \"quaternion\" in file foo at position 76\n");
+    EXPECT_EQ(log,
+              "Error: Unsupported XFS variable type \"quaternion\" in file foo at position 76\n"
+              "Removed foo.xfs.xml, a side file of an earlier run: foo.xfs was not converted.\n");
     EXPECT_TRUE(fs::exists("foo.xfs.txt"));
     EXPECT_FALSE(fs::exists("foo.xfs.xml"));
 }

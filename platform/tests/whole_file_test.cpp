@@ -7,11 +7,15 @@
 #include "platform/platform.h"
 #include "platform/tests/temporary_folder_fixture.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
 
-class MappedFileTest : public platform::test_support::TemporaryFolderTest {
+class WholeFileTest : public platform::test_support::TemporaryFolderTest {
   protected:
     fs::path Write(const fs::path& name, const std::string& contents) {
         const fs::path path = folder_ / name;
@@ -20,10 +24,10 @@ class MappedFileTest : public platform::test_support::TemporaryFolderTest {
     }
 };
 
-TEST_F(MappedFileTest, BytesOfTheFileStayWhileTheObjectLives) {
+TEST_F(WholeFileTest, BytesOfTheFileStayWhileTheObjectLives) {
     std::string contents(300000, '\0');
     for (std::size_t i = 0; i < contents.size(); ++i) contents[i] = static_cast<char>(i * 7);
-    platform::MappedFile file;
+    platform::WholeFile file;
     ASSERT_TRUE(file.open(Write(u8"data \u00e9.bin", contents))) << file.error();
     ASSERT_EQ(file.size(), contents.size());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), file.size()), contents);
@@ -38,16 +42,28 @@ TEST_F(MappedFileTest, BytesOfTheFileStayWhileTheObjectLives) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), file.size()), contents);
 }
 
-TEST_F(MappedFileTest, EmptyFileHasNoBytesAndMissingFilesAndFoldersAreRefused) {
-    platform::MappedFile file;
+TEST_F(WholeFileTest, EmptyFileHasNoBytesAndMissingFilesAndFoldersAreRefused) {
+    platform::WholeFile file;
     ASSERT_TRUE(file.open(Write("empty.bin", ""))) << file.error();
     EXPECT_EQ(file.size(), 0u);
 
     EXPECT_FALSE(file.open(folder_ / "missing.bin"));
+    EXPECT_EQ(file.failure(), platform::WholeFile::Failure::missing);
     EXPECT_FALSE(file.error().empty());
     EXPECT_EQ(file.size(), 0u);
     EXPECT_FALSE(file.open(folder_));
+    EXPECT_EQ(file.failure(), platform::WholeFile::Failure::not_regular);
     EXPECT_FALSE(file.error().empty());
 }
+
+#ifndef _WIN32
+TEST_F(WholeFileTest, APipeIsRefusedWithoutWaitingForAWriter) {
+    const fs::path pipe = folder_ / "pipe.xml";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    platform::WholeFile file;
+    EXPECT_FALSE(file.open(pipe));
+    EXPECT_EQ(file.failure(), platform::WholeFile::Failure::not_regular);
+}
+#endif
 
 }  // namespace

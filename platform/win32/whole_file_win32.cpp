@@ -5,23 +5,34 @@
 
 namespace platform {
 
-MappedFile::~MappedFile() {
+WholeFile::~WholeFile() {
     close();
 }
 
-bool MappedFile::open(const std::filesystem::path& path) {
+bool WholeFile::open(const std::filesystem::path& path) {
     close();
-    error_.clear();
     // Others may read the file meanwhile, but not change it.
     HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        error_ = win32::error_text(::GetLastError());
+        const DWORD code = ::GetLastError();
+        const DWORD attributes = ::GetFileAttributesW(path.c_str());
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+            failure_ = Failure::missing;
+        } else if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            failure_ = Failure::not_regular;
+        } else {
+            failure_ = Failure::unreadable;
+        }
+        error_ = win32::error_text(code);
         return false;
     }
     DWORD code = 0;
     LARGE_INTEGER length{};
-    if (!::GetFileSizeEx(file, &length)) {
+    if (::GetFileType(file) != FILE_TYPE_DISK) {
+        failure_ = Failure::not_regular;
+        error_ = "Not a regular file";
+    } else if (!::GetFileSizeEx(file, &length)) {
         code = ::GetLastError();
     } else if (static_cast<std::uint64_t>(length.QuadPart) > std::numeric_limits<std::size_t>::max()) {
         code = ERROR_NOT_ENOUGH_MEMORY;
@@ -41,15 +52,19 @@ bool MappedFile::open(const std::filesystem::path& path) {
         }
     }
     ::CloseHandle(file);
-    if (code == 0) return true;
-    error_ = win32::error_text(code);
-    return false;
+    if (code != 0) {
+        failure_ = Failure::unreadable;
+        error_ = win32::error_text(code);
+    }
+    return failure_ == Failure::none;
 }
 
-void MappedFile::close() {
+void WholeFile::close() {
     if (data_ != nullptr) ::UnmapViewOfFile(data_);
     data_ = nullptr;
     size_ = 0;
+    failure_ = Failure::none;
+    error_.clear();
 }
 
 }  // namespace platform
