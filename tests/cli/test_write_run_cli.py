@@ -1,0 +1,192 @@
+"""What one run of tessary writes, through the real program: a write that fails, a run that is
+killed, a name written twice, a disk with little room, long names and files that are not what
+they seem never cost the user a file, half-update a resource's side files or report a file that
+is not there."""
+import os
+import signal
+import threading
+import unittest
+import zlib
+
+from cli_support import IS_WINDOWS_BUILD, file_size_limit, program_path, run_program
+from test_arc_tool_cli import TessaryTestCase, build_archive
+from test_arc_tool_limits_cli import NATIVE, noise
+from test_converter_side_files_cli import OpenFailures, TEX_HASH
+from test_tex_dds_converter_cli import pattern, re6_texture
+from test_xfs_converter_cli import sample_xfs
+
+# 512 x 256 DXT1, one level: a DDS of 64 KiB and 128 bytes.
+LARGE_TEXTURE = re6_texture(512, 256, 1, 19, pattern(65536, 1), False)
+OLD_IMAGE = b"the user's edited image"
+OLD_TEXT = b"the user's edited text"
+
+
+class FailedSideFileWrites(TessaryTestCase):
+    """A side file that cannot be written leaves every side file of its resource as it was, and
+    no line says that a file was written that is not there."""
+
+    read_only_file = OpenFailures.read_only_file
+
+    def assert_pair_kept(self, folder=""):
+        self.assertEqual(self.read_file(folder + "t.dds"), OLD_IMAGE)
+        self.assertEqual(self.read_file(folder + "t.txt"), OLD_TEXT)
+
+    def test_a_full_disk_keeps_the_users_pair_of_a_dropped_texture(self):
+        self.small_disk("d", "1m")
+        self.write_file("d/t.tex", LARGE_TEXTURE)
+        self.write_file("d/t.dds", OLD_IMAGE)
+        self.write_file("d/t.txt", OLD_TEXT)
+        self.fill("d", 16 * 1024)
+        out = self.run_tool("d/t.tex", code=1)
+        self.assertRegex(out, r"Error: Couldn't write d[\\/]t\.dds: ")
+        self.assertNotIn("Wrote", out)
+        self.assert_pair_kept("d/")
+        self.assertEqual(sorted(os.listdir(self.path("d"))), ["filler.bin", "t.dds", "t.tex", "t.txt"])
+
+    def test_a_side_file_that_cannot_be_opened_keeps_the_pair_at_extraction(self):
+        for read_only in ("t.dds", "t.txt"):
+            with self.subTest(read_only=read_only):
+                self.setUp()
+                self.write_file("a.arc", build_archive([("t", TEX_HASH, LARGE_TEXTURE, len(LARGE_TEXTURE))]))
+                for name, data in (("t.dds", OLD_IMAGE), ("t.txt", OLD_TEXT)):
+                    (self.read_only_file if name == read_only else self.write_file)("a/" + name, data)
+                out = self.run_tool("-x", "-pc", "-dd", "-tex", "a.arc", code=0)
+                self.assertIn("Error: Couldn't open a\\%s for writing.\n" % read_only, out)
+                self.assertNotIn("Wrote a\\t.dds", out)
+                self.assertNotIn("Wrote a\\t.txt", out)
+                self.assertNotIn("Removed", out)
+                self.assert_pair_kept("a/")
+                self.assertEqual(self.read_file("a/t.tex"), LARGE_TEXTURE)
+
+    def test_a_folder_where_a_side_file_goes_is_refused_when_opened(self):
+        self.write_file("t.tex", LARGE_TEXTURE)
+        os.makedirs(self.path("t.dds", "inside"))
+        self.write_file("t.txt", OLD_TEXT)
+        out = self.run_tool("t.tex", code=1)
+        self.assertIn("Error: Couldn't open t.dds for writing.\n", out)
+        self.assertNotIn("Wrote", out)
+        self.assertNotIn("Couldn't write", out)
+        self.assertEqual(self.read_file("t.txt"), OLD_TEXT)
+        self.assertTrue(os.path.isdir(self.path("t.dds", "inside")))
+
+
+class DuplicateEntryNames(TessaryTestCase):
+    def test_the_later_entry_wins_in_every_run(self):
+        self.write_file("d.arc", build_archive([("a\\x", 1, b"FIRST", 5), ("a\\x", 1, b"SECOND", 6)]))
+        for run in ("first", "over the first"):
+            with self.subTest(run=run):
+                out = self.run_tool("-x", "-txt", "d.arc", code=0)
+                self.assertIn("Warning: Entry d\\a\\x.00000001 is written over d\\a\\x.00000001, which an "
+                              "earlier entry wrote.\n", out)
+                self.assertEqual(self.tree("d"), {"a/x.00000001": b"SECOND"})
+
+
+@unittest.skipUnless(NATIVE, "the file-size limit is set on a native run")
+class KilledExtraction(TessaryTestCase):
+    def test_a_killed_fresh_extraction_leaves_no_file_that_looks_whole(self):
+        big = noise(3 << 20, 5)
+        self.write_file("k.arc", build_archive([("small", 1, b"s" * 100, 100), ("big", 1, big, len(big))]))
+        original = self.read_file("k.arc")
+        result = run_program(program_path("tessary"), ["-x", "-pc", "-txt", "k.arc"], cwd=self.work,
+                             preexec_fn=file_size_limit(1 << 20, kill=True))
+        self.assertEqual(result.returncode, -signal.SIGXFSZ)
+        self.assertFalse(self.exists("k.arc.txt"))
+        visible = {n for n in self.tree("k") if not os.path.basename(n).startswith(".")}
+        self.assertEqual(visible, set())
+
+        out = self.run_tool("-c", "-pc", "-txt", "-v", "7", "k", code=0)
+        self.assertIn("Error: Couldn't open k.arc.txt for reading.", out)
+        self.assertNotIn("created with", out)
+        self.assertEqual(self.read_file("k.arc"), original)
+
+
+class RoomOnTheDisk(TessaryTestCase):
+    """Files are put in place whenever what waits passes 256 MiB, so that an extraction over an
+    earlier one needs no more free room than that and its largest file."""
+
+    ENTRY = 8 << 20
+    COUNT = 48  # 384 MiB in all
+
+    def archive(self, fill):
+        data = bytes([fill]) * self.ENTRY
+        stored = zlib.compress(data, 9)
+        return build_archive([("e%02d" % i, 1, stored, len(data)) for i in range(self.COUNT)])
+
+    def test_an_extraction_over_an_extraction_fits_beside_it(self):
+        # The first extraction, plus 256 MiB, its largest file and a little more for the archives.
+        self.small_disk("disk", "%dm" % (self.COUNT * 8 + 256 + 8 + 16))
+        self.write_file("disk/k.arc", self.archive(0))
+        out = self.run_tool("-x", "-pc", "disk/k.arc", code=0)
+        self.assertIn("Extracted %d files." % self.COUNT, out)
+        self.write_file("disk/k.arc", self.archive(1))
+        out = self.run_tool("-x", "-pc", "disk/k.arc", code=0)
+        self.assertNotIn("Error", out)
+        self.assertIn("Extracted %d files." % self.COUNT, out)
+        names = sorted(os.listdir(self.path("disk", "k")))
+        self.assertEqual(names, ["e%02d.00000001" % i for i in range(self.COUNT)])
+        for name in (names[0], names[-1]):
+            with open(self.path("disk", "k", name), "rb") as f:
+                self.assertEqual(f.read(16), b"\1" * 16)
+
+
+@unittest.skipIf(IS_WINDOWS_BUILD, "Windows paths end at 259 characters")
+class LongNames(TessaryTestCase):
+    def test_a_file_of_the_longest_name_is_replaced(self):
+        name = "n" * 236 + ".arc"  # its file-order text has a name of 244 characters
+        for entries in ([("a", 1, b"a", 1)], [("a", 1, b"a", 1), ("b", 1, b"b", 1)]):
+            self.write_file(name, build_archive(entries))
+            out = self.run_tool("-x", "-pc", "-txt", name, code=0)
+            self.assertNotIn("Error", out)
+            self.assertIn("Wrote file order to %s.txt.\n" % name, out)
+        self.assertEqual(self.read_file(name + ".txt"), b"a.00000001\r\nb.00000001\r\n")
+
+
+@unittest.skipIf(IS_WINDOWS_BUILD, "pipes and truncation by another program are tried on Linux")
+class SpecialAndChangingFiles(TessaryTestCase):
+    def extracted(self, xfs):
+        self.write_file("a.arc", build_archive([("x", 1, xfs, len(xfs))]))
+        self.run_tool("-x", "-pc", "-xfs", "-txt", "a.arc", code=0)
+        os.remove(self.path("a.arc"))
+
+    def pack(self, timeout=60):
+        result = run_program(program_path("tessary"), ["-c", "-pc", "-xfs", "-txt", "a"], cwd=self.work,
+                             timeout=timeout)
+        return result.returncode, result.stdout.decode("latin-1")
+
+    def test_a_pipe_in_place_of_a_side_file_is_refused(self):
+        self.extracted(sample_xfs())
+        os.remove(self.path("a", "x.00000001.xml"))
+        os.mkfifo(self.path("a", "x.00000001.xml"))
+        code, out = self.pack(timeout=30)
+        self.assertEqual(code, 0, out)
+        self.assertIn("Error: a\\x.00000001.xml is not a regular file. Skipping it.\n", out)
+        self.assertIn("a.arc created with 1 files", out)
+
+    def test_a_side_file_shortened_while_it_is_read_ends_in_a_line_never_a_signal(self):
+        self.extracted(sample_xfs())
+        xml = self.path("a", "x.00000001.xml")
+        content = self.read_file("a/x.00000001.xml")
+        # Blanks after the first line, which the reader walks through.
+        first_line = content.index(b"\n") + 1
+        padded = content[:first_line] + b" " * (64 << 20) + content[first_line:]
+        # Shortened at moments from before the read to after it.
+        for delay_ms in range(0, 160, 10):
+            with self.subTest(delay_ms=delay_ms):
+                with open(xml, "wb") as f:
+                    f.write(padded)
+                shortener = threading.Timer(delay_ms / 1000, os.truncate, (xml, 4096))
+                shortener.start()
+                try:
+                    code, out = self.pack()
+                finally:
+                    shortener.join()
+                self.assertEqual(code, 0, out)
+                self.assertIn("a.arc created with 1 files", out)
+                for line in out.splitlines():
+                    if line.startswith("Error"):
+                        self.assertIn("a\\x.00000001.xml", line)
+                os.remove(self.path("a.arc"))
+
+
+if __name__ == "__main__":
+    unittest.main()
