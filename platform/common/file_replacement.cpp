@@ -22,7 +22,9 @@ std::filesystem::path hidden_new_name(const std::filesystem::path& target, std::
                                       std::size_t limit) {
     using Text = std::filesystem::path::string_type;
     Text name = target.filename().native();
-    const Text ending = std::filesystem::path("." + std::string(tag) + ".new").native();
+    std::string ending_text(1, '.');
+    ending_text.append(tag).append(".new");
+    const Text ending = to_path(ending_text).native();
     const std::size_t room = limit > ending.size() + 1 ? limit - ending.size() - 1 : 0;
     if (name.size() > room) {
         std::size_t cut = room;

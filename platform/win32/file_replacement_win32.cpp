@@ -28,7 +28,7 @@ bool FileReplacement::target_writable() {
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         // Not there: nothing is refused (a missing folder shows when the new file is made).
     } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        code = ERROR_DIRECTORY_NOT_SUPPORTED;  // no file can be moved over a folder
+        code = ERROR_ACCESS_DENIED;  // no file can be moved over a folder
     } else if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         code = ERROR_ACCESS_DENIED;
     }
@@ -102,8 +102,9 @@ std::vector<std::string> make_durable(const std::vector<std::filesystem::path>& 
 
 bool rename_over(const std::filesystem::path& new_file, const std::filesystem::path& target,
                  std::string& error) {
-    if (::MoveFileExW(new_file.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
+    // Not written through: the data are on the disk already where a file is replaced, and either
+    // name, old or new, shows a whole file until the system writes the move out.
+    if (::MoveFileExW(new_file.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
     error = win32::error_text(::GetLastError());
     return false;
 }
