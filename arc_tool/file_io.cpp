@@ -125,7 +125,8 @@ bool OutputFile::Finish() {
     }
     WriteRun* run = WriteRun::Current();
     if (run == nullptr) return replacement_.commit();
-    std::filesystem::path new_file = replacement_.hand_over();
+    // Only a file that replaces another is made durable before it is put in place.
+    std::filesystem::path new_file = replacement_.hand_over(replaces_);
     if (new_file.empty()) return false;
     if (key_.empty()) key_ = FileKeyOf(text_);
     run->Hold(std::move(new_file), text_, key_, written_, replaces_);

@@ -179,9 +179,10 @@ class FileReplacement {
     bool commit();
     // Closes the complete new file and hands it over: its path, which the caller puts in place
     // (rename_over) or removes (remove_new_file) from now on; the target stays as it was until
-    // then. The system starts writing the file's data to the disk. An empty path (and the new
-    // file removed) when closing fails.
-    std::filesystem::path hand_over();
+    // then. With to_be_made_durable, the system starts writing the file's data to the disk now,
+    // so that make_durable has less to wait for. An empty path (and the new file removed) when
+    // closing fails.
+    std::filesystem::path hand_over(bool to_be_made_durable);
     // Removes the new file; the target is left as it was.
     void abandon();
     const std::string& error() const { return error_; }

@@ -109,14 +109,16 @@ bool FileReplacement::commit() {
     return true;
 }
 
-std::filesystem::path FileReplacement::hand_over() {
+std::filesystem::path FileReplacement::hand_over(bool to_be_made_durable) {
     if (!state_->is_open()) {
         posix::refuse_unopened(error_);
         return {};
     }
 #ifdef __linux__
     // The write-back starts now and runs beside the rest of the work; make_durable waits for it.
-    ::sync_file_range(state_->fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (to_be_made_durable) ::sync_file_range(state_->fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)to_be_made_durable;
 #endif
     if (!state_->close(error_)) return {};
     return state_->release();

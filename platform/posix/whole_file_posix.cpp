@@ -11,6 +11,28 @@
 
 namespace platform {
 
+namespace {
+
+// From this size on, the bytes go to large pages where the system gives them: reading into
+// small pages that are touched for the first time costs several times the copy itself.
+constexpr std::size_t kLargeFrom = std::size_t{1} << 20;
+
+std::uint8_t* allocate(std::size_t size) {
+    if (size >= kLargeFrom) return static_cast<std::uint8_t*>(allocate_large(size));
+    return new (std::nothrow) std::uint8_t[size];
+}
+
+void release(const std::uint8_t* bytes, std::size_t size) {
+    auto* memory = const_cast<std::uint8_t*>(bytes);
+    if (size >= kLargeFrom) {
+        free_large(memory, size);
+    } else {
+        delete[] memory;
+    }
+}
+
+}  // namespace
+
 WholeFile::~WholeFile() {
     close();
 }
@@ -39,7 +61,7 @@ bool WholeFile::open(const std::filesystem::path& path) {
         failure_ = Failure::unreadable;
     } else if (status.st_size > 0) {
         const auto size = static_cast<std::size_t>(status.st_size);
-        auto* bytes = new (std::nothrow) std::uint8_t[size];
+        std::uint8_t* bytes = allocate(size);
         std::size_t done = 0;
         bool shrank = false;
         if (bytes == nullptr) error_number = ENOMEM;
@@ -58,7 +80,7 @@ bool WholeFile::open(const std::filesystem::path& path) {
             data_ = bytes;
             size_ = size;
         } else {
-            delete[] bytes;
+            if (bytes != nullptr) release(bytes, size);
             failure_ = Failure::unreadable;
             if (shrank) error_ = "The file shrank while it was read";
         }
@@ -73,7 +95,7 @@ bool WholeFile::open(const std::filesystem::path& path) {
 }
 
 void WholeFile::close() {
-    delete[] const_cast<std::uint8_t*>(data_);
+    if (data_ != nullptr) release(data_, size_);
     data_ = nullptr;
     size_ = 0;
     failure_ = Failure::none;

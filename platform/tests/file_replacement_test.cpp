@@ -99,7 +99,7 @@ fs::path HandOver(const fs::path& target, const std::string& bytes) {
     platform::FileReplacement file(target);
     EXPECT_TRUE(file.open()) << file.error();
     EXPECT_TRUE(file.write(bytes.data(), bytes.size())) << file.error();
-    fs::path handed = file.hand_over();
+    fs::path handed = file.hand_over(true);
     EXPECT_FALSE(handed.empty()) << file.error();
     return handed;
 }

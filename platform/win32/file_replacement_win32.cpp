@@ -80,7 +80,7 @@ bool FileReplacement::commit() {
     return true;
 }
 
-std::filesystem::path FileReplacement::hand_over() {
+std::filesystem::path FileReplacement::hand_over(bool) {
     if (!state_->close(error_)) return {};
     return state_->release();
 }
