@@ -133,6 +133,13 @@ int RunBeforePackingConverters(const std::string& base, const std::string& path,
     return kConvertedNone;
 }
 
+bool BeforePackingRebuildsByExtension(const std::string& ext) {
+    const ToolSettings& tool = Tool();
+    return (tool.convertTex && EqualsIgnoreCase(ext, "tex") &&
+            (tool.platform == kPlatformXbox || tool.platform == kPlatformPc || tool.platform == kPlatformPs3)) ||
+           (tool.convertGmd && EqualsIgnoreCase(ext, "gmd"));
+}
+
 bool SingleFileReadsWhole(const std::string& type, const Magic& magic) {
     return type == "gmd" || type == "tex" || type == "pla" || type == "xfs" || type == "spkg" ||
            type == "itl" || magic == kXfsMagic;

@@ -32,6 +32,10 @@ inline constexpr int kConvertedNone = -1;
 // rebuilt resource, or kConvertedNone.
 int RunBeforePackingConverters(const std::string& base, const std::string& path, const std::string& ext,
                                const std::array<std::uint8_t, 4>& magic);
+// True when the before-packing step rebuilds a file of this extension whenever its side files
+// are there (textures, message tables): the caller reads such a file whole, once, and the
+// rebuilt bytes are compared with those instead of the file being read again.
+bool BeforePackingRebuildsByExtension(const std::string& ext);
 
 // Single-file mode for a name that is neither an archive nor a folder: type is the lower-case
 // text after the file name's last "." (at most 4 characters), base the name before it, data the

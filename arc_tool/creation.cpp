@@ -16,6 +16,7 @@
 #include "arc_tool/archive_key.h"
 #include "arc_tool/blowfish.h"
 #include "arc_tool/converter_dispatch.h"
+#include "arc_tool/converters/converter_files.h"
 #include "arc_tool/extension_tables.h"
 #include "arc_tool/file_io.h"
 #include "arc_tool/file_list.h"
@@ -103,15 +104,25 @@ void TryToConvertFiles(const FileList& list, std::array<int, kConvertedKinds>& c
         const std::string ext = ListedExtension(slot.path);
         const std::string base = folder + "\\" + ListedPathWithoutExtension(slot.path);
         const std::string path = folder + "\\" + slot.path;
-        InputFile file;
         std::array<std::uint8_t, 4> magic{};
-        if (!file.Open(path)) {
-            LogMessage("Warning: Could not open %s for reading during TryToConvertFiles()\n", path.c_str());
-            continue;
+        // A file that is rebuilt whenever its side files are there is read whole once: its magic,
+        // and the bytes that the rebuilt file is compared with.
+        std::optional<FileBytes> whole;
+        if (BeforePackingRebuildsByExtension(ext)) whole = ReadFileBytes(path);
+        if (whole) {
+            std::copy_n(whole->Bytes().begin(), std::min<std::size_t>(whole->Size(), magic.size()), magic.begin());
+            run.KnowBytes(path, whole->Bytes());
+        } else {
+            InputFile file;
+            if (!file.Open(path)) {
+                LogMessage("Warning: Could not open %s for reading during TryToConvertFiles()\n", path.c_str());
+                continue;
+            }
+            if (file.Size() >= 4) file.ReadAt(0, magic);
+            file.Close();
         }
-        if (file.Size() >= 4) file.ReadAt(0, magic);
-        file.Close();
         const int kind = RunBeforePackingConverters(base, path, ext, magic);
+        run.ForgetKnownBytes();
         if (kind >= 0 && kind < kConvertedKinds) {
             ++counts[static_cast<std::size_t>(kind)];
             converted.emplace_back(path, kind);

@@ -52,14 +52,29 @@ bool OutputFile::Open() {
     // A name that may not be written is refused now, as opening it for writing would be.
     if (!replacement_.target_writable()) return false;
     // While the new bytes equal the old file's, nothing is made: the new file beside it is made
-    // at the first byte that differs.
-    replaces_ = old_.Open(text_);
+    // at the first byte that differs. The old bytes may be known already (see
+    // WriteRun::KnowBytes), else they are read back from the file.
+    const WriteRun* run = WriteRun::Current();
+    known_ = run != nullptr ? run->KnownBytes(key_) : std::nullopt;
+    replaces_ = known_.has_value() || old_.Open(text_);
+    comparing_ = replaces_;
     if (replaces_) return true;
     return replacement_.open();
 }
 
+std::uint64_t OutputFile::OldSize() const {
+    return known_ ? known_->size() : old_.Size();
+}
+
+void OutputFile::StopComparing() {
+    comparing_ = false;
+    old_.Close();
+    known_.reset();
+}
+
 template <typename Use>
 bool OutputFile::ReadOld(std::uint64_t offset, std::uint64_t length, Use use) {
+    if (known_) return length == 0 || use(known_->subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length)), 0);
     for (std::uint64_t done = 0; done < length;) {
         const std::span<std::uint8_t> piece =
             old_bytes_.Get(static_cast<std::size_t>(std::min<std::uint64_t>(length - done, kComparedPiece)));
@@ -71,7 +86,7 @@ bool OutputFile::ReadOld(std::uint64_t offset, std::uint64_t length, Use use) {
 }
 
 bool OutputFile::SameAsOld(std::span<const std::uint8_t> bytes) {
-    if (old_.Size() - compared_ < bytes.size()) return false;
+    if (OldSize() - compared_ < bytes.size()) return false;
     const bool same =
         ReadOld(compared_, bytes.size(), [bytes](std::span<const std::uint8_t> piece, std::uint64_t done) {
             return std::equal(piece.begin(), piece.end(), bytes.begin() + static_cast<std::ptrdiff_t>(done));
@@ -82,7 +97,7 @@ bool OutputFile::SameAsOld(std::span<const std::uint8_t> bytes) {
 
 bool OutputFile::WriteComparedBytes() {
     if (!replacement_.open()) {
-        old_.Close();
+        StopComparing();
         return false;
     }
     bool written = true;
@@ -91,7 +106,7 @@ bool OutputFile::WriteComparedBytes() {
             written = replacement_.write(piece.data(), piece.size());
             return written;
         });
-    old_.Close();
+    StopComparing();
     if (!written) return false;
     if (!read) {
         error_ = std::make_error_code(std::errc::io_error).message();
@@ -103,7 +118,7 @@ bool OutputFile::WriteComparedBytes() {
 
 bool OutputFile::Write(std::span<const std::uint8_t> bytes) {
     written_ += bytes.size();
-    if (old_.IsOpen()) {
+    if (comparing_) {
         if (SameAsOld(bytes)) return true;
         if (!WriteComparedBytes()) return false;
     }
@@ -115,10 +130,10 @@ bool OutputFile::Write(std::string_view text) {
 }
 
 bool OutputFile::Finish() {
-    if (old_.IsOpen()) {
-        if (compared_ == old_.Size()) {
+    if (comparing_) {
+        if (compared_ == OldSize()) {
             // The file holds these very bytes already.
-            old_.Close();
+            StopComparing();
             return true;
         }
         if (!WriteComparedBytes()) return false;

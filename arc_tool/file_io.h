@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,13 +76,17 @@ class OutputFile {
     // fails or use stops.
     template <typename Use>
     bool ReadOld(std::uint64_t offset, std::uint64_t length, Use use);
+    std::uint64_t OldSize() const;
+    void StopComparing();
 
     std::string text_;
     std::filesystem::path path_;
     std::string key_;  // the file's key in the run that lives, if one does
     platform::FileReplacement replacement_;
     bool replaces_ = false;  // a file was there when it was opened
-    InputFile old_;          // open while the new bytes equal its first compared_ bytes
+    bool comparing_ = false;  // the new bytes equal the old file's first compared_ bytes
+    std::optional<std::span<const std::uint8_t>> known_;  // the old bytes, where they are known
+    InputFile old_;           // else the old file, open while comparing
     std::uint64_t compared_ = 0;
     std::uint64_t written_ = 0;  // bytes of the new file, those found equal included
     ByteBuffer old_bytes_;       // the old file's bytes read back, one piece at a time

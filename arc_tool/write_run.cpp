@@ -64,6 +64,7 @@ void WriteRun::Forget(const std::string& key) {
 void WriteRun::Hold(std::filesystem::path new_file, const std::string& path, const std::string& key,
                     std::uint64_t size, bool replaces) {
     Forget(key);
+    if (key == knownKey_) ForgetKnownBytes();
     if (waiting_.empty()) HoldMessagesIn(&held_);
     Waiting file;
     file.newFile = std::move(new_file);
@@ -74,6 +75,21 @@ void WriteRun::Hold(std::filesystem::path new_file, const std::string& path, con
     waiting_.push_back(std::move(file));
     waitingByKey_[key] = waiting_.size();
     waitingBytes_ += size;
+}
+
+void WriteRun::KnowBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
+    knownKey_ = FileKeyOf(path);
+    knownBytes_ = bytes;
+}
+
+void WriteRun::ForgetKnownBytes() {
+    knownKey_.clear();
+    knownBytes_ = {};
+}
+
+std::optional<std::span<const std::uint8_t>> WriteRun::KnownBytes(const std::string& key) const {
+    if (knownKey_.empty() || key != knownKey_) return std::nullopt;
+    return knownBytes_;
 }
 
 void WriteRun::ReportWritten(const std::string& path, const char* format, bool print_only) {
