@@ -12,6 +12,7 @@ from cli_support import IS_WINDOWS_BUILD, file_size_limit, program_path, run_pro
 from test_arc_tool_cli import TessaryTestCase, build_archive
 from test_arc_tool_limits_cli import NATIVE, noise
 from test_converter_side_files_cli import OpenFailures, TEX_HASH
+from test_gmd_converter_cli import GMD_HASH, gmd_table
 from test_tex_dds_converter_cli import pattern, re6_texture
 from test_xfs_converter_cli import sample_xfs
 
@@ -143,27 +144,37 @@ class LongNames(TessaryTestCase):
 
 @unittest.skipIf(IS_WINDOWS_BUILD, "pipes and truncation by another program are tried on Linux")
 class SpecialAndChangingFiles(TessaryTestCase):
-    def extracted(self, xfs):
-        self.write_file("a.arc", build_archive([("x", 1, xfs, len(xfs))]))
-        self.run_tool("-x", "-pc", "-xfs", "-txt", "a.arc", code=0)
+    def extracted(self, name, hash_, data, *options):
+        self.write_file("a.arc", build_archive([(name, hash_, data, len(data))]))
+        self.run_tool("-x", "-pc", "-dd", *options, "-txt", "a.arc", code=0)
         os.remove(self.path("a.arc"))
 
-    def pack(self, timeout=60):
-        result = run_program(program_path("tessary"), ["-c", "-pc", "-xfs", "-txt", "a"], cwd=self.work,
+    def pack(self, *options, timeout=60):
+        result = run_program(program_path("tessary"), ["-c", "-pc", "-dd", *options, "-txt", "a"], cwd=self.work,
                              timeout=timeout)
         return result.returncode, result.stdout.decode("latin-1")
 
     def test_a_pipe_in_place_of_a_side_file_is_refused(self):
-        self.extracted(sample_xfs())
-        os.remove(self.path("a", "x.00000001.xml"))
-        os.mkfifo(self.path("a", "x.00000001.xml"))
-        code, out = self.pack(timeout=30)
-        self.assertEqual(code, 0, out)
-        self.assertIn("Error: a\\x.00000001.xml is not a regular file. Skipping it.\n", out)
-        self.assertIn("a.arc created with 1 files", out)
+        rows = [  # entry, type hash, data, option, the side file made a pipe
+            ("x", 1, sample_xfs(), "-xfs", "x.00000001.xml"),
+            ("x", 1, sample_xfs(), "-xfs", "x.00000001.txt"),
+            ("g", GMD_HASH, gmd_table(False, [b"Hello"]), "-gmd", "g.txt"),
+            ("t", TEX_HASH, LARGE_TEXTURE, "-tex", "t.dds"),
+            ("t", TEX_HASH, LARGE_TEXTURE, "-tex", "t.txt"),
+        ]
+        for name, hash_, data, option, pipe in rows:
+            with self.subTest(pipe=pipe):
+                self.setUp()
+                self.extracted(name, hash_, data, option)
+                os.remove(self.path("a", pipe))
+                os.mkfifo(self.path("a", pipe))
+                code, out = self.pack(option, timeout=30)
+                self.assertEqual(code, 0, out)
+                self.assertIn("Error: a\\%s is not a regular file. Skipping it.\n" % pipe, out)
+                self.assertIn("a.arc created with 1 files", out)
 
     def test_a_side_file_shortened_while_it_is_read_ends_in_a_line_never_a_signal(self):
-        self.extracted(sample_xfs())
+        self.extracted("x", 1, sample_xfs(), "-xfs")
         xml = self.path("a", "x.00000001.xml")
         content = self.read_file("a/x.00000001.xml")
         # Blanks after the first line, which the reader walks through.
@@ -177,7 +188,7 @@ class SpecialAndChangingFiles(TessaryTestCase):
                 shortener = threading.Timer(delay_ms / 1000, os.truncate, (xml, 4096))
                 shortener.start()
                 try:
-                    code, out = self.pack()
+                    code, out = self.pack("-xfs")
                 finally:
                     shortener.join()
                 self.assertEqual(code, 0, out)

@@ -25,12 +25,15 @@ bool GmdIsBigEndian(const ToolSettings& tool) {
 // cannot be read.
 bool FeedTextFile(const std::string& path, GmdTextParser& parser) {
     InputFile file;
-    if (!file.Open(path)) return false;
+    if (!IsReadableOrMissing(path) || !file.Open(path)) return false;
     constexpr std::size_t kPiece = std::size_t{1} << 16;
     const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kPiece);
     for (std::uint64_t at = 0; at < file.Size();) {
         const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, file.Size() - at));
-        if (!file.ReadAt(at, std::span(buffer.get(), size))) return false;
+        if (!file.ReadAt(at, std::span(buffer.get(), size))) {
+            LogMessage("Error: Couldn't read %s: The file shrank while it was read\n", path.c_str());
+            return false;
+        }
         parser.Feed(std::string_view(reinterpret_cast<const char*>(buffer.get()), size));
         at += size;
     }
