@@ -136,7 +136,8 @@ int RunBeforePackingConverters(const std::string& base, const std::string& path,
 bool BeforePackingRebuildsByExtension(const std::string& ext) {
     const ToolSettings& tool = Tool();
     return (tool.convertTex && EqualsIgnoreCase(ext, "tex") &&
-            (tool.platform == kPlatformXbox || tool.platform == kPlatformPc || tool.platform == kPlatformPs3)) ||
+            (tool.platform == kPlatformXbox || tool.platform == kPlatformPc ||
+             tool.platform == kPlatformPs3)) ||
            (tool.convertGmd && EqualsIgnoreCase(ext, "gmd"));
 }
 

@@ -88,8 +88,9 @@ void TryToConvertFiles(const FileList& list, std::array<int, kConvertedKinds>& c
     std::vector<std::pair<std::string, int>> converted;
     const auto put_in_place = [&counts, &converted](WriteRun& run) {
         for (const std::string& failed : run.Commit()) {
-            const auto file = std::find_if(converted.begin(), converted.end(),
-                                           [&failed](const auto& rebuilt) { return rebuilt.first == failed; });
+            const auto file =
+                std::find_if(converted.begin(), converted.end(),
+                             [&failed](const auto& rebuilt) { return rebuilt.first == failed; });
             if (file == converted.end()) continue;
             --counts[static_cast<std::size_t>(file->second)];
             converted.erase(file);
@@ -110,12 +111,14 @@ void TryToConvertFiles(const FileList& list, std::array<int, kConvertedKinds>& c
         std::optional<FileBytes> whole;
         if (BeforePackingRebuildsByExtension(ext)) whole = ReadFileBytes(path);
         if (whole) {
-            std::copy_n(whole->Bytes().begin(), std::min<std::size_t>(whole->Size(), magic.size()), magic.begin());
+            std::copy_n(whole->Bytes().begin(), std::min<std::size_t>(whole->Size(), magic.size()),
+                        magic.begin());
             run.KnowBytes(path, whole->Bytes());
         } else {
             InputFile file;
             if (!file.Open(path)) {
-                LogMessage("Warning: Could not open %s for reading during TryToConvertFiles()\n", path.c_str());
+                LogMessage("Warning: Could not open %s for reading during TryToConvertFiles()\n",
+                           path.c_str());
                 continue;
             }
             if (file.Size() >= 4) file.ReadAt(0, magic);

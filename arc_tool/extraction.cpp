@@ -22,8 +22,8 @@
 #include "arc_tool/stage_rename.h"
 #include "arc_tool/text_bytes.h"
 #include "arc_tool/tool_settings.h"
-#include "arc_tool/xmem/xmem_codec.h"
 #include "arc_tool/write_run.h"
+#include "arc_tool/xmem/xmem_codec.h"
 #include "arc_tool/xmem_wrappers.h"
 #include "arc_tool/zlib_codec.h"
 
@@ -328,7 +328,8 @@ EntryResult ExtractEntry(ArchiveReading& reading, const ArcEntry& entry, const s
         LogMessage("Warning: Entry %s is written over %s, which an earlier entry wrote.\n", path.c_str(),
                    earlier->c_str());
     }
-    if (!decoded.failed) ReportWritten(path, was_compressed ? "Wrote %s (uncompressed)\n" : "Wrote %s (copied)\n");
+    if (!decoded.failed)
+        ReportWritten(path, was_compressed ? "Wrote %s (uncompressed)\n" : "Wrote %s (copied)\n");
     ++counts.extracted;
     ++(was_compressed ? counts.compressed : counts.copied);
     counts.waiting.emplace(std::move(path), was_compressed);

@@ -74,7 +74,9 @@ void OutputFile::StopComparing() {
 
 template <typename Use>
 bool OutputFile::ReadOld(std::uint64_t offset, std::uint64_t length, Use use) {
-    if (known_) return length == 0 || use(known_->subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length)), 0);
+    if (known_)
+        return length == 0 ||
+               use(known_->subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length)), 0);
     for (std::uint64_t done = 0; done < length;) {
         const std::span<std::uint8_t> piece =
             old_bytes_.Get(static_cast<std::size_t>(std::min<std::uint64_t>(length - done, kComparedPiece)));

@@ -83,10 +83,10 @@ class OutputFile {
     std::filesystem::path path_;
     std::string key_;  // the file's key in the run that lives, if one does
     platform::FileReplacement replacement_;
-    bool replaces_ = false;  // a file was there when it was opened
+    bool replaces_ = false;   // a file was there when it was opened
     bool comparing_ = false;  // the new bytes equal the old file's first compared_ bytes
     std::optional<std::span<const std::uint8_t>> known_;  // the old bytes, where they are known
-    InputFile old_;           // else the old file, open while comparing
+    InputFile old_;                                       // else the old file, open while comparing
     std::uint64_t compared_ = 0;
     std::uint64_t written_ = 0;  // bytes of the new file, those found equal included
     ByteBuffer old_bytes_;       // the old file's bytes read back, one piece at a time

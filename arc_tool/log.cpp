@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "arc_tool/tool_settings.h"
 
@@ -11,7 +12,18 @@ namespace {
 std::vector<HeldMessage>* held_messages = nullptr;
 
 // Prints the text; when logged and the log is open, writes its first line to the log.
-void ShowText(const char* text, bool logged);
+void ShowText(const char* text, bool logged) {
+    ToolSettings& tool = Tool();
+    std::fputs(text, stdout);
+    if (!logged || !tool.logOpen || tool.logFile == nullptr) return;
+    const char* line_break = std::strchr(text, '\n');
+    if (line_break != nullptr) {
+        std::fwrite(text, 1, static_cast<std::size_t>(line_break - text), tool.logFile);
+        std::fwrite("\r\n", 1, 2, tool.logFile);
+    } else {
+        std::fputs(text, tool.logFile);
+    }
+}
 
 void Take(HeldMessage message) {
     if (held_messages != nullptr) {
@@ -67,23 +79,6 @@ void HoldMessagesIn(std::vector<HeldMessage>* held) {
 void ShowMessage(const HeldMessage& message) {
     ShowText(message.text.c_str(), message.logged);
 }
-
-namespace {
-
-void ShowText(const char* text, bool logged) {
-    ToolSettings& tool = Tool();
-    std::fputs(text, stdout);
-    if (!logged || !tool.logOpen || tool.logFile == nullptr) return;
-    const char* line_break = std::strchr(text, '\n');
-    if (line_break != nullptr) {
-        std::fwrite(text, 1, static_cast<std::size_t>(line_break - text), tool.logFile);
-        std::fwrite("\r\n", 1, 2, tool.logFile);
-    } else {
-        std::fputs(text, tool.logFile);
-    }
-}
-
-}  // namespace
 
 void OpenLogFile() {
     ToolSettings& tool = Tool();

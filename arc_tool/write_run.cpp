@@ -154,7 +154,8 @@ void WriteRun::GiveOutMessages() {
     const auto tell_failure = [&](std::size_t index) {
         if (told[index]) return;
         told[index] = true;
-        LogMessage("Error: Couldn't write %s: %s\n", waiting_[index].path.c_str(), waiting_[index].failure.c_str());
+        LogMessage("Error: Couldn't write %s: %s\n", waiting_[index].path.c_str(),
+                   waiting_[index].failure.c_str());
     };
     for (const HeldMessage& message : held_) {
         if (message.file == 0) {
@@ -214,7 +215,8 @@ void WriteRun::RemoveStaleSideFiles(const Conversion& conversion) {
             LogMessage("Removed %s, a side file of an earlier run: %s was not converted.\n", path.c_str(),
                        conversion.resource.c_str());
         } else if (error) {
-            LogMessage("Error: Couldn't remove the old side file %s: %s\n", path.c_str(), error.message().c_str());
+            LogMessage("Error: Couldn't remove the old side file %s: %s\n", path.c_str(),
+                       error.message().c_str());
         }
     }
 }

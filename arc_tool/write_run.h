@@ -102,9 +102,9 @@ class WriteRun {
         std::string path;               // as the messages name it
         std::uint64_t size = 0;
         bool replaces = false;
-        std::size_t group = 0;  // the resource conversion that wrote it, from 1; 0 none
+        std::size_t group = 0;       // the resource conversion that wrote it, from 1; 0 none
         bool reportMessages = true;  // false: the messages that report it are not given out
-        std::string failure;     // why it could not be put in place
+        std::string failure;         // why it could not be put in place
     };
     struct Conversion;
     struct SideFileOwner {
@@ -125,8 +125,8 @@ class WriteRun {
     std::uint64_t waitingBytes_ = 0;
     std::vector<HeldMessage> held_;
     std::map<std::string, SideFileOwner> sideFilesWritten_;  // by the side file's key
-    Conversion* conversion_ = nullptr;                        // the resource being converted
-    std::string knownKey_;  // the file whose bytes are known, if any
+    Conversion* conversion_ = nullptr;                       // the resource being converted
+    std::string knownKey_;                                   // the file whose bytes are known, if any
     std::span<const std::uint8_t> knownBytes_;
     std::size_t conversions_ = 0;
 };

@@ -32,7 +32,8 @@ const char* OpenFailurePrefix(OpenFailureWords words) {
 }
 
 // Says why a file that is there could not be read: one that is missing is left to the caller.
-void ReportUnreadable(const std::string& path, platform::WholeFile::Failure failure, const std::string& error) {
+void ReportUnreadable(const std::string& path, platform::WholeFile::Failure failure,
+                      const std::string& error) {
     if (failure == platform::WholeFile::Failure::not_regular) {
         LogMessage("Error: %s is not a regular file. Skipping it.\n", path.c_str());
     } else if (failure == platform::WholeFile::Failure::unreadable) {
@@ -76,7 +77,9 @@ bool IsReadableOrMissing(const std::string& path) {
     return false;
 }
 
-bool FileExists(const std::string& path) { return RegularFileSize(path) >= 0; }
+bool FileExists(const std::string& path) {
+    return RegularFileSize(path) >= 0;
+}
 
 bool WriteFileWith(const std::string& path, OpenFailureWords words,
                    const std::function<WriteStep(OutputFile&)>& write) {

@@ -102,7 +102,8 @@ TEST_F(WriteRunTest, ASideFileThatCannotBeWrittenDropsTheOthersOfItsResource) {
     {
         WriteRun run(WriteRun::StaleSideFiles::kRemove);
         const bool converted = ConvertToSideFiles("t.tex", {"t.dds", "t.txt"}, [] {
-            if (!WriteSideFile("t.dds", std::string_view("new image"), OpenFailureWords::kErrorCouldnt)) return false;
+            if (!WriteSideFile("t.dds", std::string_view("new image"), OpenFailureWords::kErrorCouldnt))
+                return false;
             ReportWritten("t.dds", "Wrote %s\n");
             return WriteSideFile("t.txt", std::string_view("new text"), OpenFailureWords::kErrorCouldnt);
         });

@@ -89,7 +89,7 @@ bool WholeFile::open(const std::filesystem::path& path) {
     if (error_number == 0) return true;
     if (error_.empty()) {
         error_ = failure_ == Failure::not_regular && error_number == EINVAL ? "Not a regular file"
-                                                                          : posix::error_text(error_number);
+                                                                            : posix::error_text(error_number);
     }
     return false;
 }

@@ -152,7 +152,8 @@ TEST(HiddenNewName, IsShortenedAtAWholeCharacterToStayWithinTheLimit) {
         {"abcd", 12, ".ab.12.3.new"},
     };
     for (const Case& c : cases) {
-        const std::string name = platform::from_path(platform::hidden_new_name(platform::to_path(c.name), "12.3", c.limit));
+        const std::string name =
+            platform::from_path(platform::hidden_new_name(platform::to_path(c.name), "12.3", c.limit));
         EXPECT_EQ(name, c.expected);
         EXPECT_LE(name.size(), c.limit);
     }

@@ -10,8 +10,8 @@
 #include "arc_tool/converters/gmd/gmd_text_parser.h"
 #include "arc_tool/file_io.h"
 #include "arc_tool/log.h"
-#include "arc_tool/write_run.h"
 #include "arc_tool/text_bytes.h"
+#include "arc_tool/write_run.h"
 
 namespace {
 

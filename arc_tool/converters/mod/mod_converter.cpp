@@ -1,6 +1,5 @@
 #include "arc_tool/converters/mod/mod_converter.h"
 
-
 #include "arc_tool/converters/converter_files.h"
 #include "arc_tool/converters/mod/mod_text.h"
 #include "arc_tool/converters/side_text.h"

@@ -7,8 +7,8 @@
 #include "arc_tool/converters/tex_dds/tex_dds_conversion.h"
 #include "arc_tool/converters/tex_dds/tex_info_text.h"
 #include "arc_tool/log.h"
-#include "arc_tool/write_run.h"
 #include "arc_tool/text_bytes.h"
+#include "arc_tool/write_run.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ bool WriteTexture(const DdsToTexResult& built, const std::string& tex_path) {
         LogMessage("%s", built.message.c_str());
         return false;
     }
-    if (!WriteJoinedFile(tex_path, built.texHeader, built.levelData, OpenFailureWords::kCouldnt)) return false;
+    if (!WriteJoinedFile(tex_path, built.texHeader, built.levelData, OpenFailureWords::kCouldnt))
+        return false;
     ReportWritten(tex_path, "Updated %s with DDS image data.\n");
     return true;
 }

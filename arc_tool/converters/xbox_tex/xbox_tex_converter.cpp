@@ -7,8 +7,8 @@
 #include "arc_tool/converters/xbox_tex/xbox_tex_extraction.h"
 #include "arc_tool/converters/xbox_tex/xbox_tex_rebuild.h"
 #include "arc_tool/log.h"
-#include "arc_tool/write_run.h"
 #include "arc_tool/text_bytes.h"
+#include "arc_tool/write_run.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "arc_tool/converters/converter_files.h"
-#include "arc_tool/write_run.h"
 #include "arc_tool/converters/xfs/tests/xfs_test_files.h"
 #include "arc_tool/converters/xfs/xfs_converter.h"
 #include "arc_tool/tests/tool_test_support.h"
+#include "arc_tool/write_run.h"
 #include "platform/tests/file_size_limit.h"
 
 namespace {
