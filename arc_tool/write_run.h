@@ -8,8 +8,9 @@
 //   one wait for the disk, then each is renamed over its name, in the order they were finished.
 //   Until then the old file is there (or none); a run that is killed leaves every visible file
 //   old or new, and the hidden new files of the killed run (".<name>.<process>.<n>.new") behind.
-// - The run puts its files in place whenever what waits passes a bound (kCommitBytes, or
-//   kCommitFiles files), so that it needs no more free room than the bound and its largest file.
+// - Its users put the files in place between two entries or resources whenever what waits passes
+//   a bound (Full(): kCommitBytes, or kCommitFiles files), so that a run needs no more free room
+//   than the bound and its largest file.
 // - A file written twice in one run (an archive that names an entry twice) is the later one: the
 //   first waiting copy is dropped when the second is opened.
 // - While files wait, the tool's messages are held back in order, and given out when the files
