@@ -44,7 +44,8 @@ constexpr std::size_t kComparedPiece = std::size_t{1} << 20;
 OutputFile::OutputFile(std::string_view path) : text_(path), path_(FsPath(path)), replacement_(path_) {}
 
 bool OutputFile::Open() {
-    if (WriteRun* run = WriteRun::Current()) {
+    WriteRun* run = WriteRun::Current();
+    if (run != nullptr && run->AnyWaiting()) {
         // What this run wrote to the same file before is not the old file: this write wins.
         key_ = FileKeyOf(text_);
         run->Forget(key_);
@@ -54,8 +55,7 @@ bool OutputFile::Open() {
     // While the new bytes equal the old file's, nothing is made: the new file beside it is made
     // at the first byte that differs. The old bytes may be known already (see
     // WriteRun::KnowBytes), else they are read back from the file.
-    const WriteRun* run = WriteRun::Current();
-    known_ = run != nullptr ? run->KnownBytes(key_) : std::nullopt;
+    known_ = run != nullptr ? run->KnownBytes(text_) : std::nullopt;
     replaces_ = known_.has_value() || old_.Open(text_);
     comparing_ = replaces_;
     if (replaces_) return true;

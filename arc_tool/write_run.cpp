@@ -64,7 +64,7 @@ void WriteRun::Forget(const std::string& key) {
 void WriteRun::Hold(std::filesystem::path new_file, const std::string& path, const std::string& key,
                     std::uint64_t size, bool replaces) {
     Forget(key);
-    if (key == knownKey_) ForgetKnownBytes();
+    if (path == knownPath_) ForgetKnownBytes();
     if (waiting_.empty()) HoldMessagesIn(&held_);
     Waiting file;
     file.newFile = std::move(new_file);
@@ -78,17 +78,17 @@ void WriteRun::Hold(std::filesystem::path new_file, const std::string& path, con
 }
 
 void WriteRun::KnowBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
-    knownKey_ = FileKeyOf(path);
+    knownPath_ = path;
     knownBytes_ = bytes;
 }
 
 void WriteRun::ForgetKnownBytes() {
-    knownKey_.clear();
+    knownPath_.clear();
     knownBytes_ = {};
 }
 
-std::optional<std::span<const std::uint8_t>> WriteRun::KnownBytes(const std::string& key) const {
-    if (knownKey_.empty() || key != knownKey_) return std::nullopt;
+std::optional<std::span<const std::uint8_t>> WriteRun::KnownBytes(const std::string& path) const {
+    if (knownPath_.empty() || path != knownPath_) return std::nullopt;
     return knownBytes_;
 }
 

@@ -87,12 +87,14 @@ class WriteRun {
     void SideFileFailed();
 
     // The bytes the file at path holds now, as the caller has just read them: while they are
-    // known, a write of that file compares its new bytes with them instead of reading the file
-    // again. The caller keeps them alive until ForgetKnownBytes().
+    // known, a write of the file named by the same text compares its new bytes with them instead
+    // of reading the file again. The caller keeps them alive until ForgetKnownBytes().
     void KnowBytes(const std::string& path, std::span<const std::uint8_t> bytes);
     void ForgetKnownBytes();
-    // The bytes known for key, if any.
-    std::optional<std::span<const std::uint8_t>> KnownBytes(const std::string& key) const;
+    // The bytes known for the path text, if any.
+    std::optional<std::span<const std::uint8_t>> KnownBytes(const std::string& path) const;
+    // True when some file waits, so that a file opened now may be one of them.
+    bool AnyWaiting() const { return !waitingByKey_.empty(); }
 
     // Logs format (which holds one "%s", for path) once path's file is in place.
     void ReportWritten(const std::string& path, const char* format, bool print_only = false);
@@ -127,7 +129,7 @@ class WriteRun {
     std::vector<HeldMessage> held_;
     std::map<std::string, SideFileOwner> sideFilesWritten_;  // by the side file's key
     Conversion* conversion_ = nullptr;                       // the resource being converted
-    std::string knownKey_;                                   // the file whose bytes are known, if any
+    std::string knownPath_;                                  // the file whose bytes are known, if any
     std::span<const std::uint8_t> knownBytes_;
     std::size_t conversions_ = 0;
 };
