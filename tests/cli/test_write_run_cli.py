@@ -71,6 +71,26 @@ class FailedSideFileWrites(TessaryTestCase):
         self.assertTrue(os.path.isdir(self.path("t.dds", "inside")))
 
 
+class PackingRebuilds(TessaryTestCase):
+    def test_a_resource_rebuilt_to_the_bytes_it_holds_is_not_written(self):
+        table = gmd_table(False, [b"Hello"])
+        self.write_file("a.arc", build_archive([("t", TEX_HASH, LARGE_TEXTURE, len(LARGE_TEXTURE)),
+                                                ("u", TEX_HASH, LARGE_TEXTURE, len(LARGE_TEXTURE)),
+                                                ("g", GMD_HASH, table, len(table))]))
+        self.run_tool("-x", "-pc", "-dd", "-tex", "-gmd", "-txt", "a.arc", code=0)
+        os.remove(self.path("a.arc"))
+        dds = self.read_file("a/u.dds")
+        self.write_file("a/u.dds", dds[:128] + bytes(len(dds) - 128))  # one image edited
+        inode = {name: os.stat(self.path("a", name)).st_ino for name in ("t.tex", "u.tex", "g.gmd")}
+        out = self.run_tool("-c", "-pc", "-dd", "-tex", "-gmd", "-txt", "a", code=0)
+        self.assertIn("2 TEX files updated with DDS image data.\n", out)
+        self.assertEqual(os.stat(self.path("a", "t.tex")).st_ino, inode["t.tex"])
+        self.assertEqual(os.stat(self.path("a", "g.gmd")).st_ino, inode["g.gmd"])
+        self.assertNotEqual(os.stat(self.path("a", "u.tex")).st_ino, inode["u.tex"])
+        self.assertEqual(self.read_file("a/t.tex"), LARGE_TEXTURE)
+        self.assertEqual(self.read_file("a/u.tex"), LARGE_TEXTURE[:-65536] + bytes(65536))
+
+
 class DuplicateEntryNames(TessaryTestCase):
     def test_the_later_entry_wins_in_every_run(self):
         self.write_file("d.arc", build_archive([("a\\x", 1, b"FIRST", 5), ("a\\x", 1, b"SECOND", 6)]))
