@@ -129,20 +129,19 @@ std::vector<std::string> make_durable(const std::vector<std::filesystem::path>& 
     // The file systems synced so far, and what their sync gave.
     std::vector<std::pair<dev_t, int>> synced;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const int fd = ::open(files[i].c_str(), O_RDONLY | O_CLOEXEC);
         struct stat status {};
-        if (fd < 0 || ::fstat(fd, &status) != 0) {
+        if (::stat(files[i].c_str(), &status) != 0) {
             errors[i] = posix::error_text(errno);
-            if (fd >= 0) ::close(fd);
             continue;
         }
         auto done = std::find_if(synced.begin(), synced.end(),
                                  [&status](const auto& volume) { return volume.first == status.st_dev; });
         if (done == synced.end() || !kSyncsFileSystem) {
-            synced.emplace_back(status.st_dev, sync_file_system(fd));
+            const int fd = ::open(files[i].c_str(), O_RDONLY | O_CLOEXEC);
+            synced.emplace_back(status.st_dev, fd < 0 ? errno : sync_file_system(fd));
+            if (fd >= 0) ::close(fd);
             done = synced.end() - 1;
         }
-        ::close(fd);
         if (done->second != 0) errors[i] = posix::error_text(done->second);
     }
     return errors;
