@@ -48,15 +48,22 @@ std::string JoinToolPath(const std::string& folder, const std::string& name) {
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
-    std::optional<FileBytes> whole = ReadFileBytes(path);
-    if (!whole) return std::nullopt;
+    // Read straight into the vector the caller keeps, so that a large file is held once.
+    InputFile file;
+    if (!IsReadableOrMissing(path) || !file.Open(path)) return std::nullopt;
     try {
-        return std::vector<std::uint8_t>(whole->Bytes().begin(), whole->Bytes().end());
+        if (file.Size() > std::vector<std::uint8_t>().max_size()) throw std::bad_alloc();
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
+        if (file.ReadAt(0, bytes)) return bytes;
+        ReportUnreadable(path, platform::WholeFile::Failure::unreadable, "The file shrank while it was read");
     } catch (const std::bad_alloc&) {
-        LogMessage("Error: Couldn't read %s: %s\n", path.c_str(),
-                   std::make_error_code(std::errc::not_enough_memory).message().c_str());
-        return std::nullopt;
+        ReportUnreadable(path, platform::WholeFile::Failure::unreadable,
+                         std::make_error_code(std::errc::not_enough_memory).message());
+    } catch (const std::length_error&) {
+        ReportUnreadable(path, platform::WholeFile::Failure::unreadable,
+                         std::make_error_code(std::errc::not_enough_memory).message());
     }
+    return std::nullopt;
 }
 
 std::optional<FileBytes> ReadFileBytes(const std::string& path) {
