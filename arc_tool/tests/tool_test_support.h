@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,10 @@ class ToolTest : public testing::Test {
   protected:
     void SetUp() override {
         previous_ = std::filesystem::current_path();
-        folder_ =
-            std::filesystem::temp_directory_path() /
-            ("tessary_test_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        // A folder of this process's own, so that two test runs side by side never share one.
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("tessary_test_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                   "_" + std::to_string(std::random_device()()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         std::filesystem::current_path(folder_);

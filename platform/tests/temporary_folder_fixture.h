@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -17,8 +18,9 @@ class TemporaryFolderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("tavroc_" + std::string(test->test_suite_name()) + "_" + test->name());
+        // A folder of this process's own, so that two test runs side by side never share one.
+        folder_ = std::filesystem::temp_directory_path() / ("tavroc_" + std::string(test->test_suite_name()) + "_" +
+                                                            test->name() + "_" + std::to_string(std::random_device()()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }
