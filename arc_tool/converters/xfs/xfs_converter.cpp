@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "arc_tool/converters/converter_files.h"
+#include "arc_tool/converters/side_file_reading.h"
 #include "arc_tool/converters/xfs/xfs_reader.h"
 #include "arc_tool/converters/xfs/xfs_rebuild.h"
 #include "arc_tool/converters/xfs/xfs_xml_writer.h"
@@ -45,6 +46,24 @@ bool WriteSideFiles(const std::string& name, const std::string& ext, const std::
     return true;
 }
 
+// The rebuild takes both side files. Without either the file was not extracted with "-xfs", and
+// nothing is said; with one alone its edits would be lost without a word.
+bool BothSideFilesThere(const std::string& path, const std::string& text_path, const std::string& xml_path) {
+    const bool text = FileExists(text_path), xml = FileExists(xml_path);
+    if (text && xml) return true;
+    if (text || xml) {
+        LogMessage("Warning: %s has no %s beside it, so %s is packed as it was.\n",
+                   (text ? text_path : xml_path).c_str(), (text ? xml_path : text_path).c_str(), path.c_str());
+    }
+    return false;
+}
+
+bool ReportUnreadable(const std::string& path) {
+    const std::string cause = SideFileReadFailure(path);
+    if (!cause.empty()) LogMessage("%s", cause.c_str());
+    return false;
+}
+
 }  // namespace
 
 std::vector<std::string> XfsSideFiles(const std::string& folder, const std::string& name,
@@ -65,10 +84,12 @@ bool ConvertXfsToText(const std::string& name, const std::string& ext, const std
 
 bool ConvertTextToXfs(const std::string& path, const ToolSettings&) {
     try {
-        const std::optional<FileBytes> xml = ReadFileBytes(path + ".xml");
-        if (!xml) return false;
-        const std::optional<FileBytes> text = ReadFileBytes(path + ".txt");
-        if (!text) return false;
+        const std::string text_path = path + ".txt", xml_path = path + ".xml";
+        if (!BothSideFilesThere(path, text_path, xml_path)) return false;
+        const std::optional<FileBytes> xml = ReadFileBytes(xml_path);
+        if (!xml) return ReportUnreadable(xml_path);
+        const std::optional<FileBytes> text = ReadFileBytes(text_path);
+        if (!text) return ReportUnreadable(text_path);
         XfsMessages messages;
         const std::optional<XfsRebuilt> rebuilt = RebuildXfs(text->Text(), xml->Text(), path, messages);
         LogMessages(messages);
