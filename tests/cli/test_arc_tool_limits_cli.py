@@ -107,6 +107,32 @@ class DamagedArchiveMemoryTests(LimitTestCase):
         self.assertEqual(self.read_file("z/ok.00000002"), b"hello")
 
 
+class SideFileMemoryTests(LimitTestCase):
+    """An image too large to hold in memory is named with that cause on the way back to its
+    texture, which stays as it was."""
+
+    def test_an_image_that_cannot_be_held_is_named(self):
+        if SANITIZED or not NATIVE:
+            self.skipTest("needs an address-space limit")
+        texture = re6_texture(8, 4, 1, 19, bytes(16), False)
+        tga_info = b"TEX\r\nWidth=4\r\nHeight=4\r\nFormat=RGBA\r\n"
+        cases = [  # switches, image, info text
+            (["-pc", "-dd", "-tex"], "a/body.dds", b"TEX\r\nTexversion=RE6\r\nTextype=19\r\n"),
+            (["-xbox", "-dd", "-tex"], "a/body.tga", tga_info),
+        ]
+        for switches, image, info in cases:
+            with self.subTest(image=image):
+                self.write_file("a/body.tex", texture)
+                self.write_file("a/body.txt", info)
+                with open(self.write_file(image, b""), "wb") as f:
+                    f.truncate(300 << 20)  # sparse: takes no room on the disk
+                code, out = self.run_limited(["-c"] + switches + ["a"], address_space_limit(256))
+                os.remove(self.path(*image.split("/")))
+                self.assertEqual(code, 0, out)
+                self.assertIn("Error: Not enough memory to read %s.\n" % image.replace("/", "\\"), out)
+                self.assertEqual(self.read_file("a/body.tex"), texture)
+
+
 @unittest.skipUnless(NATIVE, "the file-size limit is set on a native run")
 class FullDiskTests(LimitTestCase):
     """A file-size limit makes writes fail the way a full disk does."""

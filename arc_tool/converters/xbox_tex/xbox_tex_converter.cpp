@@ -4,12 +4,18 @@
 #include <vector>
 
 #include "arc_tool/converters/converter_files.h"
+#include "arc_tool/converters/side_file_reading.h"
 #include "arc_tool/converters/xbox_tex/xbox_tex_extraction.h"
 #include "arc_tool/converters/xbox_tex/xbox_tex_rebuild.h"
 #include "arc_tool/log.h"
 #include "arc_tool/text_bytes.h"
 
 namespace {
+
+void ReportUnreadable(const std::string& path) {
+    const std::string cause = SideFileReadFailure(path);
+    if (!cause.empty()) LogMessage("%s", cause.c_str());
+}
 
 std::string TgaPathOf(const std::string& base, const ToolSettings& tool) {
     return base + (tool.renameConvTex ? "-ext.tga" : ".tga");
@@ -45,14 +51,36 @@ bool ConvertTgaToTex(const std::string& base, const std::string& path, const Too
     const std::string tga_path = TgaPathOf(base, tool);
     const std::string text_path = base + ".txt";
     const std::optional<std::vector<std::uint8_t>> text = ReadWholeFile(text_path);
-    if (!text) return false;
+    if (!text) {
+        // Without an image there is nothing to pack: the texture was not extracted with "-tex".
+        if (!FileExists(tga_path)) return false;
+        if (!FileExists(text_path)) {
+            LogMessage("Warning: %s has no info text %s beside it, so it is not packed; the texture stays as "
+                       "it was.\n",
+                       tga_path.c_str(), text_path.c_str());
+        } else {
+            ReportUnreadable(text_path);
+        }
+        return false;
+    }
     const XboxTexInfoValues values =
         ParseXboxTexInfoText(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
-    if (values.formatWord == -1) return false;
+    if (values.formatWord == -1) {
+        if (FileExists(tga_path)) {
+            LogMessage("Error: %s names no texture format to build (a \"Format=\" line of DXT1, DXT5A, DXT5, "
+                       "CTX1 or RGBA, before the first line without \"=\"), so %s is not packed; the texture "
+                       "stays as it was.\n",
+                       text_path.c_str(), tga_path.c_str());
+        }
+        return false;
+    }
 
     CreateFoldersOfPath(base);
     const std::optional<std::vector<std::uint8_t>> tga = ReadWholeFile(tga_path);
-    if (!tga) return false;
+    if (!tga) {
+        ReportUnreadable(tga_path);
+        return false;
+    }
     const XboxTexDataResult built = BuildXboxTexData(values, *tga, tga_path, text_path);
     if (!built.warning.empty()) LogMessage("%s", built.warning.c_str());
     if (built.outcome != XboxTexDataResult::Outcome::kBuilt) {
