@@ -341,8 +341,8 @@ class XfsValueBuilder {
         const XfsStructRecord& record = structs_[static_cast<std::size_t>(target)];
         if (record.members.empty()) return true;
         if (tag.empty) {
-            return Fail(FormattedText("it holds none of the %zu members of struct %s", record.members.size(),
-                                      type_text.c_str()));
+            return Fail(FormattedText("it holds none of the %u members of struct %s",
+                                      static_cast<unsigned>(record.members.size()), type_text.c_str()));
         }
         const std::int64_t written = BuildXfsValues(static_cast<std::size_t>(target), depth + 1);
         if (written < 0) return false;
