@@ -127,6 +127,8 @@ class XmlEditTests(XfsConverterTestCase):
             (xml.replace('type="77"', 'type="185339151"'), "element child: no struct of type 185339151"),
             (xml.replace('<u32 name="v" value="5"/>', '<u32 name="v" value="5"/><u32 name="w" value="6"/>'),
              "element child: more elements than its struct has members (<u32>)"),
+            (xml[:xml.index('\t<class name="child"')] + '\t<class name="child" type="77"/>\r\n</class>\r\n',
+             "element child: it holds none of the 1 members of struct 77"),
             (xml.replace('<u32 name="speed" value="7"/>', '<s32 name="speed" value="7"/>'),
              "element speed: a <s32> element where the member is of type u32"),
         ]
