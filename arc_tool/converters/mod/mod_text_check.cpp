@@ -52,9 +52,11 @@ bool ReadsAsNumber(const std::string& text, double& number) {
 }
 
 bool SameValue(const std::string& a, const std::string& b) {
+    // The same text is the same value, a NaN ("nan", "-nan") included.
+    if (a == b) return true;
     double x = 0, y = 0;
     if (ReadsAsNumber(a, x) && ReadsAsNumber(b, y)) return x == y;
-    return a == b;
+    return false;
 }
 
 bool IsWrittenBack(const LinePlace& place) {
