@@ -28,8 +28,8 @@ void TexBackFromDds(const TexToDdsResult& converted, int layout, bool big_endian
     } else {
         TexHeaderRe6 header;
         Check(ParseTexInfoText(converted.infoText, layout, nullptr, &header));
-        Check(!CheckDdsFitsTexture(dds, DdsKindOfRe6Type(header.Textype, static_cast<TexLayout>(layout)), "f.dds",
-                                   "f.tex"));
+        Check(!CheckDdsFitsTexture(dds, DdsKindOfRe6Type(header.Textype, static_cast<TexLayout>(layout)),
+                                   "f.dds", "f.tex"));
         const DdsToTexResult back = BuildTexRe6FromDds(header, dds, big_endian, "f.dds", "f.tex");
         Check(!back.ok || back.Tex().size() >= dds.size() - kDdsHeaderSize);
     }

@@ -42,7 +42,8 @@ void WarnOfEditedItlText(const std::string& base, const std::string& path) {
     if (!list) return;
     const ItlListing listing = ListItlItems(*list, path);
     if (!listing.ok || std::string_view(listing.text) == AsText(*text)) return;
-    LogMessage("Warning: %s no longer lists what %s holds, but item lists are not made from their text: "
-               "the edits are not packed.\n",
-               text_path.c_str(), path.c_str());
+    LogMessage(
+        "Warning: %s no longer lists what %s holds, but item lists are not made from their text: "
+        "the edits are not packed.\n",
+        text_path.c_str(), path.c_str());
 }

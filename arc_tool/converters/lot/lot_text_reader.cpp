@@ -171,8 +171,9 @@ LotRebuild BuildLotFromText(std::string_view text, std::string_view text_path) {
     // rebuild, so that no edit is lost without a word.
     const auto lost = [&](const std::string& what) {
         const std::string place =
-            entries.empty() ? std::string()
-                            : FormattedText(", [ENTRY%04i]", static_cast<std::int32_t>(entries.back().number));
+            entries.empty()
+                ? std::string()
+                : FormattedText(", [ENTRY%04i]", static_cast<std::int32_t>(entries.back().number));
         rebuild.messages.push_back(FormattedText("Error: %s%s: %s. The LOT stays as it was.\n", path.c_str(),
                                                  place.c_str(), what.c_str()));
         return rebuild;
@@ -204,9 +205,10 @@ LotRebuild BuildLotFromText(std::string_view text, std::string_view text_path) {
         }
         const bool is_type = EqualsIgnoreCase(field.key, "Type");
         if (whole_value != field.value && !(is_type && IsEnemyNameOf(field.value, whole_value))) {
-            return lost(FormattedText("the value of %s holds more than one word (\"%s\"); all after the first "
-                                      "would be lost",
-                                      field.key.c_str(), whole_value.c_str()));
+            return lost(
+                FormattedText("the value of %s holds more than one word (\"%s\"); all after the first "
+                              "would be lost",
+                              field.key.c_str(), whole_value.c_str()));
         }
         if (entries.empty()) {
             if (EqualsIgnoreCase(field.key, "version")) {

@@ -76,15 +76,15 @@ std::optional<std::string> FindLostModEdit(std::string_view text, std::string_vi
     const std::string path(text_path);
     ForEachModTextLine(text, [&](const TextLineOfModel& line) {
         if (IsWrittenBack(line.place)) return true;
-        const std::string mesh =
-            line.place.first > 0 ? FormattedText(", [MESH%04i]", static_cast<int>(line.place.first))
-            : line.place.first < 0 ? std::string(", a mesh section of no mesh")
-                                   : std::string();
+        const std::string mesh = line.place.first > 0
+                                     ? FormattedText(", [MESH%04i]", static_cast<int>(line.place.first))
+                                 : line.place.first < 0 ? std::string(", a mesh section of no mesh")
+                                                        : std::string();
         const auto found = model_values.find(line.place);
         if (found == model_values.end()) {
             message = FormattedText(
-                "Error: %s%s: \"%s\" is no line of the model's text, so it would be lost. The model stays as it "
-                "was.\n",
+                "Error: %s%s: \"%s\" is no line of the model's text, so it would be lost. The model stays as "
+                "it was.\n",
                 path.c_str(), mesh.c_str(), line.key.c_str());
             return false;
         }

@@ -47,9 +47,10 @@ bool ReadInfoText(const std::string& text_path, const std::string& dds_path, con
     }
     if (!FileExists(dds_path)) return false;
     if (!FileExists(text_path)) {
-        LogMessage("Warning: %s has no info text %s beside it, so it is not packed; the texture stays as it "
-                   "was.\n",
-                   dds_path.c_str(), text_path.c_str());
+        LogMessage(
+            "Warning: %s has no info text %s beside it, so it is not packed; the texture stays as it "
+            "was.\n",
+            dds_path.c_str(), text_path.c_str());
         return false;
     }
     if (!text) {
@@ -57,9 +58,10 @@ bool ReadInfoText(const std::string& text_path, const std::string& dds_path, con
         if (!cause.empty()) LogMessage("%s", cause.c_str());
         return false;
     }
-    LogMessage("Error: %s is no info text of %s textures (its first line and its Texversion line), so %s "
-               "is not packed; the texture stays as it was.\n",
-               text_path.c_str(), tool.texFormat == kTexLayoutRe5 ? "RE5" : "RE6 or DMC4SE", dds_path.c_str());
+    LogMessage(
+        "Error: %s is no info text of %s textures (its first line and its Texversion line), so %s "
+        "is not packed; the texture stays as it was.\n",
+        text_path.c_str(), tool.texFormat == kTexLayoutRe5 ? "RE5" : "RE6 or DMC4SE", dds_path.c_str());
     return false;
 }
 
@@ -67,9 +69,10 @@ bool ReadInfoText(const std::string& text_path, const std::string& dds_path, con
 bool DdsFitsTexture(std::span<const std::uint8_t> dds, DdsKind texture_kind, std::uint32_t textype,
                     const std::string& text_path, const std::string& dds_path, const std::string& tex_path) {
     if (texture_kind == DdsKind::kUnknown) {
-        LogMessage("Error: Textype=%u in %s is no texture type that is converted, so %s is not packed; the "
-                   "texture stays as it was.\n",
-                   textype, text_path.c_str(), dds_path.c_str());
+        LogMessage(
+            "Error: Textype=%u in %s is no texture type that is converted, so %s is not packed; the "
+            "texture stays as it was.\n",
+            textype, text_path.c_str(), dds_path.c_str());
         return false;
     }
     if (const auto refusal = CheckDdsFitsTexture(dds, texture_kind, dds_path, tex_path)) {

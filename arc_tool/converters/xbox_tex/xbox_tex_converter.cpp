@@ -55,9 +55,10 @@ bool ConvertTgaToTex(const std::string& base, const std::string& path, const Too
         // Without an image there is nothing to pack: the texture was not extracted with "-tex".
         if (!FileExists(tga_path)) return false;
         if (!FileExists(text_path)) {
-            LogMessage("Warning: %s has no info text %s beside it, so it is not packed; the texture stays as "
-                       "it was.\n",
-                       tga_path.c_str(), text_path.c_str());
+            LogMessage(
+                "Warning: %s has no info text %s beside it, so it is not packed; the texture stays as "
+                "it was.\n",
+                tga_path.c_str(), text_path.c_str());
         } else {
             ReportUnreadable(text_path);
         }
@@ -67,10 +68,11 @@ bool ConvertTgaToTex(const std::string& base, const std::string& path, const Too
         ParseXboxTexInfoText(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
     if (values.formatWord == -1) {
         if (FileExists(tga_path)) {
-            LogMessage("Error: %s names no texture format to build (a \"Format=\" line of DXT1, DXT5A, DXT5, "
-                       "CTX1 or RGBA, before the first line without \"=\"), so %s is not packed; the texture "
-                       "stays as it was.\n",
-                       text_path.c_str(), tga_path.c_str());
+            LogMessage(
+                "Error: %s names no texture format to build (a \"Format=\" line of DXT1, DXT5A, DXT5, "
+                "CTX1 or RGBA, before the first line without \"=\"), so %s is not packed; the texture "
+                "stays as it was.\n",
+                text_path.c_str(), tga_path.c_str());
         }
         return false;
     }

@@ -53,7 +53,8 @@ bool BothSideFilesThere(const std::string& path, const std::string& text_path, c
     if (text && xml) return true;
     if (text || xml) {
         LogMessage("Warning: %s has no %s beside it, so %s is packed as it was.\n",
-                   (text ? text_path : xml_path).c_str(), (text ? xml_path : text_path).c_str(), path.c_str());
+                   (text ? text_path : xml_path).c_str(), (text ? xml_path : text_path).c_str(),
+                   path.c_str());
     }
     return false;
 }

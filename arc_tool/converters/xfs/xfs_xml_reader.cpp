@@ -101,7 +101,8 @@ class XfsValueBuilder {
         serial_ = 0;
         const std::int64_t written = BuildXfsValues(0, 0);
         if (written < 0) return false;
-        if (!root.empty && !ExpectEnd(root.name, "more elements than the first struct has members")) return false;
+        if (!root.empty && !ExpectEnd(root.name, "more elements than the first struct has members"))
+            return false;
         StoreLe(placeholder, static_cast<std::uint64_t>(written) + 4);
         return true;
     }
@@ -219,8 +220,8 @@ class XfsValueBuilder {
             AppendLe(none ? 0 : 1, 4);
             if (!none) {
                 if (!EqualsIgnoreCase(tag.name, type_name)) {
-                    return Fail(FormattedText("a <%s> element where the member is of type %s", tag.name.c_str(),
-                                              type_name.data()));
+                    return Fail(FormattedText("a <%s> element where the member is of type %s",
+                                              tag.name.c_str(), type_name.data()));
                 }
                 if (!BuildValue(tag, member.type, 1, depth)) return false;
             }
@@ -244,7 +245,8 @@ class XfsValueBuilder {
                                           static_cast<unsigned>(i)));
             }
             if (!EqualsIgnoreCase(tag.name, type_name)) {
-                return Fail(FormattedText("a <%s> element in an array of %s", tag.name.c_str(), type_name.data()));
+                return Fail(
+                    FormattedText("a <%s> element in an array of %s", tag.name.c_str(), type_name.data()));
             }
             if (!BuildValue(tag, member.type, 0, depth)) return false;
             if (!tag.empty && !ExpectEnd(tag.name, ContentsFault(member.type))) return false;
@@ -267,7 +269,8 @@ class XfsValueBuilder {
             return Fail("its type cannot be made");
         }
         const std::size_t needed = info.kind == XfsValueKind::kVector3 ? 3 : info.count;
-        if (tag.attributes.size() < first + needed) return KeyCountWrong("it holds fewer values than its type");
+        if (tag.attributes.size() < first + needed)
+            return KeyCountWrong("it holds fewer values than its type");
         const auto value = [&](std::size_t i) -> const std::string& {
             return tag.attributes[first + i].value;
         };
@@ -284,7 +287,8 @@ class XfsValueBuilder {
                 return true;
             case XfsValueKind::kFloat3x4: {
                 const auto quantity = static_cast<std::uint8_t>(ParseUnsigned(value(0)));
-                if (tag.attributes.size() < first + 1 + quantity) return KeyCountWrong("it holds fewer values than its type");
+                if (tag.attributes.size() < first + 1 + quantity)
+                    return KeyCountWrong("it holds fewer values than its type");
                 AppendLe(quantity, 1);
                 for (std::size_t i = 0; i < quantity; ++i) AppendText(value(1 + i));
                 return true;

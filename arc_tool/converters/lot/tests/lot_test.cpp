@@ -349,7 +349,8 @@ TEST(LotTextReader, LinesThatWouldBeLostFailTheRebuild) {
         std::vector<std::string> lines;
         std::string message;
     } cases[] = {
-        {{"int1 = 7", "extra1 = 5"}, "[ENTRY0001]: extra1 would be lost: entries of type 7 hold 0 type-specific bytes"},
+        {{"int1 = 7", "extra1 = 5"},
+         "[ENTRY0001]: extra1 would be lost: entries of type 7 hold 0 type-specific bytes"},
         {{"int1 = 27", "extra1 = -1", "extra2 = 9", "Extra30 = 1"},
          "[ENTRY0001]: extra30 would be lost: entries of type 27 hold 1 type-specific bytes"},
         {{"extra2 = 9", "int1 = 27"},
@@ -358,7 +359,8 @@ TEST(LotTextReader, LinesThatWouldBeLostFailTheRebuild) {
         {{"PositonX = 1.5"}, "[ENTRY0001]: \"PositonX\" names no field of an entry; its line would be lost"},
         {{"no equals sign"}, "[ENTRY0001]: \"no equals sign\" names no field (a key is one word)"},
         {{"string1 = a b"},
-         "[ENTRY0001]: the value of string1 holds more than one word (\"a b\"); all after the first would be lost"},
+         "[ENTRY0001]: the value of string1 holds more than one word (\"a b\"); all after the first would be "
+         "lost"},
         {{"Type = em0100 (Grim goblin)"},
          "[ENTRY0001]: the value of Type holds more than one word (\"em0100 (Grim goblin)\"); all after the "
          "first would be lost"},
@@ -371,17 +373,18 @@ TEST(LotTextReader, LinesThatWouldBeLostFailTheRebuild) {
         for (const std::string& line : c.lines) text += line + "\r\n";
         const LotRebuild rebuild = BuildLotFromText(text, "a.lot.txt");
         EXPECT_FALSE(rebuild.ok);
-        EXPECT_EQ(rebuild.messages,
-                  std::vector<std::string>{"Error: a.lot.txt, " + c.message + ". The LOT stays as it was.\n"});
+        EXPECT_EQ(rebuild.messages, std::vector<std::string>{"Error: a.lot.txt, " + c.message +
+                                                             ". The LOT stays as it was.\n"});
     }
     const LotRebuild header = BuildLotFromText(CrLfLines({"LOT (v1)", "title = x"}), "a.lot.txt");
     EXPECT_FALSE(header.ok);
-    EXPECT_EQ(header.messages, std::vector<std::string>{"Error: a.lot.txt: \"title\" before the first [ENTRY] line "
-                                                        "is no header line. The LOT stays as it was.\n"});
+    EXPECT_EQ(header.messages,
+              std::vector<std::string>{"Error: a.lot.txt: \"title\" before the first [ENTRY] line "
+                                       "is no header line. The LOT stays as it was.\n"});
     // The enemy name the writer adds, blanks around a value and an empty value are read.
-    EXPECT_TRUE(BuildLotFromText(CrLfLines({"LOT (v1)", "[ENTRY0001]", "Type = em0100 (Goblin)", " int2 =\t5 ",
-                                            "int4 ="}),
-                                 "a.lot.txt")
+    EXPECT_TRUE(BuildLotFromText(
+                    CrLfLines({"LOT (v1)", "[ENTRY0001]", "Type = em0100 (Goblin)", " int2 =\t5 ", "int4 ="}),
+                    "a.lot.txt")
                     .ok);
 }
 

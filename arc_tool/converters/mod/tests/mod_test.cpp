@@ -414,8 +414,9 @@ TEST_F(ModFiles, UpdateRewritesTheModelOnlyAfterAGoodText) {
 // Lines compared with the model's own listing: a value in other words is the same value, a NaN
 // written as the listing writes it too (found by fuzzing); any other change is named.
 TEST(ModTextCheck, OnlyChangedValuesAreNamed) {
-    const std::string listing = "MOD (v1)\r\nMeshCount = 1\r\nBoundingSphere0 = -nan\r\n\r\n[MESH0001]\r\n"
-                                "MeshType = 7\r\nMaterial_Index = 3\r\n";
+    const std::string listing =
+        "MOD (v1)\r\nMeshCount = 1\r\nBoundingSphere0 = -nan\r\n\r\n[MESH0001]\r\n"
+        "MeshType = 7\r\nMaterial_Index = 3\r\n";
     EXPECT_EQ(FindLostModEdit(listing, listing, "m.mod.txt"), std::nullopt);
     const struct {
         std::string from, to;

@@ -108,9 +108,10 @@ TEST_F(XfsConverterFiles, FailedRebuildLeavesTheListedFileAsItWas) {
     xml.replace(xml.find("<u8 "), 4, "<s8 ");
     WriteBytes("foo.xfs.xml", std::vector<std::uint8_t>(xml.begin(), xml.end()));
     bool converted = true;
-    EXPECT_EQ(ToXfs("foo.xfs", &converted),
-              "Error: foo.xfs.xml, element u8: a <s8> element where the member is of type u8. The XFS stays as it "
-              "was.\n");
+    EXPECT_EQ(
+        ToXfs("foo.xfs", &converted),
+        "Error: foo.xfs.xml, element u8: a <s8> element where the member is of type u8. The XFS stays as it "
+        "was.\n");
     EXPECT_FALSE(converted);
     EXPECT_EQ(ReadBytes("foo.xfs"), old);
 

@@ -205,7 +205,8 @@ TEST(XfsRebuildXml, XmlThatCannotBeReadIsReportedWithItsPosition) {
         {"<class name=\"XFS\" type=\"2\"><u32 name=\"v\" value=\"1\"/>",
          "Error: p.xml: the root's type 2 is not that of the first struct (1). The XFS stays as it was.\n"},
         {root + "\t<s32 name=\"v\" value=\"1\"/>",
-         "Error: p.xml, element v: a <s32> element where the member is of type u32. The XFS stays as it was.\n"},
+         "Error: p.xml, element v: a <s32> element where the member is of type u32. The XFS stays as it "
+         "was.\n"},
         {root + "\t<u32 name=\"v\"/>", "ok"},
         {root + "\t<u32 name=\"v\" value=\"1\"></u32>", "ok"},
         {root + "\t<array name=\"v\" type=\"u32\" count=\"2\"><u32 value=\"1\"/><!-- x --><u32 value=\"2\"/>",
@@ -216,13 +217,16 @@ TEST(XfsRebuildXml, XmlThatCannotBeReadIsReportedWithItsPosition) {
          "Error: p.xml, element v: count=\"1\" but 2 elements. The XFS stays as it was.\n"},
         {root + "\t<u32 name=\"v\" value=\"1\"/><u32 name=\"w\" value=\"2\"/>",
          "Error: p.xml: more elements than the first struct has members (<u32>). The XFS stays as it was.\n"},
-        {root + "\t<u32 name=\"v\" value=\"1\"></s32>", "Error: p.xml, element v: </s32> closes <u32>. The XFS stays as it was.\n"},
+        {root + "\t<u32 name=\"v\" value=\"1\"></s32>",
+         "Error: p.xml, element v: </s32> closes <u32>. The XFS stays as it was.\n"},
         {root + "\t<array name=\"v\" type=\"u32\"><u32 value=\"1\"/>",
-         "Error: XML key value count wrong.\nError: p.xml, element v: the array has no count. The XFS stays as it "
+         "Error: XML key value count wrong.\nError: p.xml, element v: the array has no count. The XFS stays "
+         "as it "
          "was.\n"},
         {root + "\t<u32 name=\"v\" x=\"1\"/>", "ok"},
         {root + "\t<u32 value=\"1\"/>",
-         "Error: XML key value count wrong.\nError: p.xml, element v: it holds fewer values than its type. The XFS "
+         "Error: XML key value count wrong.\nError: p.xml, element v: it holds fewer values than its type. "
+         "The XFS "
          "stays as it was.\n"},
     };
     for (const Case& c : cases) {
