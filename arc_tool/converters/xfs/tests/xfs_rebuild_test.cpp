@@ -221,8 +221,7 @@ TEST(XfsRebuildXml, XmlThatCannotBeReadIsReportedWithItsPosition) {
          "Error: p.xml, element v: </s32> closes <u32>. The XFS stays as it was.\n"},
         {root + "\t<array name=\"v\" type=\"u32\"><u32 value=\"1\"/>",
          "Error: XML key value count wrong.\nError: p.xml, element v: the array has no count. The XFS stays "
-         "as it "
-         "was.\n"},
+         "as it was.\n"},
         {root + "\t<u32 name=\"v\" x=\"1\"/>", "ok"},
         {root + "\t<u32 value=\"1\"/>",
          "Error: XML key value count wrong.\nError: p.xml, element v: it holds fewer values than its type. "
