@@ -1,6 +1,7 @@
 #include "arc_tool/converters/lot/lot_converter.h"
 
 #include "arc_tool/converters/converter_files.h"
+#include "arc_tool/converters/side_file_reading.h"
 #include "arc_tool/converters/lot/lot_text.h"
 #include "arc_tool/converters/side_text.h"
 #include "arc_tool/log.h"
@@ -29,7 +30,11 @@ bool ConvertTextToLot(const std::string& path, const ToolSettings&) {
     const std::string text_path = path + ".txt";
     if (!CheckConverterPathLength(text_path)) return false;
     const auto text = ReadWholeFile(text_path);
-    if (!text) return false;
+    if (!text) {
+        // Not there: the list was not extracted with "-lot". There but unreadable: said why.
+        if (const std::string cause = SideFileReadFailure(text_path); !cause.empty()) LogMessage("%s", cause.c_str());
+        return false;
+    }
     const LotRebuild rebuild = BuildLotFromText(
         std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), text_path);
     for (const std::string& message : rebuild.messages) LogMessage("%s", message.c_str());

@@ -5,6 +5,7 @@
 #include "arc_tool/converters/converter_files.h"
 #include "arc_tool/converters/mod/mod_text.h"
 #include "arc_tool/converters/mod/mod_text_check.h"
+#include "arc_tool/converters/side_file_reading.h"
 #include "arc_tool/converters/side_text.h"
 #include "arc_tool/log.h"
 
@@ -31,7 +32,11 @@ bool UpdateModFromText(const std::string& path, const ToolSettings&) {
     const std::string text_path = path + ".txt";
     if (!CheckConverterPathLength(text_path)) return false;
     const auto text = ReadWholeFile(text_path);
-    if (!text) return false;
+    if (!text) {
+        // Not there: the model was not extracted with "-mod". There but unreadable: said why.
+        if (const std::string cause = SideFileReadFailure(text_path); !cause.empty()) LogMessage("%s", cause.c_str());
+        return false;
+    }
     auto model = ReadWholeFile(path);
     if (!model) return false;
 
