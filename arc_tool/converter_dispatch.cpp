@@ -130,6 +130,9 @@ int RunBeforePackingConverters(const std::string& base, const std::string& path,
     if (tool.convertMod && EqualsIgnoreCase(ext, "mod")) {
         return UpdateModFromText(path, tool) ? kConvertedMod : kConvertedNone;
     }
+    if (tool.convertItl && tool.platform == kPlatformPc && EqualsIgnoreCase(ext, "itl")) {
+        WarnOfEditedItlText(base, path);
+    }
     return kConvertedNone;
 }
 

@@ -1,6 +1,7 @@
 // Any bytes as a MOD model for the header listing, and as a model and a text for the write-back
 // of the mesh indices: the first two bytes give the model's length, the model follows, the text
-// is the rest.
+// is the rest. The text is also checked against the model's listing, as before a write-back, and the
+// listing against itself.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "arc_tool/converters/mod/mod_text.h"
+#include "arc_tool/converters/mod/mod_text_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> input(data, size);
@@ -16,6 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t model_size = std::min<std::size_t>(data[0] | data[1] << 8, size - 2);
     std::vector<std::uint8_t> model(data + 2, data + 2 + model_size);
     const std::string_view text(reinterpret_cast<const char*>(data + 2 + model_size), size - 2 - model_size);
+    const ModListing listing = ListModHeader(model, "fuzz");
+    if (listing.ok) {
+        // The model's own text changes nothing.
+        if (FindLostModEdit(listing.text, listing.text, "fuzz.mod.txt")) __builtin_trap();
+        FindLostModEdit(text, listing.text, "fuzz.mod.txt");
+    }
     ApplyModText(text, model, "fuzz.mod.txt");
     return 0;
 }

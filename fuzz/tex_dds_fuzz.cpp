@@ -1,11 +1,13 @@
 // Any bytes as a TEX resource of each layout and byte order, as a DDS image and as a texture info
-// text. A converted texture must come back from its own DDS and info text.
+// text. A converted texture must come back from its own DDS and info text, whose format is the
+// texture's type.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "arc_tool/converters/tex_dds/dds_format_check.h"
 #include "arc_tool/converters/tex_dds/tex_dds_conversion.h"
 #include "arc_tool/converters/tex_dds/tex_info_text.h"
 
@@ -20,11 +22,14 @@ void TexBackFromDds(const TexToDdsResult& converted, int layout, bool big_endian
     if (layout == kTexLayoutRe5) {
         TexHeaderRe5 header;
         Check(ParseTexInfoText(converted.infoText, layout, &header, nullptr));
+        Check(!CheckDdsFitsTexture(dds, DdsKindOfRe5Type(header.Textype), "f.dds", "f.tex"));
         const DdsToTexResult back = BuildTexRe5FromDds(header, dds, big_endian, "f.dds", "f.tex");
         Check(!back.ok || back.Tex().size() >= dds.size() - kDdsHeaderSize);
     } else {
         TexHeaderRe6 header;
         Check(ParseTexInfoText(converted.infoText, layout, nullptr, &header));
+        Check(!CheckDdsFitsTexture(dds, DdsKindOfRe6Type(header.Textype, static_cast<TexLayout>(layout)),
+                                   "f.dds", "f.tex"));
         const DdsToTexResult back = BuildTexRe6FromDds(header, dds, big_endian, "f.dds", "f.tex");
         Check(!back.ok || back.Tex().size() >= dds.size() - kDdsHeaderSize);
     }
@@ -44,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     BuildTexRe5FromDds({}, bytes, true, "f.dds", "f.tex");
     BuildTexRe6FromDds({}, bytes, false, "f.dds", "f.tex");
+    CheckDdsFitsTexture(bytes, DdsKind::kDxt1, "f.dds", "f.tex");
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     TexHeaderRe5 re5;
     TexHeaderRe6 re6;

@@ -250,7 +250,8 @@ class WholeFile {
         none,
         missing,      // no such file, or a folder of its path is missing
         not_regular,  // a folder, a pipe, a device: never read
-        unreadable,   // cannot be opened or read, shrank while it was read, or too large
+        unreadable,   // cannot be opened or read, or shrank while it was read
+        no_memory,    // too large for the memory (or address space) the program can get
     };
 
     WholeFile() = default;

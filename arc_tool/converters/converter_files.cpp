@@ -34,10 +34,19 @@ const char* OpenFailurePrefix(OpenFailureWords words) {
 // Says why a file that is there could not be read: one that is missing is left to the caller.
 void ReportUnreadable(const std::string& path, platform::WholeFile::Failure failure,
                       const std::string& error) {
-    if (failure == platform::WholeFile::Failure::not_regular) {
-        LogMessage("Error: %s is not a regular file. Skipping it.\n", path.c_str());
-    } else if (failure == platform::WholeFile::Failure::unreadable) {
-        LogMessage("Error: Couldn't read %s: %s\n", path.c_str(), error.c_str());
+    switch (failure) {
+        case platform::WholeFile::Failure::not_regular:
+            LogMessage("Error: %s is not a regular file. Skipping it.\n", path.c_str());
+            break;
+        case platform::WholeFile::Failure::no_memory:
+            LogMessage("Error: Not enough memory to read %s.\n", path.c_str());
+            break;
+        case platform::WholeFile::Failure::unreadable:
+            LogMessage("Error: Couldn't read %s: %s\n", path.c_str(), error.c_str());
+            break;
+        case platform::WholeFile::Failure::none:
+        case platform::WholeFile::Failure::missing:
+            break;
     }
 }
 
@@ -57,11 +66,9 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
         if (file.ReadAt(0, bytes)) return bytes;
         ReportUnreadable(path, platform::WholeFile::Failure::unreadable, "The file shrank while it was read");
     } catch (const std::bad_alloc&) {
-        ReportUnreadable(path, platform::WholeFile::Failure::unreadable,
-                         std::make_error_code(std::errc::not_enough_memory).message());
+        ReportUnreadable(path, platform::WholeFile::Failure::no_memory, {});
     } catch (const std::length_error&) {
-        ReportUnreadable(path, platform::WholeFile::Failure::unreadable,
-                         std::make_error_code(std::errc::not_enough_memory).message());
+        ReportUnreadable(path, platform::WholeFile::Failure::no_memory, {});
     }
     return std::nullopt;
 }
@@ -86,6 +93,11 @@ bool IsReadableOrMissing(const std::string& path) {
 
 bool FileExists(const std::string& path) {
     return RegularFileSize(path) >= 0;
+}
+
+bool PathTaken(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(FsPath(path), error));
 }
 
 bool WriteFileWith(const std::string& path, OpenFailureWords words,

@@ -18,11 +18,14 @@
 std::string JoinToolPath(const std::string& folder, const std::string& name);
 
 // The whole file, or nothing when it is missing, unreadable or too large to hold in memory. A file
-// that is there but is no regular file (a folder, a pipe) or cannot be read whole (it shrinks
-// while it is read, say) is reported here with an "Error: " line naming it; a missing file is
-// not: each converter reports a missing file in its own words, or none at all.
+// that is there but is no regular file (a folder, a pipe), is too large to hold ("Error: Not
+// enough memory to read <file>.") or cannot be read whole (it shrinks while it is read, say) is
+// reported here with an "Error: " line naming it; a missing file is not: each converter reports a
+// missing file in its own words, or none at all.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
 bool FileExists(const std::string& path);
+// True when something (a file, a folder, a pipe) stands at path.
+bool PathTaken(const std::string& path);
 // False, with the "Error: " line of ReadWholeFile, when path is there but is no regular file.
 bool IsReadableOrMissing(const std::string& path);
 

@@ -57,8 +57,8 @@ bool WholeFile::open(const std::filesystem::path& path) {
         error_number = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
         failure_ = Failure::not_regular;
     } else if (static_cast<std::uint64_t>(status.st_size) > std::numeric_limits<std::size_t>::max() / 2) {
-        error_number = EFBIG;
-        failure_ = Failure::unreadable;
+        error_number = ENOMEM;
+        failure_ = Failure::no_memory;
     } else if (status.st_size > 0) {
         const auto size = static_cast<std::size_t>(status.st_size);
         std::uint8_t* bytes = allocate(size);
@@ -81,7 +81,7 @@ bool WholeFile::open(const std::filesystem::path& path) {
             size_ = size;
         } else {
             if (bytes != nullptr) release(bytes, size);
-            failure_ = Failure::unreadable;
+            failure_ = bytes == nullptr ? Failure::no_memory : Failure::unreadable;
             if (shrank) error_ = "The file shrank while it was read";
         }
     }

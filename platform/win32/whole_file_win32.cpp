@@ -53,7 +53,10 @@ bool WholeFile::open(const std::filesystem::path& path) {
     }
     ::CloseHandle(file);
     if (code != 0) {
-        failure_ = Failure::unreadable;
+        // No room in the address space for the view is the usual cause of a failed mapping.
+        const bool memory = code == ERROR_NOT_ENOUGH_MEMORY || code == ERROR_COMMITMENT_LIMIT ||
+                            code == ERROR_OUTOFMEMORY;
+        failure_ = memory ? Failure::no_memory : Failure::unreadable;
         error_ = win32::error_text(code);
     }
     return failure_ == Failure::none;

@@ -8,6 +8,7 @@ programs, the 32-bit one included, which has its own small address space.
 import os
 import random
 import resource
+import shutil
 import signal
 import struct
 import unittest
@@ -105,6 +106,37 @@ class DamagedArchiveMemoryTests(LimitTestCase):
         self.assertIn("Extracted 1 files. 0 were compressed and 1 uncompressed.\n", out)
         self.assertFalse(os.path.exists(self.path("z", "zeros.00000001")))
         self.assertEqual(self.read_file("z/ok.00000002"), b"hello")
+
+
+class SideFileMemoryTests(LimitTestCase):
+    """A side file too large to hold in memory is named with that cause on the way back to its
+    resource, which stays as it was."""
+
+    def test_a_side_file_that_cannot_be_held_is_named(self):
+        if SANITIZED or not NATIVE:
+            self.skipTest("needs an address-space limit")
+        texture = re6_texture(8, 4, 1, 19, bytes(16), False)
+        tga_info = b"TEX\r\nWidth=4\r\nHeight=4\r\nFormat=RGBA\r\n"
+        cases = [  # switches, resource, its bytes, small side file and its text, the large side file
+            (["-pc", "-dd", "-tex"], "a/body.tex", texture, "a/body.txt",
+             b"TEX\r\nTexversion=RE6\r\nTextype=19\r\n", "a/body.dds"),
+            (["-xbox", "-dd", "-tex"], "a/body.tex", texture, "a/body.txt", tga_info, "a/body.tga"),
+            (["-pc", "-lot"], "a/st.15302EF4", b"lot\0" + bytes(8), None, None, "a/st.15302EF4.txt"),
+            (["-pc", "-dd", "-mod"], "a/m.mod", bytes(128), None, None, "a/m.mod.txt"),
+        ]
+        for switches, resource, data, side, text, large in cases:
+            with self.subTest(large=large):
+                self.write_file(resource, data)
+                if side:
+                    self.write_file(side, text)
+                with open(self.write_file(large, b""), "wb") as f:
+                    f.truncate(300 << 20)  # sparse: takes no room on the disk
+                code, out = self.run_limited(["-c"] + switches + ["a"], address_space_limit(256))
+                kept = self.read_file(resource)
+                shutil.rmtree(self.path("a"))
+                self.assertEqual(code, 0, out)
+                self.assertIn("Error: Not enough memory to read %s.\n" % large.replace("/", "\\"), out)
+                self.assertEqual(kept, data)
 
 
 @unittest.skipUnless(NATIVE, "the file-size limit is set on a native run")

@@ -20,10 +20,11 @@ PREFIX = "RE6 tex format selected.\nSingle-file mode.\n"
 TEX_TO_DDS = "(?:%s|%s)" % (re.escape("Unrecognized DDS format 0xFF with t.tex.\n"),
                             re.escape("Error: Texture t.tex is shorter than its header.\n"))
 TEX_TO_TGA = re.escape("Error: Unrecognized texture format detected. Type is 255. File is t. TGA conversion failed.\n")
-# Without its info text a DDS image is passed over without a word.
-DDS_TO_TEX = ""
-# Without an info text beside it a TGA is left alone without a word.
-TGA_TO_TEX = ""
+# Without its info text an image is not packed, and that is said.
+DDS_TO_TEX = re.escape("Warning: a.dds has no info text a.txt beside it, so it is not packed; the texture stays as it "
+                       "was.\n")
+TGA_TO_TEX = re.escape("Warning: g.tga has no info text g.txt beside it, so it is not packed; the texture stays as it "
+                       "was.\n")
 
 
 def xfs_to_text(name):

@@ -142,6 +142,30 @@ class GmdArchiveTests(ToolTestCase):
         self.assertNotIn("GMD files recreated", out)
         self.assertEqual(self.packed_entries("-pc")["msg\\m"], table)
 
+    def test_a_line_the_table_cannot_hold_keeps_the_table(self):
+        table = self.make_archive("-pc")
+        self.run_tool("-x", "-pc", "-dd", "-txt", "-gmd", "a.arc")
+        cases = [  # edited text, the line named
+            (FULL_TEXT.replace(b"VAR0005=7", b"VAR0005 7"), 'Line 6 of a\\msg\\m.txt ("VAR0005 7")'),
+            (FULL_TEXT.replace(b"VERSION=66306\r\n", b"VERSION=66306\r\nVOLUME=3\r\n"),
+             'Line 4 of a\\msg\\m.txt ("VOLUME=3")'),
+        ]
+        for edited, named in cases:
+            with self.subTest(named=named):
+                self.write_file("a/msg/m.txt", edited)
+                out = self.run_tool("-c", "-pc", "-dd", "-txt", "-gmd", "a", "a.arc.txt")
+                self.assertIn("Error: %s is no line of a GMD text: it would be lost. Skipped conversion.\n" % named,
+                              out)
+                self.assertNotIn("GMD files recreated", out)
+                self.assertEqual(self.packed_entries("-pc")["msg\\m"], table)
+
+    def test_a_text_line_whose_equals_sign_follows_a_carriage_return(self):
+        # The text of that line is empty: it holds no bytes at all.
+        self.write_file("m.txt", b"GMD\r\nLANGUAGE=English\r\nVERSION=66306\r\nTEXT\r=")
+        out = super().run_tool("m.txt", code=1)
+        self.assertIn("Recreated m.gmd from text file.\n", out)
+        self.assertEqual(self.read_file("m.gmd"), gmd_table(False, [b""]))
+
     def test_packing_without_a_text_leaves_the_table_silently(self):
         table = self.make_archive("-pc")
         self.run_tool("-x", "-pc", "-dd", "-txt", "a.arc")

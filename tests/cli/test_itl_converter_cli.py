@@ -29,6 +29,18 @@ class ItlConverterTest(TessaryTestCase):
         self.write_file("a.arc", build_archive([("items\\itemlist", ITL_HASH, data, len(data))], platform))
         return self.run_tool("-x", platform, "-dd", "-itl", *options, "a.arc")
 
+    def test_packing_names_an_edited_text_which_it_cannot_pack(self):
+        data = item_list(1, [record()])
+        self.extract(data, "-pc", "-txt")
+        out = self.run_tool("-c", "-pc", "-dd", "-itl", "-txt", "a")
+        self.assertNotIn("Warning", out)
+        text = self.read_file("a/items/itemlist.txt")
+        self.write_file("a/items/itemlist.txt", text.replace(b"sellValue = 1500", b"sellValue = 9"))
+        out = self.run_tool("-c", "-pc", "-dd", "-itl", "-txt", "a")
+        self.assertIn("Warning: a\\items\\itemlist.txt no longer lists what a\\items\\itemlist.itl holds, but item "
+                      "lists are not made from their text: the edits are not packed.\n", out)
+        self.assertEqual(self.read_file("a/items/itemlist.itl"), data)
+
     def test_extraction_writes_the_text_beside_the_raw_list(self):
         data = item_list(2, [record()])
         out = self.extract(data)

@@ -91,6 +91,27 @@ class LotConverterTest(TessaryTestCase):
         self.run_tool("-c", "-pc", "-dd", "-txt", "a")
         self.assertEqual(self.read_file("a/st/s100.lot"), self.LIST)
 
+    def test_an_edit_the_list_cannot_hold_is_named_and_the_list_kept(self):
+        self.extract(self.LIST, "-dd")
+        path = "a/st/s100.lot.txt"
+        text = self.read_file(path).decode()
+        cases = [  # edit, message after the text's name
+            (("PositionX = 1.5000000000", "PositonX = 3"),
+             "[ENTRY0001]: \"PositonX\" names no field of an entry; its line would be lost"),
+            (("extra2 = -1", "extra2 = -1\r\nextra3 = 4"),
+             "[ENTRY0002]: extra3 would be lost: entries of type 10 hold 2 type-specific bytes"),
+            (("string1 = area_1", "string1 = area 1"),
+             "[ENTRY0001]: the value of string1 holds more than one word (\"area 1\"); all after the first would "
+             "be lost"),
+        ]
+        for (old, new), message in cases:
+            with self.subTest(message=message):
+                self.write_file(path, text.replace(old, new, 1))
+                out = self.run_tool("-c", "-pc", "-dd", "-lot", "-txt", "a")
+                self.assertIn("Error: a\\st\\s100.lot.txt, %s. The LOT stays as it was.\n" % message, out)
+                self.assertNotIn("LOT files recreated", out)
+                self.assertEqual(entry_data(self.read_file("a.arc"), "st\\s100"), self.LIST)
+
 
 if __name__ == "__main__":
     unittest.main()

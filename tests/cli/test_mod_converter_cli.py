@@ -85,12 +85,39 @@ class ModConverterTest(TessaryTestCase):
         mesh2 = text.index("[MESH0002]")
         edited = (text[:mesh2] + text[mesh2:].replace("Material_Index = 3", "Material_Index = 7", 1)
                   .replace("Level_of_Detail_Index = 2", "Level_of_Detail_Index = 9", 1))
-        edited = edited.replace("MeshCount = 2", "MeshCount = 5").replace("MeshType = 7", "MeshType = 1")
         self.write_file(path, edited)
         out = self.run_tool("-c", "-pc", "-dd", "-mod", "-txt", "a")
         self.assertIn("Updated a\\mdl\\pl0000.mod with info from text file.\n", out)
         self.assertIn("1 MOD files updated with info from text files.\n", out)
         self.assertEqual(entry_data(self.read_file("a.arc"), "mdl\\pl0000"), model(materials=(1, 7), lods=(0, 9)))
+
+    def test_an_edit_of_a_line_that_is_not_written_back_is_named_and_the_model_kept(self):
+        self.extract("-mod")
+        path = "a/mdl/pl0000.mod.txt"
+        text = self.read_file(path).decode()
+        mesh2 = text.index("[MESH0002]")
+        indices = text[:mesh2] + text[mesh2:].replace("Material_Index = 3", "Material_Index = 7", 1)
+        cases = [  # edit, message after the text's name
+            (("MeshCount = 2", "MeshCount = 5"),
+             ": MeshCount = 5 is not the model's 2; only the meshes' Material_Index and Level_of_Detail_Index are "
+             "written back"),
+            (("MeshType = 7", "MeshType = 1"),
+             ", [MESH0001]: MeshType = 1 is not the model's 7; only the meshes' Material_Index and "
+             "Level_of_Detail_Index are written back"),
+            (("[MESH0002]", "[MESH0003]"),
+             ", [MESH0003]: \"MeshType\" is no line of the model's text, so it would be lost"),
+        ]
+        for (old, new), message in cases:
+            with self.subTest(message=message):
+                self.write_file(path, indices.replace(old, new, 1))
+                out = self.run_tool("-c", "-pc", "-dd", "-mod", "-txt", "a")
+                self.assertIn("Error: a\\mdl\\pl0000.mod.txt%s. The model stays as it was.\n" % message, out)
+                self.assertNotIn("MOD files updated", out)
+                self.assertEqual(entry_data(self.read_file("a.arc"), "mdl\\pl0000"), model())
+        # The same values in other words change nothing.
+        self.write_file(path, indices.replace("MeshCount = 2", "MeshCount = +2"))
+        out = self.run_tool("-c", "-pc", "-dd", "-mod", "-txt", "a")
+        self.assertIn("1 MOD files updated with info from text files.\n", out)
 
     def test_packing_without_the_switch_or_with_a_foreign_text_leaves_the_model(self):
         self.extract("-mod")

@@ -200,8 +200,55 @@ class PackingTests(TexConverterTestCase):
         self.write_file("a/body.dds", dds_header(8, 4, 1) + pattern(16, 5))
         os.remove(self.path("a", "body.txt"))
         out = self.run_tool("-c", "-pc", "-dd", "-tex", "a", code=0)
+        self.assertIn("Warning: a\\body.dds has no info text a\\body.txt beside it, so it is not packed; the "
+                      "texture stays as it was.\n", out)
+        self.assertNotIn("TEX files updated", out)
+        self.assertEqual(self.packed("-pc"), {"body": texture})
+        os.remove(self.path("a", "body.dds"))
+        out = self.run_tool("-c", "-pc", "-dd", "-tex", "a", code=0)
         self.assertNotIn("body", out.replace("a\\body.tex (copied)", ""))
         self.assertEqual(self.packed("-pc"), {"body": texture})
+
+    def test_a_dds_of_another_format_than_the_texture_is_refused(self):
+        texture = re6_texture(8, 4, 1, 19, pattern(16, 1), False)  # DXT1
+        rgba = dict(four_cc=b"\0\0\0\0", flags=0x100F, pf_flags=0x41, bit_count=struct.pack("<I", 32), pitch=32)
+        cases = [  # DDS header, its format as named
+            (dds_header(8, 4, 1, masks=(0xFF, 0xFF00, 0xFF0000, 0xFF000000), **rgba),
+             "32-bit with the channels in another order (red mask 0x000000FF)"),
+            (dds_header(8, 4, 1, masks=(0xFF0000, 0xFF00, 0xFF, 0xFF000000), **rgba), "RGBA"),
+            (dds_header(8, 4, 1, four_cc=b"DXT5"), "DXT5"),
+            (dds_header(8, 4, 1, four_cc=b"BC5U"), "BC5U"),
+            (dds_header(8, 4, 1, four_cc=b"\0\0\0\0", pf_flags=0x40, bit_count=struct.pack("<I", 24), pitch=24,
+                        masks=(0xFF0000, 0xFF00, 0xFF, 0)), "uncompressed 24-bit"),
+        ]
+        for header, named in cases:
+            with self.subTest(named=named):
+                self.extract("-pc", [("body", texture)])
+                self.write_file("a/body.dds", header + pattern(8 * 4 * 4, 7))
+                out = self.run_tool("-c", "-pc", "-dd", "-tex", "a", code=0)
+                self.assertIn("Error: a\\body.dds is %s, but the texture a\\body.tex is DXT1: save the image as DXT1. "
+                              "The texture stays as it was.\n" % named, out)
+                self.assertNotIn("TEX files updated", out)
+                self.assertEqual(self.read_file("a/body.tex"), texture)
+                self.assertEqual(self.packed("-pc"), {"body": texture})
+
+    def test_an_info_text_that_cannot_describe_the_texture_is_named(self):
+        texture = re6_texture(8, 4, 1, 19, pattern(16, 1), False)
+        cases = [  # info text, message
+            ("TEX\r\nTexversion=RE5\r\nTextype=19\r\n",
+             "Error: a\\body.txt is no info text of RE6 or DMC4SE textures (its first line and its Texversion line), "
+             "so a\\body.dds is not packed; the texture stays as it was.\n"),
+            ("TEX\r\nTexversion=RE6\r\nTextype=26\r\n",
+             "Error: Textype=26 in a\\body.txt is no texture type that is converted, so a\\body.dds is not packed; "
+             "the texture stays as it was.\n"),
+        ]
+        for text, message in cases:
+            with self.subTest(text=text):
+                self.extract("-pc", [("body", texture)])
+                self.write_file("a/body.txt", text)
+                out = self.run_tool("-c", "-pc", "-dd", "-tex", "a", code=0)
+                self.assertIn(message, out)
+                self.assertEqual(self.packed("-pc"), {"body": texture})
 
 
 class SingleFileTests(TexConverterTestCase):
@@ -220,7 +267,7 @@ class SingleFileTests(TexConverterTestCase):
                 self.assertEqual(self.read_file("in/a.tex"), texture)
 
     def test_texture_info_text_decides_the_header(self):
-        self.write_file("a.dds", dds_header(8, 4, 0) + pattern(16, 1))
+        self.write_file("a.dds", dds_header(8, 4, 0, four_cc=b"DXT5") + pattern(16, 1))
         self.write_file("a.tex", b"old")
         self.write_file("a.txt", "TEX\r\nTexversion=RE5\r\n")
         out = self.run_tool("a.dds", code=1)

@@ -161,6 +161,28 @@ class XboxTextureTests(ToolTestCase):
         self.assertIn("Couldn't open c.tex for reading.\n", out)
         self.assertFalse(os.path.exists(self.path("c.tex")))
 
+    def test_an_image_whose_info_text_cannot_be_used_is_named(self):
+        tex = re5_texture(pattern(5))
+        cases = [  # info text (None: none), message
+            (None, "Warning: b.tga has no info text b.txt beside it, so it is not packed; the texture stays as it "
+                   "was.\n"),
+            (INFO_TEXT.replace(b"Format=RGBA", b"Format=BC3"),
+             "Error: b.txt names no texture format to build (a \"Format=\" line of DXT1, DXT5A, DXT5, CTX1 or RGBA, "
+             "before the first line without \"=\"), so b.tga is not packed; the texture stays as it was.\n"),
+        ]
+        for text, message in cases:
+            with self.subTest(message=message):
+                self.write_file("b.tex", tex)
+                self.write_file("b.tga", tga_file(pattern(40)))
+                if text is None:
+                    if os.path.exists(self.path("b.txt")):
+                        os.remove(self.path("b.txt"))
+                else:
+                    self.write_file("b.txt", text)
+                out = self.run_tool("-texre5", "b.tga", code=1)
+                self.assertIn(message, out)
+                self.assertEqual(self.read_file("b.tex"), tex)
+
     def test_wide_texture_of_few_texels_converts_to_tga_and_back(self):
         # RE5 header sides are 16-bit: 20000 x 4 texels. Level 0 shares the packed mip tail (its
         # smaller side is 4), where it lies 16 rows down in a 32768 x 32 surface.

@@ -11,7 +11,7 @@ import zlib
 from cli_support import ToolTestCase
 from test_arc_tool_cli import build_archive, entry_bytes, parse_archive
 
-U32, F32, STRING = 6, 12, 14
+CLASS, U32, F32, STRING = 1, 6, 12, 14
 
 
 def build_xfs(structs, values, version=15, wide=False):
@@ -94,6 +94,72 @@ class ExtractAndPackTests(XfsConverterTestCase):
         out = self.run_tool("-c", "-pc", "p", code=0)
         self.assertNotIn("XFS files recreated", out)
         self.assertEqual(self.read_file("p/foo.9A8B7C6D"), sample_xfs())
+
+
+def nested_xfs():
+    """A root of a u32, an array of three f32 and an object of a second struct (hash 77)."""
+    structs = [(0x0BADF00D, [("speed", U32), ("items", F32), ("child", CLASS)]), (77, [("v", U32)])]
+    values = (struct.pack("<II", 1, 7) + struct.pack("<Ifff", 3, 0.5, 1.0, 2.0) +
+              struct.pack("<IHHI", 1, 3, 1, 12) + struct.pack("<II", 1, 5))
+    return build_xfs(structs, values)
+
+
+class XmlEditTests(XfsConverterTestCase):
+    """An edited XML that does not fit the structs is named with the element and the fault, and
+    the XFS is packed as it was: never with part of the edit."""
+
+    def extract(self, xfs):
+        self.write_file("p.arc", build_archive([("d", 0x9A8B7C6D, xfs, len(xfs))]))
+        self.run_tool("-x", "-pc", "-xfs", "p.arc", code=0)
+        os.remove(self.path("p.arc"))
+
+    def test_xml_that_does_not_fit_is_reported_and_the_file_kept(self):
+        xfs = nested_xfs()
+        self.extract(xfs)
+        xml = self.read_file("p/d.9A8B7C6D.xml").decode()
+        self.assertIn('\t<array name="items" type="f32" count="3">\r\n', xml)
+        last = '\t\t<f32 value="2.0000000000"/>\r\n'
+        cases = [  # edited XML, what is said after the file's name
+            (xml.replace(last, '\t\t<f32 value="3.0"/>\r\n' + last),
+             'element items: count="3" but 4 elements'),
+            (xml.replace(last, ""), 'element items[2]: count="3" but 2 elements'),
+            (xml.replace(last, '\t\t<u32 value="2"/>\r\n'), "element items[2]: a <u32> element in an array of f32"),
+            (xml.replace('type="77"', 'type="185339151"'), "element child: no struct of type 185339151"),
+            (xml.replace('<u32 name="v" value="5"/>', '<u32 name="v" value="5"/><u32 name="w" value="6"/>'),
+             "element child: more elements than its struct has members (<u32>)"),
+            (xml[:xml.index('\t<class name="child"')] + '\t<class name="child" type="77"/>\r\n</class>\r\n',
+             "element child: it holds none of the 1 members of struct 77"),
+            (xml.replace('<u32 name="speed" value="7"/>', '<s32 name="speed" value="7"/>'),
+             "element speed: a <s32> element where the member is of type u32"),
+        ]
+        for edited, what in cases:
+            with self.subTest(what=what):
+                self.write_file("p/d.9A8B7C6D.xml", edited)
+                out = self.run_tool("-c", "-pc", "-xfs", "p", code=0)
+                self.assertIn("Error: p\\d.9A8B7C6D.xml, %s. The XFS stays as it was.\n" % what, out)
+                self.assertNotIn("XFS files recreated", out)
+                self.assertEqual(self.read_file("p/d.9A8B7C6D"), xfs)
+        self.write_file("p/d.9A8B7C6D.xml", xml)
+        out = self.run_tool("-c", "-pc", "-xfs", "p", code=0)
+        self.assertIn("1 XFS files recreated from text/xml files.\n", out)
+        self.assertEqual(self.read_file("p/d.9A8B7C6D"), xfs)
+
+    def test_one_side_file_without_the_other_is_named(self):
+        xfs = nested_xfs()
+        self.extract(xfs)
+        for kept, removed in (("xml", "txt"), ("txt", "xml")):
+            with self.subTest(kept=kept):
+                side = {ext: self.read_file("p/d.9A8B7C6D." + ext) for ext in ("txt", "xml")}
+                os.remove(self.path("p", "d.9A8B7C6D." + removed))
+                out = self.run_tool("-c", "-pc", "-xfs", "p", code=0)
+                self.assertIn("Warning: p\\d.9A8B7C6D.%s has no p\\d.9A8B7C6D.%s beside it, so p\\d.9A8B7C6D is "
+                              "packed as it was.\n" % (kept, removed), out)
+                self.assertEqual(self.read_file("p/d.9A8B7C6D"), xfs)
+                self.write_file("p/d.9A8B7C6D." + removed, side[removed])
+        for ext in ("txt", "xml"):
+            os.remove(self.path("p", "d.9A8B7C6D." + ext))
+        out = self.run_tool("-c", "-pc", "-xfs", "p", code=0)
+        self.assertNotIn("d.9A8B7C6D.", out)
 
 
 class SingleFileTests(XfsConverterTestCase):

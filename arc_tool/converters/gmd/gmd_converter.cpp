@@ -130,6 +130,13 @@ bool ReadGmdText(const std::string& text_path, const ToolSettings& tool, GmdPars
                 "GMD). Skipped conversion.\n",
                 text_path.c_str());
             return false;
+        case GmdParseStatus::kUnreadLine:
+            LogMessage(
+                "Error: Line %llu of %s (\"%s\") is no line of a GMD text: it would be lost. Skipped "
+                "conversion.\n",
+                static_cast<unsigned long long>(table.unreadLineNumber), text_path.c_str(),
+                table.unreadLine.c_str());
+            return false;
         case GmdParseStatus::kBuilt:
             break;
     }

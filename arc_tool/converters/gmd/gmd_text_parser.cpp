@@ -31,6 +31,13 @@ bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
+bool IsBlank(std::string_view text) {
+    return text.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+// How much of a line that is not read is kept for the message.
+constexpr std::size_t kUnreadLineShown = 60;
+
 // Decimal digits at the start of text; a value beyond 32 bits stays at the largest one.
 std::uint32_t LeadingDigits(std::string_view text) {
     std::uint64_t value = 0;
@@ -135,12 +142,23 @@ void GmdTextParser::Feed(std::string_view piece) {
     }
 }
 
+void GmdTextParser::NoteUnreadLine(std::string_view content) {
+    if (unread_line_number_ != 0) return;
+    unread_line_number_ = line_number_;
+    unread_line_.assign(content.substr(0, kUnreadLineShown));
+    // Shown in a message line: a control character would break it.
+    for (char& c : unread_line_) {
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    }
+}
+
 void GmdTextParser::PutText(std::string_view text) {
     texts_.Put(text);
     text_size_ += text.size();
 }
 
 void GmdTextParser::Line(std::string_view whole, bool may_hold_zero) {
+    ++line_number_;
     const TextLine line = SplitLine(whole, may_hold_zero);
     if (const std::size_t text_equals = NumberedTextEquals(line.whole);
         text_equals != std::string_view::npos) {
@@ -154,8 +172,11 @@ void GmdTextParser::Line(std::string_view whole, bool may_hold_zero) {
         last_line_end_ = line.end;
         return;
     }
-    // Outside a text a line without "=" is passed over.
-    if (line.whole.find('=') == std::string_view::npos) return;
+    // Outside a text a line without "=" holds nothing of the table: the header line, empty lines.
+    if (line.whole.find('=') == std::string_view::npos) {
+        if (!Contains(line.content, "GMD") && !IsBlank(line.content)) NoteUnreadLine(line.content);
+        return;
+    }
     // The key ends at the first "="; values that are no text or name end at the first CR.
     const std::string_view cut = line.content.substr(0, line.content.find_first_of(kLineEnds));
     const std::size_t equals = cut.find('=');
@@ -180,6 +201,8 @@ void GmdTextParser::Line(std::string_view whole, bool may_hold_zero) {
             {LeadingDigits(key.substr(var + 3)), std::string(value), std::string(whole_value)});
     } else if (Contains(key, "TEXT")) {
         StartText(whole_value, line.end);
+    } else {
+        NoteUnreadLine(line.content);
     }
 }
 
@@ -206,6 +229,12 @@ GmdParseResult GmdTextParser::Finish() {
     }
     if (!version_supported_) {
         result.status = GmdParseStatus::kUnsupportedVersion;
+        return result;
+    }
+    if (unread_line_number_ != 0) {
+        result.status = GmdParseStatus::kUnreadLine;
+        result.unreadLine = unread_line_;
+        result.unreadLineNumber = unread_line_number_;
         return result;
     }
     const std::size_t values = ValueListSize(variables_);

@@ -15,6 +15,7 @@ enum class GmdParseStatus {
     kBuilt,               // the table is built
     kUnsupportedVersion,  // a VERSION line names a version that is not written
     kNoVersion,           // no VERSION line (a text written with "-simplegmd", or made by hand)
+    kUnreadLine,          // a line before the texts that is no key the table is made of
 };
 
 struct GmdParseResult {
@@ -26,6 +27,9 @@ struct GmdParseResult {
     std::vector<std::uint8_t> texts;
     // A LANGUAGE line named no known language; English was taken.
     bool unknownLanguage = false;
+    // kUnreadLine: the first such line (without its line end) and its number, from 1.
+    std::string unreadLine;
+    std::uint64_t unreadLineNumber = 0;
 
     std::array<std::span<const std::uint8_t>, 3> Parts() const { return {header, variables, texts}; }
 };
@@ -60,6 +64,8 @@ class GmdTextParser {
     void Line(std::string_view whole, bool may_hold_zero);
     void StartText(std::string_view first_line, std::string_view line_end);
     void PutText(std::string_view text);
+    // Keeps the first line that nothing of the table is made of.
+    void NoteUnreadLine(std::string_view content);
 
     bool big_;
     GmdTextStream& texts_;
@@ -72,6 +78,9 @@ class GmdTextParser {
     std::string last_line_end_;
     std::uint32_t text_count_ = 0;
     std::uint64_t text_size_ = 0;
+    std::uint64_t line_number_ = 0;
+    std::string unread_line_;
+    std::uint64_t unread_line_number_ = 0;
 };
 
 // "TEXT", at least four decimal digits and "=": a line that starts a new text, where any other

@@ -17,6 +17,9 @@ class GmdTextStream {
     GmdTextStream& operator=(const GmdTextStream&) = delete;
 
     void Put(std::string_view text) {
+        // An empty piece may have no storage at all (a null data pointer), which memcpy must
+        // not be given.
+        if (text.empty()) return;
         if (text.size() > kCapacity - used_) {
             Flush();
             if (text.size() >= kCapacity) {

@@ -1,10 +1,20 @@
 #include "arc_tool/converters/itl/itl_converter.h"
 
+#include <string_view>
+
 #include "arc_tool/converters/converter_files.h"
 #include "arc_tool/converters/itl/itl_text.h"
 #include "arc_tool/converters/side_text.h"
 #include "arc_tool/log.h"
 #include "arc_tool/write_run.h"
+
+namespace {
+
+std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+}  // namespace
 
 std::vector<std::string> ItlSideFiles(const std::string& folder, const std::string& name) {
     return {JoinToolPath(folder, name + ".txt")};
@@ -23,4 +33,18 @@ bool ConvertItlToText(const std::string& name, std::span<const std::uint8_t> dat
         return false;
     ReportWritten(path, "Wrote %s\n");
     return true;
+}
+
+void WarnOfEditedItlText(const std::string& base, const std::string& path) {
+    const std::string text_path = base + ".txt";
+    const auto text = ReadWholeFile(text_path);
+    if (!text) return;
+    const auto list = ReadWholeFile(path);
+    if (!list) return;
+    const ItlListing listing = ListItlItems(*list, path);
+    if (!listing.ok || std::string_view(listing.text) == AsText(*text)) return;
+    LogMessage(
+        "Warning: %s no longer lists what %s holds, but item lists are not made from their text: "
+        "the edits are not packed.\n",
+        text_path.c_str(), path.c_str());
 }

@@ -30,6 +30,7 @@ bool ConvertTextToLot(const std::string& path, const ToolSettings&) {
     const std::string text_path = path + ".txt";
     if (!CheckConverterPathLength(text_path)) return false;
     const auto text = ReadWholeFile(text_path);
+    // Not there: the list was not extracted with "-lot". There but unreadable: the reading said why.
     if (!text) return false;
     const LotRebuild rebuild = BuildLotFromText(
         std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), text_path);

@@ -1,8 +1,10 @@
 // The text form of a LOT placement list, and the list rebuilt from it.
 //
 // The text holds every field of every entry as "key = value". Reading it back, keys compare
-// without regard to case, values are cut at their first blank or tab (so the enemy names that
-// the text adds after Type drop away) and duplicate entry numbers are made unique.
+// without regard to case, the enemy names that the text adds after Type drop away and duplicate
+// entry numbers are made unique. Nothing else is dropped: a key that names no field, an extra
+// byte beyond those of the entry's type, a value of more than one word and a number that is no
+// number fail the rebuild with a message.
 #pragma once
 
 #include <cstdint>

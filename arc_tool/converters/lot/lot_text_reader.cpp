@@ -1,4 +1,5 @@
 // LOT placement list rebuilt from its text.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
@@ -54,6 +55,47 @@ int FindExtra(std::string_view key) {
         if (key.substr(kPrefix.size()) == std::to_string(n)) return static_cast<int>(n - 1);
     }
     return -1;
+}
+
+// The value of a line as the user wrote it: everything after the first "=", without the blanks
+// and tabs around it. The field split keeps only its first word.
+std::string_view WholeValue(std::string_view line) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) return {};
+    std::string_view value = line.substr(equals + 1);
+    const std::size_t first = value.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    value.remove_prefix(first);
+    return value.substr(0, value.find_last_not_of(" \t") + 1);
+}
+
+// The key as written: everything before the first "=", without the blanks and tabs around it.
+std::string_view WholeKey(std::string_view line) {
+    std::string_view key = line.substr(0, line.find('='));
+    const std::size_t first = key.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    key.remove_prefix(first);
+    return key.substr(0, key.find_last_not_of(" \t") + 1);
+}
+
+// Whether the words after a Type value are the enemy name that the writer adds.
+bool IsEnemyNameOf(std::string_view type, std::string_view whole_value) {
+    std::string named(type);
+    AppendEnemyName(type, named);
+    return named.size() > type.size() && named == whole_value;
+}
+
+// A whole number as the writer writes it: an optional sign and digits (none reads as 0).
+bool IsWholeNumber(std::string_view value) {
+    if (!value.empty() && (value[0] == '-' || value[0] == '+')) value.remove_prefix(1);
+    return value.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool IsFloatNumber(const std::string& value) {
+    if (value.empty()) return true;
+    char* end = nullptr;
+    std::strtof(value.c_str(), &end);
+    return end == value.c_str() + value.size();
 }
 
 std::uint32_t ParseFloatBits(const std::string& value) {
@@ -123,24 +165,80 @@ LotRebuild BuildLotFromText(std::string_view text, std::string_view text_path) {
 
     std::uint32_t version = 0;
     std::vector<LotEntry> entries;
+    // The extra bytes each entry's lines set: one more than the highest.
+    std::vector<std::size_t> extras_set;
+    // Every line is read whole: a line, or a part of one, that the list cannot hold fails the
+    // rebuild, so that no edit is lost without a word.
+    const auto lost = [&](const std::string& what) {
+        const std::string place =
+            entries.empty()
+                ? std::string()
+                : FormattedText(", [ENTRY%04i]", static_cast<std::int32_t>(entries.back().number));
+        rebuild.messages.push_back(FormattedText("Error: %s%s: %s. The LOT stays as it was.\n", path.c_str(),
+                                                 place.c_str(), what.c_str()));
+        return rebuild;
+    };
+    const auto check_extras = [&]() -> bool {
+        if (entries.empty()) return true;
+        const int bytes = std::max(0, LotExtraByteCount(static_cast<std::int32_t>(entries.back().type)));
+        return extras_set.back() <= static_cast<std::size_t>(bytes);
+    };
+    const auto extras_message = [&]() {
+        const LotEntry& entry = entries.back();
+        return FormattedText("extra%u would be lost: entries of type %i hold %i type-specific bytes",
+                             static_cast<unsigned>(extras_set.back()), static_cast<std::int32_t>(entry.type),
+                             std::max(0, LotExtraByteCount(static_cast<std::int32_t>(entry.type))));
+    };
     while (ReadModTextLine(text, position, line)) {
         if (line.find("[ENTRY") != std::string::npos) {
+            if (!check_extras()) return lost(extras_message());
             entries.emplace_back().number =
                 line.size() > 6 ? ParseSideTextWhole(std::string_view(line).substr(6)) : 0;
+            extras_set.push_back(0);
             continue;
         }
+        const std::string whole_key(WholeKey(line));
+        const std::string whole_value(WholeValue(line));
         SideTextField field = SplitSideTextField(std::move(line));
+        if (whole_key != field.key) {
+            return lost(FormattedText("\"%s\" names no field (a key is one word)", whole_key.c_str()));
+        }
+        const bool is_type = EqualsIgnoreCase(field.key, "Type");
+        if (whole_value != field.value && !(is_type && IsEnemyNameOf(field.value, whole_value))) {
+            return lost(
+                FormattedText("the value of %s holds more than one word (\"%s\"); all after the first "
+                              "would be lost",
+                              field.key.c_str(), whole_value.c_str()));
+        }
         if (entries.empty()) {
-            if (EqualsIgnoreCase(field.key, "version")) version = ParseSideTextWhole(field.value);
+            if (EqualsIgnoreCase(field.key, "version")) {
+                version = ParseSideTextWhole(field.value);
+            } else if (!EqualsIgnoreCase(field.key, "count")) {
+                return lost(FormattedText("\"%s\" before the first [ENTRY] line is no header line",
+                                          field.key.c_str()));
+            }
             continue;
         }
         LotEntry& entry = entries.back();
+        const int index = FindField(field.key);
+        const LotField kind = index >= 0 ? kLotFields[index].kind : LotField::i32;
+        const bool known = index >= 0 || EqualsIgnoreCase(field.key, "int1") || FindExtra(field.key) >= 0;
+        if (!known) {
+            return lost(FormattedText("\"%s\" names no field of an entry; its line would be lost",
+                                      field.key.c_str()));
+        }
+        if ((kind == LotField::f32 && !IsFloatNumber(field.value)) ||
+            (kind != LotField::f32 && kind != LotField::text && !IsWholeNumber(field.value))) {
+            return lost(FormattedText("the value of %s (\"%s\") is no number", field.key.c_str(),
+                                      field.value.c_str()));
+        }
         if (EqualsIgnoreCase(field.key, "int1")) {
             entry.type = ParseSideTextWhole(field.value);
         } else if (const int extra = FindExtra(field.key); extra >= 0) {
             entry.extra[static_cast<std::size_t>(extra)] =
                 static_cast<std::uint8_t>(ParseSideTextWhole(field.value));
-        } else if (const int index = FindField(field.key); index >= 0) {
+            extras_set.back() = std::max(extras_set.back(), static_cast<std::size_t>(extra) + 1);
+        } else {
             const LotFieldRow& row = kLotFields[index];
             const std::uint8_t slot = kSlots.slot[static_cast<std::size_t>(index)];
             if (row.kind == LotField::f32) {
@@ -161,6 +259,8 @@ LotRebuild BuildLotFromText(std::string_view text, std::string_view text_path) {
             }
         }
     }
+
+    if (!check_extras()) return lost(extras_message());
 
     MakeNumbersUnique(entries);
     std::vector<std::uint8_t>& out = rebuild.list;

@@ -2,6 +2,7 @@
 
 #include "arc_tool/converters/converter_files.h"
 #include "arc_tool/converters/mod/mod_text.h"
+#include "arc_tool/converters/mod/mod_text_check.h"
 #include "arc_tool/converters/side_text.h"
 #include "arc_tool/log.h"
 #include "arc_tool/write_run.h"
@@ -29,10 +30,22 @@ bool UpdateModFromText(const std::string& path, const ToolSettings&) {
     const std::string text_path = path + ".txt";
     if (!CheckConverterPathLength(text_path)) return false;
     const auto text = ReadWholeFile(text_path);
+    // Not there: the model was not extracted with "-mod". There but unreadable: the reading said
+    // why.
     if (!text) return false;
     auto model = ReadWholeFile(path);
     if (!model) return false;
 
+    const std::string_view edited(reinterpret_cast<const char*>(text->data()), text->size());
+    // A model the listing refuses (its mesh table reaches past its data) is left to the write-back,
+    // which names what it passes over.
+    const ModListing listing = ListModHeader(*model, path);
+    if (listing.ok && edited.substr(0, 3) == "MOD") {
+        if (const auto lost = FindLostModEdit(edited, listing.text, text_path)) {
+            LogMessage("%s", lost->c_str());
+            return false;
+        }
+    }
     const ModUpdate update = ApplyModText(
         std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), *model, text_path);
     for (const std::string& message : update.messages) LogMessage("%s", message.c_str());

@@ -129,6 +129,9 @@ DdsReadError ReadDdsHeader(std::span<const std::uint8_t> dds, DdsHeaderFields& f
     fields.mipmapCount = byte_order::LoadLe32(&dds[kMipmapCountAt]);
     std::memcpy(fields.fourCc.data(), &dds[kFourCcAt], 4);
     fields.rgbBitCount = byte_order::LoadLe32(&dds[kRgbBitCountAt]);
+    fields.redMask = byte_order::LoadLe32(&dds[kRedMaskAt]);
+    fields.greenMask = byte_order::LoadLe32(&dds[kGreenMaskAt]);
+    fields.blueMask = byte_order::LoadLe32(&dds[kBlueMaskAt]);
     if (FourCcIs(fields, "DX10")) return DdsReadError::kExtendedHeader;
     return DdsReadError::kNone;
 }

@@ -46,6 +46,7 @@ struct DdsHeaderFields {
     std::uint32_t mipmapCount = 0;  // as stored; 0 means one level
     std::array<char, 4> fourCc{};
     std::uint32_t rgbBitCount = 0;
+    std::uint32_t redMask = 0, greenMask = 0, blueMask = 0;  // of uncompressed texels
 };
 
 enum class DdsReadError { kNone, kTooShort, kNoMagic, kExtendedHeader };

@@ -2,8 +2,8 @@
 // text, and a DDS image with the header fields of an info text back to a TEX resource. Bytes in,
 // bytes out; the messages a refusal logs come back in the result.
 //
-// Level data are copied as they are: no texel is decoded, reordered or byte-swapped. Nothing
-// checks that a DDS's format matches the texture's type.
+// Level data are copied as they are: no texel is decoded, reordered or byte-swapped. Whether a
+// DDS's format matches the texture's type is the converter's check (dds_format_check.h).
 #pragma once
 
 #include <array>

@@ -1,9 +1,11 @@
 #include "arc_tool/converters/tex_dds/tex_dds_converter.h"
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "arc_tool/converters/converter_files.h"
+#include "arc_tool/converters/tex_dds/dds_format_check.h"
 #include "arc_tool/converters/tex_dds/tex_dds_conversion.h"
 #include "arc_tool/converters/tex_dds/tex_info_text.h"
 #include "arc_tool/log.h"
@@ -23,9 +25,54 @@ std::optional<FileBytes> ReadDds(const std::string& base, const std::string& dds
     std::optional<FileBytes> dds = ReadFileBytes(dds_path);
     if (!dds) {
         CreateFoldersOfPath(base);
-        LogMessage("Couldn't open %s for reading.\n", dds_path.c_str());
+        // A DDS that is there but cannot be read is named by the reading, with its cause.
+        if (!PathTaken(dds_path)) LogMessage("Couldn't open %s for reading.\n", dds_path.c_str());
     }
     return dds;
+}
+
+// Reads the info text into the header record of the layout; false when it cannot be used. That
+// is said only when there is a DDS to pack: without one the texture was not extracted with
+// "-tex", and nothing is lost.
+bool ReadInfoText(const std::string& text_path, const std::string& dds_path, const ToolSettings& tool,
+                  TexHeaderRe5* re5, TexHeaderRe6* re6) {
+    const std::optional<std::vector<std::uint8_t>> text = ReadWholeFile(text_path);
+    if (text && ParseTexInfoText(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()),
+                                 tool.texFormat, re5, re6)) {
+        return true;
+    }
+    if (!FileExists(dds_path)) return false;
+    if (!PathTaken(text_path)) {
+        LogMessage(
+            "Warning: %s has no info text %s beside it, so it is not packed; the texture stays as it "
+            "was.\n",
+            dds_path.c_str(), text_path.c_str());
+        return false;
+    }
+    // A text that is there but cannot be read is named by the reading.
+    if (!text) return false;
+    LogMessage(
+        "Error: %s is no info text of %s textures (its first line and its Texversion line), so %s "
+        "is not packed; the texture stays as it was.\n",
+        text_path.c_str(), tool.texFormat == kTexLayoutRe5 ? "RE5" : "RE6 or DMC4SE", dds_path.c_str());
+    return false;
+}
+
+// False, with the line that says why, when the DDS is not in the format of the texture's type.
+bool DdsFitsTexture(std::span<const std::uint8_t> dds, DdsKind texture_kind, std::uint32_t textype,
+                    const std::string& text_path, const std::string& dds_path, const std::string& tex_path) {
+    if (texture_kind == DdsKind::kUnknown) {
+        LogMessage(
+            "Error: Textype=%u in %s is no texture type that is converted, so %s is not packed; the "
+            "texture stays as it was.\n",
+            textype, text_path.c_str(), dds_path.c_str());
+        return false;
+    }
+    if (const auto refusal = CheckDdsFitsTexture(dds, texture_kind, dds_path, tex_path)) {
+        LogMessage("%s", refusal->c_str());
+        return false;
+    }
+    return true;
 }
 
 bool WriteTexture(const DdsToTexResult& built, const std::string& tex_path) {
@@ -88,17 +135,24 @@ bool ConvertDdsToTex(const std::string& base, const std::string& path, bool big_
 bool ConvertDdsToTexRe5(const std::string& base, const std::string& text_path, const std::string& tex_path,
                         const std::string& dds_path, bool big_endian, const ToolSettings& tool) {
     TexHeaderRe5 header;
-    if (!ReadTexInfoText(text_path, tool.texFormat, &header, nullptr)) return false;
+    if (!ReadInfoText(text_path, dds_path, tool, &header, nullptr)) return false;
     const std::optional<FileBytes> dds = ReadDds(base, dds_path);
     if (!dds) return false;
+    if (!DdsFitsTexture(dds->Bytes(), DdsKindOfRe5Type(header.Textype), header.Textype, text_path, dds_path,
+                        tex_path))
+        return false;
     return WriteTexture(BuildTexRe5FromDds(header, dds->Bytes(), big_endian, dds_path, tex_path), tex_path);
 }
 
 bool ConvertDdsToTexRe6(const std::string& base, const std::string& text_path, const std::string& tex_path,
                         const std::string& dds_path, bool big_endian, const ToolSettings& tool) {
     TexHeaderRe6 header;
-    if (!ReadTexInfoText(text_path, tool.texFormat, nullptr, &header)) return false;
+    if (!ReadInfoText(text_path, dds_path, tool, nullptr, &header)) return false;
     const std::optional<FileBytes> dds = ReadDds(base, dds_path);
     if (!dds) return false;
+    const auto layout = static_cast<TexLayout>(tool.texFormat);
+    if (!DdsFitsTexture(dds->Bytes(), DdsKindOfRe6Type(header.Textype, layout), header.Textype, text_path,
+                        dds_path, tex_path))
+        return false;
     return WriteTexture(BuildTexRe6FromDds(header, dds->Bytes(), big_endian, dds_path, tex_path), tex_path);
 }

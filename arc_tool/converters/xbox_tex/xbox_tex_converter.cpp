@@ -46,10 +46,30 @@ bool ConvertTgaToTex(const std::string& base, const std::string& path, const Too
     const std::string tga_path = TgaPathOf(base, tool);
     const std::string text_path = base + ".txt";
     const std::optional<std::vector<std::uint8_t>> text = ReadWholeFile(text_path);
-    if (!text) return false;
+    if (!text) {
+        // Without an image there is nothing to pack: the texture was not extracted with "-tex".
+        if (!FileExists(tga_path)) return false;
+        // A text that is there but cannot be read is named by the reading.
+        if (!PathTaken(text_path)) {
+            LogMessage(
+                "Warning: %s has no info text %s beside it, so it is not packed; the texture stays as "
+                "it was.\n",
+                tga_path.c_str(), text_path.c_str());
+        }
+        return false;
+    }
     const XboxTexInfoValues values =
         ParseXboxTexInfoText(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
-    if (values.formatWord == -1) return false;
+    if (values.formatWord == -1) {
+        if (FileExists(tga_path)) {
+            LogMessage(
+                "Error: %s names no texture format to build (a \"Format=\" line of DXT1, DXT5A, DXT5, "
+                "CTX1 or RGBA, before the first line without \"=\"), so %s is not packed; the texture "
+                "stays as it was.\n",
+                text_path.c_str(), tga_path.c_str());
+        }
+        return false;
+    }
 
     CreateFoldersOfPath(base);
     const std::optional<std::vector<std::uint8_t>> tga = ReadWholeFile(tga_path);

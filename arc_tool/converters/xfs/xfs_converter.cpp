@@ -46,6 +46,20 @@ bool WriteSideFiles(const std::string& name, const std::string& ext, const std::
     return true;
 }
 
+// The rebuild takes both side files. Without either the file was not extracted with "-xfs", and
+// nothing is said; with one alone its edits would be lost without a word.
+// Something at a side file's name that is no file (a folder, a pipe) is named by the reading.
+bool BothSideFilesThere(const std::string& path, const std::string& text_path, const std::string& xml_path) {
+    const bool text = PathTaken(text_path), xml = PathTaken(xml_path);
+    if (text && xml) return true;
+    if (text || xml) {
+        LogMessage("Warning: %s has no %s beside it, so %s is packed as it was.\n",
+                   (text ? text_path : xml_path).c_str(), (text ? xml_path : text_path).c_str(),
+                   path.c_str());
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<std::string> XfsSideFiles(const std::string& folder, const std::string& name,
@@ -66,9 +80,12 @@ bool ConvertXfsToText(const std::string& name, const std::string& ext, const std
 
 bool ConvertTextToXfs(const std::string& path, const ToolSettings&) {
     try {
-        const std::optional<FileBytes> xml = ReadFileBytes(path + ".xml");
+        const std::string text_path = path + ".txt", xml_path = path + ".xml";
+        if (!BothSideFilesThere(path, text_path, xml_path)) return false;
+        // A side file that is there but cannot be read is named by the reading.
+        const std::optional<FileBytes> xml = ReadFileBytes(xml_path);
         if (!xml) return false;
-        const std::optional<FileBytes> text = ReadFileBytes(path + ".txt");
+        const std::optional<FileBytes> text = ReadFileBytes(text_path);
         if (!text) return false;
         XfsMessages messages;
         const std::optional<XfsRebuilt> rebuilt = RebuildXfs(text->Text(), xml->Text(), path, messages);

@@ -85,15 +85,24 @@ class XfsValueBuilder {
     bool ReadXfsXml() {
         XmlTag root;
         do {
-            if (!NextElement(root)) return false;
+            if (!NextElement(root)) {
+                return tags_.error().empty() && Fail("there is no root element with a name and a type");
+            }
         } while (root.attributes.size() != 2);
-        if (StructOfHash(root.attributes[1].value) != 0) return false;
+        if (StructOfHash(root.attributes[1].value) != 0) {
+            return Fail(FormattedText("the root's type %s is not that of the first struct (%u)",
+                                      root.attributes[1].value.c_str(),
+                                      structs_.empty() ? 0u : static_cast<unsigned>(structs_[0].hash)));
+        }
+        if (root.empty && !structs_[0].members.empty()) return Fail("the root element holds no member");
         AppendLe(1, 4);
         const std::size_t placeholder = out_.size();
         AppendLe(0, 4);
         serial_ = 0;
         const std::int64_t written = BuildXfsValues(0, 0);
         if (written < 0) return false;
+        if (!root.empty && !ExpectEnd(root.name, "more elements than the first struct has members"))
+            return false;
         StoreLe(placeholder, static_cast<std::uint64_t>(written) + 4);
         return true;
     }
@@ -101,15 +110,75 @@ class XfsValueBuilder {
   private:
     bool NextElement(XmlTag& tag) {
         if (tags_.ReadNextElement(tag)) return true;
+        ReportUnreadable();
+        return false;
+    }
+    // The next element or closing tag; false at the end of the text or where it cannot be read
+    // (reported).
+    bool NextElementOrClosing(XmlTag& tag) {
+        if (tags_.ReadNextElementOrClosing(tag)) return true;
+        ReportUnreadable();
+        return false;
+    }
+    void ReportUnreadable() {
         if (!tags_.error().empty()) {
             messages_.push_back(FormattedText("Error: Couldn't read the XML file %s at %s.\n",
                                               xml_path_.c_str(), tags_.error().c_str()));
         }
+    }
+    // Reports what is wrong where the builder stands: the member names from the root, with the
+    // element's number inside an array ("items[2].pos").
+    bool Fail(const std::string& what) {
+        std::string where;
+        for (const WherePart& part : where_) {
+            if (part.member == nullptr) {
+                where += FormattedText("[%u]", static_cast<unsigned>(part.index));
+            } else {
+                if (!where.empty()) where += '.';
+                where += *part.member;
+            }
+        }
+        const std::string place = where.empty() ? std::string() : ", element " + where;
+        messages_.push_back(FormattedText("Error: %s%s: %s. The XFS stays as it was.\n", xml_path_.c_str(),
+                                          place.c_str(), what.c_str()));
         return false;
     }
-    bool KeyCountWrong() {
+    bool KeyCountWrong(const char* what) {
         messages_.push_back("Error: XML key value count wrong.\n");
-        return false;
+        return Fail(what);
+    }
+    // After the contents of an element that is not empty: its closing tag, or the end of the
+    // text, which closes whatever is open. An element where the closing tag belongs is reported
+    // as too_many.
+    bool ExpectEnd(const std::string& name, const char* too_many) {
+        XmlTag& tag = end_tag_;
+        if (!NextElementOrClosing(tag)) return tags_.error().empty();
+        if (tag.closing) {
+            if (EqualsIgnoreCase(tag.name, name)) return true;
+            return Fail(FormattedText("</%s> closes <%s>", tag.name.c_str(), name.c_str()));
+        }
+        return Fail(FormattedText("%s (<%s>)", too_many, tag.name.c_str()));
+    }
+    // What an element more than the contents of an element of the type is.
+    static const char* ContentsFault(std::uint8_t type) {
+        return XfsTypeInfoOf(type).kind == XfsValueKind::kObject ? "more elements than its struct has members"
+                                                                 : "an element inside a value";
+    }
+    // The elements from here to the closing tag of the element that holds them (or the end of the
+    // text), counting only those at this level; tag holds the first of them.
+    std::uint64_t CountElementsToEnd(XmlTag& tag) {
+        std::uint64_t count = 0;
+        int level = 0;
+        do {
+            if (tag.closing) {
+                if (level == 0) break;
+                --level;
+            } else {
+                if (level == 0) ++count;
+                if (!tag.empty) ++level;
+            }
+        } while (tags_.ReadNextElementOrClosing(tag));
+        return count;
     }
     void AppendLe(std::uint64_t value, std::size_t width) {
         for (std::size_t i = 0; i < width; ++i) out_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
@@ -131,30 +200,64 @@ class XfsValueBuilder {
         }
         const std::size_t start = out_.size();
         for (const XfsMemberRecord& member : structs_[s].members) {
+            where_.push_back({&member.name, 0});
             if (!BuildMember(member, depth)) return -1;
+            where_.pop_back();
         }
         return static_cast<std::int64_t>(out_.size() - start);
     }
 
     bool BuildMember(const XfsMemberRecord& member, int depth) {
         XmlTag& tag = tags_of_level_[static_cast<std::size_t>(depth)];
-        if (!NextElement(tag)) return false;
-        const bool array = EqualsIgnoreCase(tag.name, "array");
-        std::uint32_t count = 1;
-        if (array) {
-            if (tag.attributes.size() < 3) return KeyCountWrong();
-            count = static_cast<std::uint32_t>(ParseUnsigned(tag.attributes[2].value));
-        } else if (tag.attributes.size() == 1 && EqualsIgnoreCase(tag.attributes[0].name, "name")) {
-            count = 0;
+        if (!NextElementOrClosing(tag)) {
+            return tags_.error().empty() && Fail("the XML ends before its element");
         }
+        if (tag.closing) return Fail(FormattedText("it has no element: </%s> comes first", tag.name.c_str()));
+        const std::string_view type_name = kXfsTypeNames[member.type];
+        if (!EqualsIgnoreCase(tag.name, "array")) {
+            // One element, or an element with only a name for none.
+            const bool none = tag.attributes.size() == 1 && EqualsIgnoreCase(tag.attributes[0].name, "name");
+            AppendLe(none ? 0 : 1, 4);
+            if (!none) {
+                if (!EqualsIgnoreCase(tag.name, type_name)) {
+                    return Fail(FormattedText("a <%s> element where the member is of type %s",
+                                              tag.name.c_str(), type_name.data()));
+                }
+                if (!BuildValue(tag, member.type, 1, depth)) return false;
+            }
+            return tag.empty || ExpectEnd(tag.name, ContentsFault(member.type));
+        }
+        if (tag.attributes.size() < 3) return KeyCountWrong("the array has no count");
+        const std::string count_text = tag.attributes[2].value;
+        const auto count = static_cast<std::uint32_t>(ParseUnsigned(count_text));
         AppendLe(count, 4);
+        const bool array_empty = tag.empty;
         for (std::uint32_t i = 0; i < count; ++i) {
-            if (array && !NextElement(tag)) return false;
-            // The element's name is the member's type name, in any case.
-            if (!EqualsIgnoreCase(tag.name, kXfsTypeNames[member.type])) return false;
-            if (!BuildValue(tag, member.type, array ? 0 : 1, depth)) return false;
+            where_.push_back({nullptr, i});
+            if (array_empty) return Fail(FormattedText("count=\"%s\" but 0 elements", count_text.c_str()));
+            if (!NextElementOrClosing(tag)) {
+                if (!tags_.error().empty()) return false;
+                return Fail(FormattedText("count=\"%s\" but %u elements", count_text.c_str(),
+                                          static_cast<unsigned>(i)));
+            }
+            if (tag.closing) {
+                return Fail(FormattedText("count=\"%s\" but %u elements", count_text.c_str(),
+                                          static_cast<unsigned>(i)));
+            }
+            if (!EqualsIgnoreCase(tag.name, type_name)) {
+                return Fail(
+                    FormattedText("a <%s> element in an array of %s", tag.name.c_str(), type_name.data()));
+            }
+            if (!BuildValue(tag, member.type, 0, depth)) return false;
+            if (!tag.empty && !ExpectEnd(tag.name, ContentsFault(member.type))) return false;
+            where_.pop_back();
         }
-        return true;
+        if (array_empty) return true;
+        if (!NextElementOrClosing(tag)) return tags_.error().empty();
+        if (tag.closing) return true;
+        const std::uint64_t more = CountElementsToEnd(tag);
+        return Fail(FormattedText("count=\"%s\" but %llu elements", count_text.c_str(),
+                                  static_cast<unsigned long long>(count + more)));
     }
 
     bool BuildValue(const XmlTag& tag, std::uint8_t type, std::size_t first, int depth) {
@@ -163,10 +266,11 @@ class XfsValueBuilder {
             messages_.push_back(
                 FormattedText("Error: Unsupported XFS variable type \"%s\" when making file %s\n",
                               kXfsTypeNames[type].data(), xfs_path_.c_str()));
-            return false;
+            return Fail("its type cannot be made");
         }
         const std::size_t needed = info.kind == XfsValueKind::kVector3 ? 3 : info.count;
-        if (tag.attributes.size() < first + needed) return KeyCountWrong();
+        if (tag.attributes.size() < first + needed)
+            return KeyCountWrong("it holds fewer values than its type");
         const auto value = [&](std::size_t i) -> const std::string& {
             return tag.attributes[first + i].value;
         };
@@ -183,13 +287,14 @@ class XfsValueBuilder {
                 return true;
             case XfsValueKind::kFloat3x4: {
                 const auto quantity = static_cast<std::uint8_t>(ParseUnsigned(value(0)));
-                if (tag.attributes.size() < first + 1 + quantity) return KeyCountWrong();
+                if (tag.attributes.size() < first + 1 + quantity)
+                    return KeyCountWrong("it holds fewer values than its type");
                 AppendLe(quantity, 1);
                 for (std::size_t i = 0; i < quantity; ++i) AppendText(value(1 + i));
                 return true;
             }
             case XfsValueKind::kObject:
-                return BuildObject(value(0), depth);
+                return BuildObject(tag, value(0), depth);
             default:
                 for (std::size_t i = 0; i < info.count; ++i) {
                     if (info.kind == XfsValueKind::kVector3 && i == 3 && tag.attributes.size() < first + 4) {
@@ -225,19 +330,24 @@ class XfsValueBuilder {
         }
     }
 
-    bool BuildObject(const std::string& type_text, int depth) {
+    bool BuildObject(const XmlTag& tag, const std::string& type_text, int depth) {
         if (ParseUnsigned(type_text) == 0) {
             AppendLe(0xFFFE, 2);
             AppendLe(0, 2);
             return true;
         }
         const int target = StructOfHash(type_text);
-        if (target < 0) return false;
+        if (target < 0) return Fail(FormattedText("no struct of type %s", type_text.c_str()));
         AppendLe(static_cast<std::uint64_t>(target) * 2 + 1, 2);
         AppendLe(++serial_, 2);
         const std::size_t placeholder = out_.size();
         AppendLe(4, 4);
-        if (structs_[static_cast<std::size_t>(target)].members.empty()) return true;
+        const XfsStructRecord& record = structs_[static_cast<std::size_t>(target)];
+        if (record.members.empty()) return true;
+        if (tag.empty) {
+            return Fail(FormattedText("it holds none of the %u members of struct %s",
+                                      static_cast<unsigned>(record.members.size()), type_text.c_str()));
+        }
         const std::int64_t written = BuildXfsValues(static_cast<std::size_t>(target), depth + 1);
         if (written < 0) return false;
         StoreLe(placeholder, static_cast<std::uint64_t>(written) + 4);
@@ -262,6 +372,13 @@ class XfsValueBuilder {
     XfsMessages& messages_;
     std::uint16_t serial_ = 0;
     std::vector<XmlTag> tags_of_level_;
+    XmlTag end_tag_;  // the storage of the tag read after an element's contents
+    // Where the builder stands: a member's name, or the number of an element inside an array.
+    struct WherePart {
+        const std::string* member;
+        std::uint32_t index;
+    };
+    std::vector<WherePart> where_;
 };
 
 }  // namespace

@@ -154,6 +154,8 @@ bool XmlTagReader::ReadNextXmlTag(XmlTag& tag) {
     tag.name.clear();
     tag.skip = false;
     tag.element = false;
+    tag.empty = false;
+    tag.closing = false;
     tag.attributes.clear();
     const std::size_t start = FindChar(text_, '<', position_);
     if (start == std::string_view::npos) {
@@ -171,6 +173,12 @@ bool XmlTagReader::ReadNextXmlTag(XmlTag& tag) {
         if (end == std::string_view::npos) return Fail(start, "the tag is not closed");
         position_ = end + closing.size();
         tag.skip = true;
+        if (opening == "</") {
+            tag.closing = true;
+            std::size_t name_end = start + opening.size();
+            while (name_end < end && !EndsName(text_[name_end])) ++name_end;
+            tag.name.assign(text_.substr(start + opening.size(), name_end - start - opening.size()));
+        }
         return true;
     }
     return ReadElement(tag, start);
@@ -179,6 +187,13 @@ bool XmlTagReader::ReadNextXmlTag(XmlTag& tag) {
 bool XmlTagReader::ReadNextElement(XmlTag& tag) {
     while (ReadNextXmlTag(tag)) {
         if (!tag.skip) return true;
+    }
+    return false;
+}
+
+bool XmlTagReader::ReadNextElementOrClosing(XmlTag& tag) {
+    while (ReadNextXmlTag(tag)) {
+        if (!tag.skip || tag.closing) return true;
     }
     return false;
 }
@@ -194,6 +209,7 @@ bool XmlTagReader::ReadElement(XmlTag& tag, std::size_t start) {
         if (text_[at] == '>') break;
         if (text_[at] == '/' && at + 1 < text_.size() && text_[at + 1] == '>') {
             ++at;
+            tag.empty = true;
             break;
         }
         const std::size_t name_start = at;

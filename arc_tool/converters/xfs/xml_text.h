@@ -5,8 +5,9 @@
 // changing its meaning: any run of blanks, tabs and line breaks between the name and the
 // attributes and before "/>" or ">", attribute values in double or single quotes, the five
 // named character references and numeric ones. Comments, declarations and closing tags are read
-// as tags marked skip. Text between tags is passed over. It does not check that tags are
-// balanced, and it never reads past the end of the text.
+// as tags marked skip; a closing tag is marked as such, with the name it closes. Text between
+// tags is passed over. It does not check that tags are balanced (its reader does), and it never
+// reads past the end of the text.
 #pragma once
 
 #include <cstddef>
@@ -24,9 +25,11 @@ struct XmlAttribute {
 };
 
 struct XmlTag {
-    std::string name;
+    std::string name;      // of an element or of the element a closing tag closes
     bool skip = false;     // a comment, declaration or closing tag
     bool element = false;  // an opening or empty element, with name and attributes
+    bool empty = false;    // an element closed at once ("/>"), which holds nothing
+    bool closing = false;  // a closing tag ("</name>")
     std::vector<XmlAttribute> attributes;
 };
 
@@ -39,6 +42,8 @@ class XmlTagReader {
     bool ReadNextXmlTag(XmlTag& tag);
     // The next tag that is not marked skip.
     bool ReadNextElement(XmlTag& tag);
+    // The next element or closing tag, passing over comments and declarations.
+    bool ReadNextElementOrClosing(XmlTag& tag);
     // Empty, or "line L, column C: what".
     const std::string& error() const { return error_; }
 

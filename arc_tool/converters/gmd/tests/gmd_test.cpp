@@ -382,8 +382,8 @@ TEST(GmdParse, ContinuationsAndVariableLists) {
         {"unnumbered and short-numbered TEXT lines continue",
          "VERSION=66306\r\nLANGUAGE=Italian\r\nTEXT0000=a\r\nTEXT=b\r\nTEXT123=c\r\nVERSION=1",
          {kGmdVersion10302, 5, {}, {"a\r\nTEXT=b\r\nTEXT123=c\r\nVERSION=1"}}},
-        {"lines without = before the texts are passed over",
-         "GMD\r\nfree words\r\nVERSION=66306\r\nLANGUAGE=spanish\r\nNUMLINES=99\r\nTEXT0005=only",
+        {"the GMD line, empty lines and count lines before the texts are passed over",
+         "GMD\r\n\r\n \t\r\nVERSION=66306\r\nLANGUAGE=spanish\r\nNUMLINES=99\r\nTEXT0005=only",
          {kGmdVersion10302, 3, {}, {"only"}}},
         {"single variable: its second line opens the name list",
          "VERSION=66306\r\nLANGUAGE=JAPANESE\r\nVAR0003=12\r\nVAR0003=name\r\nTEXT0000=t",
@@ -400,6 +400,27 @@ TEST(GmdParse, ContinuationsAndVariableLists) {
         const GmdParseResult result = Parse(c.text, false);
         ASSERT_EQ(result.status, GmdParseStatus::kBuilt);
         EXPECT_EQ(Joined(result), BuildTable(c.expected, false));
+    }
+}
+
+// A line before the texts that no part of the table is made of would be lost: the first one is
+// named, and no table is built.
+TEST(GmdParse, LinesThatWouldBeLostAreNamed) {
+    const struct {
+        std::string text;
+        std::string line;
+        std::uint64_t number;
+    } cases[] = {
+        {"GMD\r\nfree words\r\nVERSION=66306\r\nTEXT0000=a", "free words", 2},
+        {"GMD\r\nVERSION=66306\r\nVAR0001 5\r\nVOLUME=3\r\nTEXT0000=a", "VAR0001 5", 3},
+        {"GMD\r\nVERSION=66306\r\nVOLUME=\t3\r\nTEXT0000=a\r\nfree words", "VOLUME=?3", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const GmdParseResult result = Parse(c.text, false);
+        EXPECT_EQ(result.status, GmdParseStatus::kUnreadLine);
+        EXPECT_EQ(result.unreadLine, c.line);
+        EXPECT_EQ(result.unreadLineNumber, c.number);
     }
 }
 

@@ -265,10 +265,6 @@ TEST(LotTextReader, RulesOfTheWayBack) {
     } cases[] = {
         {"byte 200 is stored as C8", edit("byte10 = 11", "byte10 = 200"), byte10, {0xC8}},
         {"keys in any case", edit("byte10 = 11", "BYTE10 = 5"), byte10, {5}},
-        {"a value with a blank keeps its first word",
-         edit("string1 = stage_a", "string1 = a b"),
-         string1,
-         {'a', 0, static_cast<std::uint8_t>(128 + 1)}},
         {"floats are stored as f32",
          edit("PositionX = 1.5000000000", "PositionX = -2.5"),
          position_x,
@@ -277,10 +273,6 @@ TEST(LotTextReader, RulesOfTheWayBack) {
         {"the last of a key given twice", edit("int4 = 1", "int4 = 1\r\nint4 = 258"), int4, {2, 1, 0, 0}},
         {"no version line gives version 0", edit("version = 1\r\n", ""), 4, {0, 0, 0, 0}},
         {"the count line is never read", edit("count = 1", "count = 9"), 8, {1, 0, 0, 0}},
-        {"unknown keys are passed over",
-         edit("int4 = 1", "int3 = 5\r\nbyte6 = 1\r\nint4 = 1"),
-         int4,
-         {1, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         const std::vector<std::uint8_t> rebuilt = FromText(c.text);
@@ -332,11 +324,10 @@ TEST(LotTextReader, DuplicateEntryNumbersBecomeUnique) {
 }
 
 TEST(LotTextReader, EntriesWrittenByHand) {
-    // A type not in the table gets no type-specific bytes; extras beyond the type's count are
-    // not written; an entry line counts once even when "[ENTRY" stands twice in it.
-    const std::string text =
-        CrLfLines({"LOT (v1)", "[ENTRY0001] [ENTRY0002]", "int1 = 7", "extra1 = 5", "[ENTRY0003]",
-                   "int1 = 27", "extra1 = -1", "extra2 = 9", "Extra30 = 1"});
+    // A type not in the table gets no type-specific bytes; an entry line counts once even when
+    // "[ENTRY" stands twice in it.
+    const std::string text = CrLfLines(
+        {"LOT (v1)", "[ENTRY0001] [ENTRY0002]", "int1 = 7", "[ENTRY0003]", "int1 = 27", "extra1 = -1"});
     const std::vector<std::uint8_t> lot = FromText(text);
     LeBytes expected;
     expected.PutBytes(0, {'l', 'o', 't', 0}).Add32(0).Add32(2);
@@ -349,6 +340,52 @@ TEST(LotTextReader, EntriesWrittenByHand) {
     // A text with no entries gives just the header.
     EXPECT_EQ(FromText("LOT (v1)\r\nversion = 2\r\ncount = 4\r\n"),
               (std::vector<std::uint8_t>{'l', 'o', 't', 0, 2, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+// Whatever the list cannot hold fails the rebuild with the line that says so, never a list
+// without part of the text.
+TEST(LotTextReader, LinesThatWouldBeLostFailTheRebuild) {
+    const struct {
+        std::vector<std::string> lines;
+        std::string message;
+    } cases[] = {
+        {{"int1 = 7", "extra1 = 5"},
+         "[ENTRY0001]: extra1 would be lost: entries of type 7 hold 0 type-specific bytes"},
+        {{"int1 = 27", "extra1 = -1", "extra2 = 9", "Extra30 = 1"},
+         "[ENTRY0001]: extra30 would be lost: entries of type 27 hold 1 type-specific bytes"},
+        {{"extra2 = 9", "int1 = 27"},
+         "[ENTRY0001]: extra2 would be lost: entries of type 27 hold 1 type-specific bytes"},
+        {{"int3 = 5"}, "[ENTRY0001]: \"int3\" names no field of an entry; its line would be lost"},
+        {{"PositonX = 1.5"}, "[ENTRY0001]: \"PositonX\" names no field of an entry; its line would be lost"},
+        {{"no equals sign"}, "[ENTRY0001]: \"no equals sign\" names no field (a key is one word)"},
+        {{"string1 = a b"},
+         "[ENTRY0001]: the value of string1 holds more than one word (\"a b\"); all after the first would be "
+         "lost"},
+        {{"Type = em0100 (Grim goblin)"},
+         "[ENTRY0001]: the value of Type holds more than one word (\"em0100 (Grim goblin)\"); all after the "
+         "first would be lost"},
+        {{"int2 = twelve"}, "[ENTRY0001]: the value of int2 (\"twelve\") is no number"},
+        {{"PositionX = 1,5"}, "[ENTRY0001]: the value of PositionX (\"1,5\") is no number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::string text = CrLfLines({"LOT (v1)", "[ENTRY0001]"});
+        for (const std::string& line : c.lines) text += line + "\r\n";
+        const LotRebuild rebuild = BuildLotFromText(text, "a.lot.txt");
+        EXPECT_FALSE(rebuild.ok);
+        EXPECT_EQ(rebuild.messages, std::vector<std::string>{"Error: a.lot.txt, " + c.message +
+                                                             ". The LOT stays as it was.\n"});
+    }
+    const LotRebuild header = BuildLotFromText(CrLfLines({"LOT (v1)", "title = x"}), "a.lot.txt");
+    EXPECT_FALSE(header.ok);
+    EXPECT_EQ(header.messages,
+              std::vector<std::string>{"Error: a.lot.txt: \"title\" before the first [ENTRY] line "
+                                       "is no header line. The LOT stays as it was.\n"});
+    // The enemy name the writer adds, blanks around a value and an empty value are read.
+    EXPECT_TRUE(BuildLotFromText(
+                    CrLfLines({"LOT (v1)", "[ENTRY0001]", "Type = em0100 (Goblin)", " int2 =\t5 ", "int4 ="}),
+                    "a.lot.txt")
+                    .ok);
 }
 
 TEST(LotTextReader, MagicVersionAndLongTexts) {

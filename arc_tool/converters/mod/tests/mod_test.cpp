@@ -2,8 +2,12 @@
 // indices, the shared line reader of the side texts, and the two entry points on real files.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "arc_tool/converters/mod/mod_converter.h"
 #include "arc_tool/converters/mod/mod_text.h"
+#include "arc_tool/converters/mod/mod_text_check.h"
 #include "arc_tool/converters/side_text.h"
 #include "arc_tool/converters/tests/converter_test_support.h"
 #include "arc_tool/tests/tool_test_support.h"
@@ -405,4 +409,35 @@ TEST_F(ModFiles, UpdateRewritesTheModelOnlyAfterAGoodText) {
     std::vector<std::uint8_t> expected = before;
     expected[kMeshOffset + 48 + 5] = 7;
     EXPECT_EQ(ReadBytes("f/m.mod"), expected);
+}
+
+// Lines compared with the model's own listing: a value in other words is the same value, a NaN
+// written as the listing writes it too (found by fuzzing); any other change is named.
+TEST(ModTextCheck, OnlyChangedValuesAreNamed) {
+    const std::string listing =
+        "MOD (v1)\r\nMeshCount = 1\r\nBoundingSphere0 = -nan\r\n\r\n[MESH0001]\r\n"
+        "MeshType = 7\r\nMaterial_Index = 3\r\n";
+    EXPECT_EQ(FindLostModEdit(listing, listing, "m.mod.txt"), std::nullopt);
+    const struct {
+        std::string from, to;
+        std::optional<std::string> message;
+    } cases[] = {
+        {"MeshCount = 1", "meshcount = +1.0", std::nullopt},
+        {"Material_Index = 3", "Material_Index = 9", std::nullopt},
+        {"BoundingSphere0 = -nan", "BoundingSphere0 = 0",
+         "Error: m.mod.txt: BoundingSphere0 = 0 is not the model's -nan; only the meshes' Material_Index and "
+         "Level_of_Detail_Index are written back. The model stays as it was.\n"},
+        {"MeshType = 7", "MeshTyp = 7",
+         "Error: m.mod.txt, [MESH0001]: \"MeshTyp\" is no line of the model's text, so it would be lost. The "
+         "model stays as it was.\n"},
+        {"[MESH0001]", "[MESH0000]",
+         "Error: m.mod.txt, a mesh section of no mesh: \"MeshType\" is no line of the model's text, so it "
+         "would be lost. The model stays as it was.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string text = listing;
+        text.replace(text.find(c.from), c.from.size(), c.to);
+        EXPECT_EQ(FindLostModEdit(text, listing, "m.mod.txt"), c.message);
+    }
 }

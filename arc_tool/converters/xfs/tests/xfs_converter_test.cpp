@@ -113,15 +113,22 @@ TEST_F(XfsConverterFiles, FailedRebuildLeavesTheListedFileAsItWas) {
     xml.replace(xml.find("<u8 "), 4, "<s8 ");
     WriteBytes("foo.xfs.xml", std::vector<std::uint8_t>(xml.begin(), xml.end()));
     bool converted = true;
-    EXPECT_EQ(ToXfs("foo.xfs", &converted), "");
+    EXPECT_EQ(
+        ToXfs("foo.xfs", &converted),
+        "Error: foo.xfs.xml, element u8: a <s8> element where the member is of type u8. The XFS stays as it "
+        "was.\n");
     EXPECT_FALSE(converted);
     EXPECT_EQ(ReadBytes("foo.xfs"), old);
 
-    // Without side files nothing is said.
+    // One side file alone is named; without side files nothing is said.
     fs::remove("foo.xfs.txt");
+    EXPECT_EQ(ToXfs("foo.xfs", &converted),
+              "Warning: foo.xfs.xml has no foo.xfs.txt beside it, so foo.xfs is packed as it was.\n");
+    EXPECT_FALSE(converted);
+    fs::remove("foo.xfs.xml");
     EXPECT_EQ(ToXfs("foo.xfs", &converted), "");
     EXPECT_FALSE(converted);
-    EXPECT_EQ(FilesIn("."), (std::vector<std::string>{"foo.xfs", "foo.xfs.xml"}));
+    EXPECT_EQ(FilesIn("."), (std::vector<std::string>{"foo.xfs"}));
 }
 
 #ifndef _WIN32

@@ -189,7 +189,7 @@ TEST(XfsRebuildXml, XmlThatCannotBeReadIsReportedWithItsPosition) {
         "XFS (v1)\r\nversion = 15\r\n\r\n[STRUCT0000]\r\nHash = 1\r\nName = v; Type = u32\r\n";
     struct Case {
         std::string xml;
-        std::string message;  // empty: fails silently
+        std::string message;  // "ok", an "Error: " line of the rebuild, or where the XML cannot be read
     };
     const std::string root = "<?xml version=\"1.0\"?>\r\n<class name=\"XFS\" type=\"1\">\r\n";
     const std::vector<Case> cases = {
@@ -200,18 +200,33 @@ TEST(XfsRebuildXml, XmlThatCannotBeReadIsReportedWithItsPosition) {
          "line 3, column 22: the value of the attribute value is not quoted"},
         {root + "\t<u32 name=\"v\" <u8/>", "line 3, column 16: an attribute name is expected"},
         {root + "<!-- open comment", "line 3, column 1: the tag is not closed"},
-        {root, ""},
-        {"", ""},
-        {"<class name=\"XFS\" type=\"2\"><u32 name=\"v\" value=\"1\"/>", ""},
-        {root + "\t<s32 name=\"v\" value=\"1\"/>", ""},
+        {root, "Error: p.xml, element v: the XML ends before its element. The XFS stays as it was.\n"},
+        {"", "Error: p.xml: there is no root element with a name and a type. The XFS stays as it was.\n"},
+        {"<class name=\"XFS\" type=\"2\"><u32 name=\"v\" value=\"1\"/>",
+         "Error: p.xml: the root's type 2 is not that of the first struct (1). The XFS stays as it was.\n"},
+        {root + "\t<s32 name=\"v\" value=\"1\"/>",
+         "Error: p.xml, element v: a <s32> element where the member is of type u32. The XFS stays as it "
+         "was.\n"},
         {root + "\t<u32 name=\"v\"/>", "ok"},
         {root + "\t<u32 name=\"v\" value=\"1\"></u32>", "ok"},
         {root + "\t<array name=\"v\" type=\"u32\" count=\"2\"><u32 value=\"1\"/><!-- x --><u32 value=\"2\"/>",
          "ok"},
-        {root + "\t<array name=\"v\" type=\"u32\" count=\"3\"><u32 value=\"1\"/><u32 value=\"2\"/>", ""},
-        {root + "\t<array name=\"v\" type=\"u32\"><u32 value=\"1\"/>", "Error: XML key value count wrong.\n"},
+        {root + "\t<array name=\"v\" type=\"u32\" count=\"3\"><u32 value=\"1\"/><u32 value=\"2\"/>",
+         "Error: p.xml, element v[2]: count=\"3\" but 2 elements. The XFS stays as it was.\n"},
+        {root + "\t<array name=\"v\" type=\"u32\" count=\"1\"><u32 value=\"1\"/><u32 value=\"2\"/></array>",
+         "Error: p.xml, element v: count=\"1\" but 2 elements. The XFS stays as it was.\n"},
+        {root + "\t<u32 name=\"v\" value=\"1\"/><u32 name=\"w\" value=\"2\"/>",
+         "Error: p.xml: more elements than the first struct has members (<u32>). The XFS stays as it was.\n"},
+        {root + "\t<u32 name=\"v\" value=\"1\"></s32>",
+         "Error: p.xml, element v: </s32> closes <u32>. The XFS stays as it was.\n"},
+        {root + "\t<array name=\"v\" type=\"u32\"><u32 value=\"1\"/>",
+         "Error: XML key value count wrong.\nError: p.xml, element v: the array has no count. The XFS stays "
+         "as it was.\n"},
         {root + "\t<u32 name=\"v\" x=\"1\"/>", "ok"},
-        {root + "\t<u32 value=\"1\"/>", "Error: XML key value count wrong.\n"},
+        {root + "\t<u32 value=\"1\"/>",
+         "Error: XML key value count wrong.\nError: p.xml, element v: it holds fewer values than its type. "
+         "The XFS "
+         "stays as it was.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
@@ -219,8 +234,10 @@ TEST(XfsRebuildXml, XmlThatCannotBeReadIsReportedWithItsPosition) {
         const auto file = RebuildXfs(text, c.xml, "p", messages);
         EXPECT_EQ(file.has_value(), c.message == "ok");
         if (c.message == "ok") continue;
-        if (c.message.empty() || c.message.rfind("Error", 0) == 0) {
-            EXPECT_EQ(messages, c.message.empty() ? XfsMessages{} : XfsMessages{c.message});
+        if (c.message.rfind("Error", 0) == 0) {
+            std::string said;
+            for (const std::string& message : messages) said += message;
+            EXPECT_EQ(said, c.message);
         } else {
             EXPECT_EQ(messages,
                       XfsMessages{"Error: Couldn't read the XML file p.xml at " + c.message + ".\n"});

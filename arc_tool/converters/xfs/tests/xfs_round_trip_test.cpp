@@ -154,7 +154,7 @@ TEST(XfsRoundTrip, VectorWithoutExtraReadsBackAsZeroAndValuesInOtherBasesAreRead
     EXPECT_EQ(Rebuild(side.text, xml), Build(ExampleFile()));
 }
 
-TEST(XfsRoundTrip, ElementsOutOfOrderFailSilently) {
+TEST(XfsRoundTrip, ElementsOutOfOrderAreReported) {
     const SideTexts side = ToSideTexts(Build(ExampleFile()));
     std::string xml = side.xml;
     const std::string d = "\t<u64 name=\"d\" value=\"4294967301\"/>\r\n";
@@ -162,7 +162,10 @@ TEST(XfsRoundTrip, ElementsOutOfOrderFailSilently) {
     xml.replace(xml.find(d), d.size() + e.size(), e + d);
     XfsMessages messages;
     EXPECT_FALSE(Rebuild(side.text, xml, &messages).has_value());
-    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(", element d: a <classref> element where the member is of type u64."),
+              std::string::npos)
+        << messages[0];
 }
 
 // What an XML editor may make of the file without changing its meaning: two-blank indents,

@@ -1,0 +1,99 @@
+#include "arc_tool/converters/mod/mod_text_check.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <utility>
+
+#include "arc_tool/converters/formatted_text.h"
+#include "arc_tool/converters/side_text.h"
+#include "arc_tool/text_bytes.h"
+
+namespace {
+
+// A line's place: the mesh number (0 for the header lines) and its key in lower case.
+using LinePlace = std::pair<std::int32_t, std::string>;
+
+struct TextLineOfModel {
+    LinePlace place;
+    std::string key;  // as written
+    std::string value;
+};
+
+// Walks the lines after the first one, as the write-back reads them: "[MESH" lines set the mesh
+// number, every other line is a key and a value.
+template <typename Visit>
+bool ForEachModTextLine(std::string_view text, Visit visit) {
+    std::size_t position = 0;
+    std::string line;
+    ReadModTextLine(text, position, line);
+    std::int32_t mesh = 0;
+    while (ReadModTextLine(text, position, line)) {
+        if (line.find("[MESH") != std::string::npos) {
+            const std::size_t close = line.find(']');
+            if (close != std::string::npos) line.resize(close);
+            mesh = line.size() > 5 ? ParseDecimal(std::string_view(line).substr(5)) : 0;
+            // A number that selects no mesh is kept apart from the header lines.
+            if (mesh <= 0) mesh = -1;
+            continue;
+        }
+        SideTextField field = SplitSideTextField(std::move(line));
+        TextLineOfModel entry{{mesh, ToLowerAscii(field.key)}, field.key, field.value};
+        if (!visit(entry)) return false;
+    }
+    return true;
+}
+
+bool ReadsAsNumber(const std::string& text, double& number) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    number = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size();
+}
+
+bool SameValue(const std::string& a, const std::string& b) {
+    // The same text is the same value, a NaN ("nan", "-nan") included.
+    if (a == b) return true;
+    double x = 0, y = 0;
+    if (ReadsAsNumber(a, x) && ReadsAsNumber(b, y)) return x == y;
+    return false;
+}
+
+bool IsWrittenBack(const LinePlace& place) {
+    return place.first > 0 && (place.second == "material_index" || place.second == "level_of_detail_index");
+}
+
+}  // namespace
+
+std::optional<std::string> FindLostModEdit(std::string_view text, std::string_view listing,
+                                           std::string_view text_path) {
+    std::map<LinePlace, std::string> model_values;
+    ForEachModTextLine(listing, [&](const TextLineOfModel& line) {
+        model_values.emplace(line.place, line.value);
+        return true;
+    });
+    std::optional<std::string> message;
+    const std::string path(text_path);
+    ForEachModTextLine(text, [&](const TextLineOfModel& line) {
+        if (IsWrittenBack(line.place)) return true;
+        const std::string mesh = line.place.first > 0
+                                     ? FormattedText(", [MESH%04i]", static_cast<int>(line.place.first))
+                                 : line.place.first < 0 ? std::string(", a mesh section of no mesh")
+                                                        : std::string();
+        const auto found = model_values.find(line.place);
+        if (found == model_values.end()) {
+            message = FormattedText(
+                "Error: %s%s: \"%s\" is no line of the model's text, so it would be lost. The model stays as "
+                "it was.\n",
+                path.c_str(), mesh.c_str(), line.key.c_str());
+            return false;
+        }
+        if (SameValue(line.value, found->second)) return true;
+        message = FormattedText(
+            "Error: %s%s: %s = %s is not the model's %s; only the meshes' Material_Index and "
+            "Level_of_Detail_Index are written back. The model stays as it was.\n",
+            path.c_str(), mesh.c_str(), line.key.c_str(), line.value.c_str(), found->second.c_str());
+        return false;
+    });
+    return message;
+}

@@ -1,0 +1,15 @@
+// Whether an edited model text can go back into its model whole. Only the meshes'
+// Material_Index and Level_of_Detail_Index are written back: any other line that no longer says
+// what the model holds, or that the model's listing has no place for, would be lost.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The "Error: " line for the first line of text that differs from listing (the text the model
+// gives now, ListModHeader) other than in those two fields, or nothing when none does. Values are
+// compared as numbers where both read as numbers, so "1.0" and "1.000000" are one value.
+// text_path names the text in the message.
+std::optional<std::string> FindLostModEdit(std::string_view text, std::string_view listing,
+                                           std::string_view text_path);
