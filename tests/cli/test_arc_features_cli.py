@@ -208,6 +208,19 @@ class FailureRoads(ArcFeatureTestCase):
         self.assertEqual(self.tree("extract/stage01/bin/stage01." + BIN), before)
         self.assertFalse(os.path.exists(os.path.join(self.extracted("stage01", "bin"), "temp.bin")))
 
+    def test_a_folder_named_temp_bin_stays_with_everything_in_it(self):
+        self.add_archives("stage01")
+        self.run_manager(EXTRACT_STEAM + ENTER)
+        self.write_file("extract/stage01/bin/temp.bin/notes/mine.txt", b"the player's notes")
+        member_folder = "extract/stage01/bin/stage01." + BIN
+        before = self.tree(member_folder)
+        code, out = self.run_manager(REBUILD + ENTER)
+        self.assertEqual(self.tree("extract/stage01/bin/temp.bin"), {"notes/mine.txt": b"the player's notes"})
+        self.assertEqual(self.tree(member_folder), before)
+        self.assertIn("ERROR: " + SEP.join(["extract", "stage01", "bin", "temp.bin"]) + " is not a file; it stays as it is.",
+                      out)
+        self.assertNotIn("COPY FILE TO STEAM", out)
+
     def test_archive_that_does_not_read_back_whole_is_not_offered(self):
         self.add_archives("stage01")
         original = self.read_file("game/nativeDX11x64/arc/pc/stage01.arc")
