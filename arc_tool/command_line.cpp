@@ -8,6 +8,7 @@
 #include "arc_tool/extension_tables.h"
 #include "arc_tool/extraction.h"
 #include "arc_tool/log.h"
+#include "arc_tool/log_file_use.h"
 #include "arc_tool/single_file.h"
 #include "arc_tool/stage_rename.h"
 #include "arc_tool/text_bytes.h"
@@ -244,7 +245,12 @@ int RunTessary(const std::vector<std::string>& arguments) {
     ResetToolSettings();
     ToolSettings& tool = Tool();
     const CommandLineNames names = ParseArguments(arguments);
-    OpenLogFile();
+    // The user's file of that name wins over the log.
+    if (!tool.silent && RunUsesLogFile(names)) {
+        LogMessage("log.txt is one of the files of this run, so no log is written.\n");
+    } else {
+        OpenLogFile();
+    }
 
     if (tool.gameTable >= 0 && tool.gameTable < kGameTableNone) {
         SetExtTableLog(ExtTableLog);

@@ -199,3 +199,35 @@ void RunSingleFileConverter(const std::string& type, const std::string& base, co
         LogMessage("Could not determine compatible file type.\n");
     }
 }
+
+std::vector<std::string> SingleFileConverterFiles(const std::string& type, const std::string& base,
+                                                  const Magic& magic) {
+    const ToolSettings& tool = Tool();
+    const std::string no_folder;
+    std::vector<std::string> files;
+    const auto add = [&files](const std::vector<std::string>& more) {
+        files.insert(files.end(), more.begin(), more.end());
+    };
+    if (type == "tga") {
+        add(XboxTexSideFiles(no_folder, base, tool));
+        files.push_back(base + ".tex");
+    } else if (type == "dds") {
+        add(TexDdsSideFiles(no_folder, base, tool));
+        files.push_back(base + ".tex");
+    } else if (type == "gmd") {
+        add(GmdSideFiles(no_folder, base));
+    } else if (type == "txt" && magic == kGmdTextMagic) {
+        files.push_back(base + ".gmd");
+    } else if (type == "tex") {
+        // Which of the two the platform chooses does not matter here.
+        if (magic == kTexMagic || magic == kBigEndianTexMagic) {
+            add(TexDdsSideFiles(no_folder, base, tool));
+            add(XboxTexSideFiles(no_folder, base, tool));
+        }
+    } else if (type != "pla" && (type == "xfs" || magic == kXfsMagic)) {
+        add(XfsSideFiles(no_folder, base, type));
+    } else if (type == "itl") {
+        add(ItlSideFiles(no_folder, base));
+    }
+    return files;
+}
