@@ -245,12 +245,7 @@ int RunTessary(const std::vector<std::string>& arguments) {
     ResetToolSettings();
     ToolSettings& tool = Tool();
     const CommandLineNames names = ParseArguments(arguments);
-    // The user's file of that name wins over the log.
-    if (!tool.silent && RunUsesLogFile(names)) {
-        LogMessage("log.txt is one of the files of this run, so no log is written.\n");
-    } else {
-        OpenLogFile();
-    }
+    OpenLogFileUnlessOwnFile(names);
 
     if (tool.gameTable >= 0 && tool.gameTable < kGameTableNone) {
         SetExtTableLog(ExtTableLog);

@@ -10,6 +10,7 @@
 #include "arc_tool/converter_dispatch.h"
 #include "arc_tool/file_io.h"
 #include "arc_tool/file_paths.h"
+#include "arc_tool/log.h"
 #include "arc_tool/single_file.h"
 #include "arc_tool/tool_settings.h"
 #include "platform/platform.h"
@@ -19,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kLogName = "log.txt";
+constexpr const char* kNoLogNote = "log.txt is one of the files of this run, so no log is written.\n";
 
 fs::path AbsolutePath(const fs::path& path) {
     std::error_code error;
@@ -82,6 +84,12 @@ bool SingleNameUsesLog(const CommandLineNames& names) {
     return AnyIsLogFile(files);
 }
 
+// A cheap first test for files that the run writes one by one: only a file of the log's name
+// can be the log.
+bool HasLogName(const std::string& text) {
+    return platform::file_name_key(FsPath(text).filename()) == platform::file_name_key(kLogName);
+}
+
 }  // namespace
 
 bool RunUsesLogFile(const CommandLineNames& names) {
@@ -96,5 +104,24 @@ bool RunUsesLogFile(const CommandLineNames& names) {
             return CreationUsesLog(names.first, names);
         default:
             return false;
+    }
+}
+
+void OpenLogFileUnlessOwnFile(const CommandLineNames& names) {
+    if (!Tool().silent && RunUsesLogFile(names)) {
+        LogMessage("%s", kNoLogNote);
+        return;
+    }
+    OpenLogFile();
+}
+
+void GiveWayToOwnFiles(const std::vector<std::string>& paths) {
+    if (!Tool().logOpen) return;
+    for (const std::string& path : paths) {
+        if (HasLogName(path) && IsLogFile(path)) {
+            CloseLogFile();
+            LogMessage("%s", kNoLogNote);
+            return;
+        }
     }
 }

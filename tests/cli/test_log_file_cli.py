@@ -49,6 +49,8 @@ class UsersFileNamedLogTxt(ToolTestCase):
 
     def test_runs_whose_own_file_is_log_txt_and_runs_that_keep_the_log(self):
         archive = build_archive([("n", 1, b"abc", 3)])
+        table = gmd_table(False, TEXTS, VARIABLES)
+        table_archive = build_archive([("log", GMD_HASH, table, len(table))])
 
         def packed_names():
             return [entry["name"] for entry in parse_archive(self.read_file("pack.arc"))["entries"]]
@@ -59,8 +61,10 @@ class UsersFileNamedLogTxt(ToolTestCase):
             ("an archive named log.txt", {"log.txt": archive}, ["-x", "log.txt"], ("log/n.00000001", b"abc"), True),
             ("a file-order text named log.txt", {"pack/a.00000001": b"abc", "log.txt": b"a.00000001\r\n"},
              ["-c", "-txt", "pack", "log.txt"], lambda: self.assertEqual(packed_names(), ["a"]), True),
-            ("a message table named log", {"log.gmd": gmd_table(False, TEXTS, VARIABLES)}, ["log.gmd"],
+            ("a message table named log", {"log.gmd": table}, ["log.gmd"],
              ("log.txt", FULL_TEXT), True),
+            ("a message table extracted beside its archive as log", {"t.arc": table_archive},
+             ["-x", "-noextractdir", "-dd", "-gmd", "t.arc"], ("log.txt", FULL_TEXT), True),
             ("an archive beside log.txt", {"a.arc": archive, "log.txt": USERS_FILE}, ["-x", "a.arc"],
              ("a/n.00000001", b"abc"), False),
             ("a file of an unknown type named log", {"log.xyz": b"data", "log.txt": USERS_FILE}, ["log.xyz"],
