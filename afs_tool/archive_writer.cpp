@@ -75,13 +75,17 @@ message_list write_archive(const std::string& output, std::vector<archive_entry>
     for (std::size_t i = 0; i < entries.size(); ++i) {
         entries[i].offset = layout.members[i].offset;
         switch (copy_member(out, entries[i])) {
-            case CopyResult::cannot_read: return messages.cannot_read(entries[i].path);
-            case CopyResult::cannot_write: return messages.cannot_write;
-            case CopyResult::copied: break;
+            case CopyResult::cannot_read:
+                return messages.cannot_read(entries[i].path);
+            case CopyResult::cannot_write:
+                return messages.cannot_write;
+            case CopyResult::copied:
+                break;
         }
         position += entries[i].size;
         if (kind == ArchiveKind::ibis_afs) {
-            const std::uint64_t padding = pad_length(position, afs_alignment, static_cast<std::int64_t>(afs_base));
+            const std::uint64_t padding =
+                pad_length(position, afs_alignment, static_cast<std::int64_t>(afs_base));
             if (!write_zeros(out, padding)) return messages.cannot_write;
             position += padding;
         }

@@ -47,26 +47,26 @@ void ConvertXboxTexToTgaFiles(const std::string& resource, std::span<const std::
                               const std::string& name, const std::string& folder) {
     const ToolSettings& tool = Tool();
     ConvertToOwnSideFiles(resource, XboxTexSideFiles(folder, name, tool),
-                       [&] { return ConvertXboxTexToTga(data, name, folder, tool); });
+                          [&] { return ConvertXboxTexToTga(data, name, folder, tool); });
 }
 
 void ConvertTexToDdsFiles(const std::string& resource, std::span<const std::uint8_t> data,
                           const std::string& folder, const std::string& name, bool big_endian) {
     const ToolSettings& tool = Tool();
     ConvertToOwnSideFiles(resource, TexDdsSideFiles(folder, name, tool),
-                       [&] { return ConvertTexToDds(data, folder, name, big_endian, tool); });
+                          [&] { return ConvertTexToDds(data, folder, name, big_endian, tool); });
 }
 
 void ConvertGmdToTextFile(const std::string& resource, const std::string& name, const std::string& folder,
                           std::span<const std::uint8_t> data) {
     ConvertToOwnSideFiles(resource, GmdSideFiles(folder, name),
-                       [&] { return ConvertGmdToText(name, folder, data, Tool()); });
+                          [&] { return ConvertGmdToText(name, folder, data, Tool()); });
 }
 
 void ConvertXfsToTextFiles(const std::string& resource, const std::string& name, const std::string& ext,
                            const std::string& folder, std::span<const std::uint8_t> data) {
     ConvertToOwnSideFiles(resource, XfsSideFiles(folder, name, ext),
-                       [&] { return ConvertXfsToText(name, ext, folder, data, Tool()); });
+                          [&] { return ConvertXfsToText(name, ext, folder, data, Tool()); });
 }
 
 // ITL data shorter than the list's header are refused before the converter reads them.
@@ -104,7 +104,7 @@ void RunExtractionConverters(std::span<const std::uint8_t> data, const ArcEntry&
     } else if (EqualsIgnoreCase(ext_text, "mod")) {
         if (!pc || !tool.convertMod) return;
         ConvertToOwnSideFiles(resource, ModSideFiles(folder, name),
-                           [&] { return ConvertModToText(folder, name, data, tool); });
+                              [&] { return ConvertModToText(folder, name, data, tool); });
     } else if (EqualsIgnoreCase(ext_text, "itl")) {
         if (pc && tool.convertItl) ConvertItlToTextFiles(resource, name, data, folder);
     } else if (StartsWith(data, kXfsMagic)) {
@@ -113,7 +113,7 @@ void RunExtractionConverters(std::span<const std::uint8_t> data, const ArcEntry&
     } else if (StartsWith(data, kLotMagic)) {
         if (!tool.convertLot) return;
         ConvertToOwnSideFiles(resource, LotSideFiles(folder, name, ext_text),
-                           [&] { return ConvertLotToText(folder, name, ext_text, data, tool); });
+                              [&] { return ConvertLotToText(folder, name, ext_text, data, tool); });
     }
 }
 

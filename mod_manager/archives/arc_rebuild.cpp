@@ -85,7 +85,8 @@ void rebuild_arc() {
         std::vector<std::string> lines = {"FAILED TO CREATE ARC FILE:", folder + ".arc"};
         if (!problem.empty()) lines.push_back(problem);
         if (had_previous) lines.push_back(archive + " is the earlier archive, as it was.");
-        if (path_exists(log_file_path())) lines.push_back("The archive tool's messages are in " + log_file_path() + ".");
+        if (path_exists(log_file_path()))
+            lines.push_back("The archive tool's messages are in " + log_file_path() + ".");
         show_lines_and_return(lines);
     }
     if (had_previous) remove_file_or_end(previous);
