@@ -1,9 +1,7 @@
 #include "afs_tool/archive_writer.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
-#include <system_error>
 
 #include "afs_tool/ibis_format.h"
 #include "platform/platform.h"
@@ -20,32 +18,35 @@ struct WriterMessages {
 
 constexpr std::size_t copy_chunk = 1 << 20;
 
-void write_zeros(std::ostream& out, std::uint64_t count) {
+bool write_zeros(platform::FileReplacement& out, std::uint64_t count) {
     static const char zeros[4096] = {};
-    while (count > 0 && out) {
-        const auto step = static_cast<std::streamsize>(std::min<std::uint64_t>(count, sizeof zeros));
-        out.write(zeros, step);
-        count -= static_cast<std::uint64_t>(step);
+    while (count > 0) {
+        const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(count, sizeof zeros));
+        if (!out.write(zeros, step)) return false;
+        count -= step;
     }
+    return true;
 }
 
+enum class CopyResult { copied, cannot_read, cannot_write };
+
 // Copies size bytes of the member file; a file that has become shorter leaves zeros at the end.
-bool copy_member(std::ostream& out, const archive_entry& entry) {
+CopyResult copy_member(platform::FileReplacement& out, const archive_entry& entry) {
     std::ifstream in(platform::to_path(entry.path), std::ios::binary);
-    if (!in) return false;
+    if (!in) return CopyResult::cannot_read;
     std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, copy_chunk)));
     std::uint64_t left = entry.size;
     while (left > 0) {
         const auto step = static_cast<std::streamsize>(std::min<std::uint64_t>(left, buffer.size()));
         in.read(buffer.data(), step);
-        if (in.bad()) return false;
+        if (in.bad()) return CopyResult::cannot_read;
         const std::streamsize got = in ? step : in.gcount();
         std::fill(buffer.begin() + got, buffer.begin() + step, '\0');
-        out.write(buffer.data(), step);
+        if (!out.write(buffer.data(), static_cast<std::size_t>(step))) return CopyResult::cannot_write;
         left -= static_cast<std::uint64_t>(step);
         if (!in) in.clear(std::ios::eofbit);  // keep padding with zeros after the file's end
     }
-    return true;
+    return CopyResult::copied;
 }
 
 message_list layout_failure(const ArchiveLayout& layout, std::size_t count) {
@@ -63,39 +64,43 @@ message_list write_archive(const std::string& output, std::vector<archive_entry>
         kind == ArchiveKind::ibis_afs ? plan_ibis_afs(sizes) : plan_plain_ibis(sizes);
     if (layout.status != LayoutStatus::ok) return layout_failure(layout, entries.size());
 
-    const std::filesystem::path output_path = platform::to_path(output);
-    std::ofstream out(output_path, std::ios::binary | std::ios::trunc);
-    if (!out) return messages.cannot_create;
-    auto fail = [&](message_list lines) {
-        out.close();
-        std::error_code ignored;
-        std::filesystem::remove(output_path, ignored);
-        return lines;
-    };
+    // The archive is written beside its name and renamed over it once whole, so that a failure
+    // (a full disk) or a run stopped part-way leaves the file of that name as it was.
+    platform::FileReplacement out(platform::to_path(output));
+    if (!out.open()) return messages.cannot_create;
 
     const std::vector<std::uint8_t> header = archive_header(layout);
-    out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    if (!out.write(header.data(), header.size())) return messages.cannot_write;
+    std::uint64_t position = header.size();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         entries[i].offset = layout.members[i].offset;
-        if (!copy_member(out, entries[i])) return fail(messages.cannot_read(entries[i].path));
-        if (kind == ArchiveKind::ibis_afs)
-            pad_stream(out, afs_alignment, static_cast<std::int64_t>(afs_base));
-        if (!out) return fail(messages.cannot_write);
+        switch (copy_member(out, entries[i])) {
+            case CopyResult::cannot_read:
+                return messages.cannot_read(entries[i].path);
+            case CopyResult::cannot_write:
+                return messages.cannot_write;
+            case CopyResult::copied:
+                break;
+        }
+        position += entries[i].size;
+        if (kind == ArchiveKind::ibis_afs) {
+            const std::uint64_t padding =
+                pad_length(position, afs_alignment, static_cast<std::int64_t>(afs_base));
+            if (!write_zeros(out, padding)) return messages.cannot_write;
+            position += padding;
+        }
     }
-    out.close();
-    if (out.fail()) return fail(messages.cannot_write);
+    if (!out.commit()) return messages.cannot_write;
     return {};
 }
 
 }  // namespace
 
-void pad_stream(std::ostream& out, std::uint32_t alignment, std::int64_t base) {
-    const std::streamoff at = out.tellp();
-    if (at < 0 || alignment == 0) return;
-    const std::int64_t position = static_cast<std::int64_t>(at) - base;
-    std::int64_t past = position % static_cast<std::int64_t>(alignment);
+std::uint64_t pad_length(std::uint64_t position, std::uint32_t alignment, std::int64_t base) {
+    if (alignment == 0) return 0;
+    std::int64_t past = (static_cast<std::int64_t>(position) - base) % static_cast<std::int64_t>(alignment);
     if (past < 0) past += alignment;
-    if (past != 0) write_zeros(out, static_cast<std::uint64_t>(alignment - past));
+    return past == 0 ? 0 : static_cast<std::uint64_t>(alignment - past);
 }
 
 message_list write_plain_ibis(const std::string& output, std::vector<archive_entry>& entries) {

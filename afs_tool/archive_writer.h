@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -17,12 +16,13 @@ struct archive_entry {
     std::uint32_t offset = 0;  // set by the writer to the offset stored in the table
 };
 
-// Writes zero bytes until the stream's position minus base is a multiple of alignment.
-void pad_stream(std::ostream& out, std::uint32_t alignment, std::int64_t base);
+// How many zero bytes take a file position to the next one whose distance from base is a multiple
+// of alignment (0 when it already is one).
+std::uint64_t pad_length(std::uint64_t position, std::uint32_t alignment, std::int64_t base);
 
-// Write the whole archive to output (replacing any file of that name) or return the failure's
-// lines. A failed write removes the half-written archive, so that no caller mistakes it for a
-// finished one.
+// Write the whole archive to output or return the failure's lines. The archive is written beside
+// output and renamed over it only once complete: after a failure (a full disk, a member that
+// cannot be read) a file of that name is as it was, and no part of the new archive is left.
 message_list write_plain_ibis(const std::string& output, std::vector<archive_entry>& entries);
 message_list write_ibis_afs(const std::string& output, std::vector<archive_entry>& entries);
 

@@ -8,6 +8,7 @@
 #include "arc_tool/extension_tables.h"
 #include "arc_tool/extraction.h"
 #include "arc_tool/log.h"
+#include "arc_tool/log_file_use.h"
 #include "arc_tool/single_file.h"
 #include "arc_tool/stage_rename.h"
 #include "arc_tool/text_bytes.h"
@@ -244,7 +245,7 @@ int RunTessary(const std::vector<std::string>& arguments) {
     ResetToolSettings();
     ToolSettings& tool = Tool();
     const CommandLineNames names = ParseArguments(arguments);
-    OpenLogFile();
+    OpenLogFileUnlessOwnFile(names);
 
     if (tool.gameTable >= 0 && tool.gameTable < kGameTableNone) {
         SetExtTableLog(ExtTableLog);

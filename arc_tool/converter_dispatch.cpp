@@ -1,5 +1,7 @@
 #include "arc_tool/converter_dispatch.h"
 
+#include <functional>
+
 #include "arc_tool/converters/converter_files.h"
 #include "arc_tool/converters/gmd/gmd_converter.h"
 #include "arc_tool/converters/itl/itl_converter.h"
@@ -9,6 +11,7 @@
 #include "arc_tool/converters/xbox_tex/xbox_tex_converter.h"
 #include "arc_tool/converters/xfs/xfs_converter.h"
 #include "arc_tool/log.h"
+#include "arc_tool/log_file_use.h"
 #include "arc_tool/text_bytes.h"
 #include "arc_tool/tool_settings.h"
 
@@ -31,38 +34,45 @@ bool StartsWith(std::span<const std::uint8_t> data, const Magic& magic) {
     return data.size() >= magic.size() && std::equal(magic.begin(), magic.end(), data.begin());
 }
 
-// The converters that turn a resource into side files, each run through ConvertToSideFiles
+// A side file that is the working folder's log.txt takes the log's place.
+void ConvertToOwnSideFiles(const std::string& resource, const std::vector<std::string>& side_files,
+                           const std::function<bool()>& convert) {
+    GiveWayToOwnFiles(side_files);
+    ConvertToSideFiles(resource, side_files, convert);
+}
+
+// The converters that turn a resource into side files, each run through ConvertToOwnSideFiles
 // for the resource's file. Where two rows share a converter, so does its side-file list.
 void ConvertXboxTexToTgaFiles(const std::string& resource, std::span<const std::uint8_t> data,
                               const std::string& name, const std::string& folder) {
     const ToolSettings& tool = Tool();
-    ConvertToSideFiles(resource, XboxTexSideFiles(folder, name, tool),
-                       [&] { return ConvertXboxTexToTga(data, name, folder, tool); });
+    ConvertToOwnSideFiles(resource, XboxTexSideFiles(folder, name, tool),
+                          [&] { return ConvertXboxTexToTga(data, name, folder, tool); });
 }
 
 void ConvertTexToDdsFiles(const std::string& resource, std::span<const std::uint8_t> data,
                           const std::string& folder, const std::string& name, bool big_endian) {
     const ToolSettings& tool = Tool();
-    ConvertToSideFiles(resource, TexDdsSideFiles(folder, name, tool),
-                       [&] { return ConvertTexToDds(data, folder, name, big_endian, tool); });
+    ConvertToOwnSideFiles(resource, TexDdsSideFiles(folder, name, tool),
+                          [&] { return ConvertTexToDds(data, folder, name, big_endian, tool); });
 }
 
 void ConvertGmdToTextFile(const std::string& resource, const std::string& name, const std::string& folder,
                           std::span<const std::uint8_t> data) {
-    ConvertToSideFiles(resource, GmdSideFiles(folder, name),
-                       [&] { return ConvertGmdToText(name, folder, data, Tool()); });
+    ConvertToOwnSideFiles(resource, GmdSideFiles(folder, name),
+                          [&] { return ConvertGmdToText(name, folder, data, Tool()); });
 }
 
 void ConvertXfsToTextFiles(const std::string& resource, const std::string& name, const std::string& ext,
                            const std::string& folder, std::span<const std::uint8_t> data) {
-    ConvertToSideFiles(resource, XfsSideFiles(folder, name, ext),
-                       [&] { return ConvertXfsToText(name, ext, folder, data, Tool()); });
+    ConvertToOwnSideFiles(resource, XfsSideFiles(folder, name, ext),
+                          [&] { return ConvertXfsToText(name, ext, folder, data, Tool()); });
 }
 
 // ITL data shorter than the list's header are refused before the converter reads them.
 void ConvertItlToTextFiles(const std::string& resource, const std::string& name,
                            std::span<const std::uint8_t> data, const std::string& folder) {
-    ConvertToSideFiles(resource, ItlSideFiles(folder, name), [&] {
+    ConvertToOwnSideFiles(resource, ItlSideFiles(folder, name), [&] {
         if (data.size() < kMinItlSize) {
             LogMessage("Error: Size or magic is not correct for ITL file.\n");
             return false;
@@ -93,8 +103,8 @@ void RunExtractionConverters(std::span<const std::uint8_t> data, const ArcEntry&
         if (pc && tool.convertPla) ConvertXboxTexToTgaFiles(resource, data, name, folder);
     } else if (EqualsIgnoreCase(ext_text, "mod")) {
         if (!pc || !tool.convertMod) return;
-        ConvertToSideFiles(resource, ModSideFiles(folder, name),
-                           [&] { return ConvertModToText(folder, name, data, tool); });
+        ConvertToOwnSideFiles(resource, ModSideFiles(folder, name),
+                              [&] { return ConvertModToText(folder, name, data, tool); });
     } else if (EqualsIgnoreCase(ext_text, "itl")) {
         if (pc && tool.convertItl) ConvertItlToTextFiles(resource, name, data, folder);
     } else if (StartsWith(data, kXfsMagic)) {
@@ -102,8 +112,8 @@ void RunExtractionConverters(std::span<const std::uint8_t> data, const ArcEntry&
         ConvertXfsToTextFiles(resource, name, ext_text, folder, data);
     } else if (StartsWith(data, kLotMagic)) {
         if (!tool.convertLot) return;
-        ConvertToSideFiles(resource, LotSideFiles(folder, name, ext_text),
-                           [&] { return ConvertLotToText(folder, name, ext_text, data, tool); });
+        ConvertToOwnSideFiles(resource, LotSideFiles(folder, name, ext_text),
+                              [&] { return ConvertLotToText(folder, name, ext_text, data, tool); });
     }
 }
 
@@ -201,4 +211,36 @@ void RunSingleFileConverter(const std::string& type, const std::string& base, co
     } else {
         LogMessage("Could not determine compatible file type.\n");
     }
+}
+
+std::vector<std::string> SingleFileConverterFiles(const std::string& type, const std::string& base,
+                                                  const Magic& magic) {
+    const ToolSettings& tool = Tool();
+    const std::string no_folder;
+    std::vector<std::string> files;
+    const auto add = [&files](const std::vector<std::string>& more) {
+        files.insert(files.end(), more.begin(), more.end());
+    };
+    if (type == "tga") {
+        add(XboxTexSideFiles(no_folder, base, tool));
+        files.push_back(base + ".tex");
+    } else if (type == "dds") {
+        add(TexDdsSideFiles(no_folder, base, tool));
+        files.push_back(base + ".tex");
+    } else if (type == "gmd") {
+        add(GmdSideFiles(no_folder, base));
+    } else if (type == "txt" && magic == kGmdTextMagic) {
+        files.push_back(base + ".gmd");
+    } else if (type == "tex") {
+        // Which of the two the platform chooses does not matter here.
+        if (magic == kTexMagic || magic == kBigEndianTexMagic) {
+            add(TexDdsSideFiles(no_folder, base, tool));
+            add(XboxTexSideFiles(no_folder, base, tool));
+        }
+    } else if (type != "pla" && (type == "xfs" || magic == kXfsMagic)) {
+        add(XfsSideFiles(no_folder, base, type));
+    } else if (type == "itl") {
+        add(ItlSideFiles(no_folder, base));
+    }
+    return files;
 }

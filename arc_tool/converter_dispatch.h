@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "arc_tool/arc_format.h"
 
@@ -43,3 +44,8 @@ bool BeforePackingRebuildsByExtension(const std::string& ext);
 bool SingleFileReadsWhole(const std::string& type, const std::array<std::uint8_t, 4>& magic);
 void RunSingleFileConverter(const std::string& type, const std::string& base,
                             const std::array<std::uint8_t, 4>& magic, std::span<const std::uint8_t> data);
+
+// The files besides the given one that RunSingleFileConverter reads or writes for this type, base
+// and magic: side files and the resource rebuilt from them.
+std::vector<std::string> SingleFileConverterFiles(const std::string& type, const std::string& base,
+                                                  const std::array<std::uint8_t, 4>& magic);

@@ -19,6 +19,7 @@
 #include "arc_tool/file_io.h"
 #include "arc_tool/file_paths.h"
 #include "arc_tool/log.h"
+#include "arc_tool/log_file_use.h"
 #include "arc_tool/stage_rename.h"
 #include "arc_tool/text_bytes.h"
 #include "arc_tool/tool_settings.h"
@@ -287,6 +288,7 @@ EntryResult ExtractEntry(ArchiveReading& reading, const ArcEntry& entry, const s
         return EntryResult::notWritten;
     }
 
+    GiveWayToOwnFiles({path});
     CreateFoldersOfPath(path);
     OutputFile file(path);
     if (!file.Open()) {

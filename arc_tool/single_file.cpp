@@ -12,6 +12,15 @@
 #include "arc_tool/tool_settings.h"
 #include "arc_tool/write_run.h"
 
+SingleFileName SplitSingleFileName(const std::string& name) {
+    const std::size_t separator = name.find_last_of("\\/");
+    std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && separator != std::string::npos && dot < separator)
+        dot = std::string::npos;
+    if (dot == std::string::npos) return {std::string(), name};
+    return {ToLowerAscii(name.substr(dot + 1, 4)), name.substr(0, dot)};
+}
+
 bool HandleSingleFile() {
     ToolSettings& tool = Tool();
     InputFile file;
@@ -24,14 +33,7 @@ bool HandleSingleFile() {
     file.Close();
 
     const std::string& name = tool.archiveName;
-    const std::size_t separator = name.find_last_of("\\/");
-    std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos && separator != std::string::npos && dot < separator)
-        dot = std::string::npos;
-    const std::string type = dot == std::string::npos ? std::string() : ToLowerAscii(name.substr(dot + 1, 4));
-    // A file name without "." is its own base, so that side files of a file recognised by its
-    // magic go beside it.
-    const std::string base = dot == std::string::npos ? name : name.substr(0, dot);
+    const auto [type, base] = SplitSingleFileName(name);
 
     if (type == "arc") {
         tool.mode = kModeExtract;

@@ -1,6 +1,7 @@
 // "Rebuild ARC File": each member folder back into its "bin" file, then the folder into an
 // archive in the order of its file-order text, offered for copying into the game once it reads
-// back whole.
+// back whole. An archive that does not read back whole is removed, and the work folder's earlier
+// archive, set aside while the new one is built, takes its place again.
 #include <filesystem>
 
 #include "console_kit/console_text.h"
@@ -32,6 +33,20 @@ void show_packing_problems(const BinPacking& packing, const std::string& archive
     if (!lines.empty()) console_kit::print_ruled_lines(lines, '*');
 }
 
+// The name the work folder's earlier archive waits under while a new one is built.
+std::string previous_archive_name(const std::string& archive) {
+    return archive + ".previous";
+}
+
+// A rebuild stopped while the earlier archive waited aside left it there: it goes back, in
+// place of whatever that rebuild left.
+void restore_previous_archive(const std::string& archive) {
+    const std::string previous = previous_archive_name(archive);
+    if (!path_exists(previous)) return;
+    if (path_exists(archive)) remove_file_or_end(archive);
+    rename_or_end(previous, archive);
+}
+
 }  // namespace
 
 void rebuild_arc() {
@@ -49,7 +64,11 @@ void rebuild_arc() {
     if (folder_exists(bin_folder)) packing = pack_member_folders(bin_folder);
     show_packing_problems(packing, archive);
 
-    if (path_exists(archive)) remove_file_or_end(archive);  // so that only this run's archive passes
+    // Set aside, so that only this run's archive passes and a failed one does not replace it.
+    restore_previous_archive(archive);
+    const std::string previous = previous_archive_name(archive);
+    const bool had_previous = path_exists(archive);
+    if (had_previous) rename_or_end(archive, previous);
     console_kit::write_line(" ... BUILDING " + folder + ".arc" + " ...");
     platform::ChildOptions quiet;
     quiet.out = platform::Output::discard;
@@ -60,11 +79,17 @@ void rebuild_arc() {
     const std::string problem =
         path_exists(archive) ? rebuilt_archive_problem(archive, archive + ".txt") : "";
     if (!path_exists(archive) || !problem.empty()) {
+        if (path_exists(archive)) remove_file_or_end(archive);
+        if (had_previous) rename_or_end(previous, archive);
         console_kit::print_box({title}, console_kit::box_centered, true, true);
         std::vector<std::string> lines = {"FAILED TO CREATE ARC FILE:", folder + ".arc"};
         if (!problem.empty()) lines.push_back(problem);
+        if (had_previous) lines.push_back(archive + " is the earlier archive, as it was.");
+        if (path_exists(log_file_path()))
+            lines.push_back("The archive tool's messages are in " + log_file_path() + ".");
         show_lines_and_return(lines);
     }
+    if (had_previous) remove_file_or_end(previous);
     if (path_exists(log_file_path())) remove_file_or_end(log_file_path());
 
     if (app.steam_path_found && packing.not_packed.empty()) {

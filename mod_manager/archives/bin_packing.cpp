@@ -40,6 +40,19 @@ bool remove_path(const std::string& path, std::vector<std::string>& problems) {
     return !error;
 }
 
+// "temp.bin" is removed only as the file a packing made: a folder of that name, and what it
+// holds, is the user's.
+bool remove_temp_bin(const std::string& temp_bin, std::vector<std::string>& problems) {
+    if (!is_file(temp_bin)) {
+        problems.push_back("ERROR: " + temp_bin + " is not a file; it stays as it is.");
+        return false;
+    }
+    std::error_code error;
+    fs::remove(platform::to_path(temp_bin), error);
+    if (error) problems.push_back("ERROR: Unable to remove " + temp_bin + ": " + error.message());
+    return !error;
+}
+
 // The sub-folders of the bin folder by name, as they stand now.
 std::vector<std::string> sub_folders(const std::string& bin_folder) {
     std::vector<std::string> names;
@@ -79,16 +92,16 @@ bool pack_one(const std::string& bin_folder, const std::string& name, std::vecto
 
     // The member folder is whole until the moves below, so "temp.bin" may go at any failure.
     if (!path_exists(temp_bin) || !bin_members_in_folder(temp_bin, member_folder)) {
-        if (path_exists(temp_bin)) remove_path(temp_bin, problems);
+        if (path_exists(temp_bin)) remove_temp_bin(temp_bin, problems);
         return false;
     }
     if (!rename_path(member_folder, moved, problems)) {
-        remove_path(temp_bin, problems);
+        remove_temp_bin(temp_bin, problems);
         return false;
     }
     if (!rename_path(temp_bin, member_folder, problems)) {
         // Both copies are whole; the folder goes back, and "temp.bin" only once it has.
-        if (rename_path(moved, member_folder, problems)) remove_path(temp_bin, problems);
+        if (rename_path(moved, member_folder, problems)) remove_temp_bin(temp_bin, problems);
         return false;
     }
     // The bin file holds every member now; a folder that is not wholly removed is removed by
@@ -121,8 +134,11 @@ std::vector<std::string> tidy_bin_folder(const std::string& bin_folder) {
     }
     const std::string temp_bin = bin_folder + sep + "temp.bin";
     if (path_exists(temp_bin)) {
-        if (temp_bin_is_spare(bin_folder, temp_bin)) {
-            remove_path(temp_bin, problems);
+        if (!is_file(temp_bin)) {
+            // Not the packing's: it stays, and with it in the way no member folder is packed.
+            problems.push_back("ERROR: " + temp_bin + " is not a file; it stays as it is.");
+        } else if (temp_bin_is_spare(bin_folder, temp_bin)) {
+            remove_temp_bin(temp_bin, problems);
         } else {
             const std::string kept = kept_name(bin_folder);
             if (rename_path(temp_bin, kept, problems))

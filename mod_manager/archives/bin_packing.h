@@ -22,8 +22,9 @@ std::string moved_aside_name(const std::string& member_folder_name);
 
 // Puts in order what an interrupted or refused earlier run left in the bin folder: a moved
 // member folder goes back when its bin file never took its place, and is removed when it did;
-// "temp.bin" is removed when it is no whole bin file or a member folder holds all its members,
-// and otherwise kept under a name of its own. Returns lines about what could not be done.
+// a "temp.bin" file is removed when it is no whole bin file or a member folder holds all its
+// members, and otherwise kept under a name of its own; anything else named "temp.bin" (a folder)
+// is left as it is. Returns lines about what could not be done.
 std::vector<std::string> tidy_bin_folder(const std::string& bin_folder);
 
 // Tidies the bin folder, then packs each member folder in listing order.

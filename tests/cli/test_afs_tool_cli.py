@@ -199,5 +199,40 @@ class MemberNotWrittenWhole(WorkFolderTestCase):
                     self.assertEqual(files, expected)
 
 
+class ArchiveNotWrittenWhole(WorkFolderTestCase):
+    """An archive that cannot be written whole (a full disk, a run stopped part-way) leaves the
+    file it was to replace as it was, and nothing of itself beside it."""
+
+    KINDS = [("st01.abc.dir", ["Error writing Archive file: ", os.path.join("out", "target.bin")]),
+             ("tavros2.abc.dir", ["Error writing Archive file."])]
+
+    def build(self, source, preexec_fn=None):
+        self.write_file(source + "/F000.BIN", b"small")
+        self.write_file(source + "/F001.BIN", os.urandom(200 * 1024))
+        self.write_file("out/target.bin", b"the player's archive")
+        return run_program(TOOL, [source, os.path.join("out", "target.bin"), "-Q"], cwd=self.work,
+                            preexec_fn=preexec_fn)
+
+    def test_an_archive_that_does_not_fit_leaves_the_old_file(self):
+        limits = ["full disk"] + ([] if RUNNER else ["file-size limit"])
+        for limit in limits:
+            for source, errors in self.KINDS:
+                with self.subTest(limit=limit, kind=source):
+                    self.setUp()
+                    if limit == "full disk":
+                        self.small_disk("out")
+                        self.fill("out", 64 * 1024)
+                    result = self.build(source, file_size_limit(64 * 1024) if limit == "file-size limit" else None)
+                    self.assertTrue(result.stdout.endswith(end_screen(errors)), result.stdout)
+                    files = {name: data for name, data in self.tree("out").items() if name != "filler.bin"}
+                    self.assertEqual(files, {"target.bin": b"the player's archive"})
+
+    @unittest.skipIf(RUNNER, "a file-size limit stops the Linux program itself")
+    def test_a_run_stopped_part_way_leaves_the_old_file(self):
+        result = self.build("st01.abc.dir", file_size_limit(64 * 1024, kill=True))
+        self.assertLess(result.returncode, 0, result.stdout)
+        self.assertEqual(self.read_file("out/target.bin"), b"the player's archive")
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -208,6 +208,19 @@ class FailureRoads(ArcFeatureTestCase):
         self.assertEqual(self.tree("extract/stage01/bin/stage01." + BIN), before)
         self.assertFalse(os.path.exists(os.path.join(self.extracted("stage01", "bin"), "temp.bin")))
 
+    def test_a_folder_named_temp_bin_stays_with_everything_in_it(self):
+        self.add_archives("stage01")
+        self.run_manager(EXTRACT_STEAM + ENTER)
+        self.write_file("extract/stage01/bin/temp.bin/notes/mine.txt", b"the player's notes")
+        member_folder = "extract/stage01/bin/stage01." + BIN
+        before = self.tree(member_folder)
+        code, out = self.run_manager(REBUILD + ENTER)
+        self.assertEqual(self.tree("extract/stage01/bin/temp.bin"), {"notes/mine.txt": b"the player's notes"})
+        self.assertEqual(self.tree(member_folder), before)
+        self.assertIn("ERROR: " + SEP.join(["extract", "stage01", "bin", "temp.bin"]) + " is not a file; it stays as it is.",
+                      out)
+        self.assertNotIn("COPY FILE TO STEAM", out)
+
     def test_archive_that_does_not_read_back_whole_is_not_offered(self):
         self.add_archives("stage01")
         original = self.read_file("game/nativeDX11x64/arc/pc/stage01.arc")
@@ -231,6 +244,28 @@ class FailureRoads(ArcFeatureTestCase):
                 self.assertIn(" FAILED TO CREATE ARC FILE:\n stage01.arc\n", out)
                 self.assertNotIn("COPY FILE TO STEAM", out)
                 self.assertEqual(self.read_file("game/nativeDX11x64/arc/pc/stage01.arc"), original)
+
+    def test_a_rebuild_that_does_not_read_back_leaves_the_earlier_archive(self):
+        self.add_archives("stage01")
+        sky = ("stage01", "stage", "harbour", "sky." + demo_archives.TEXTURE)
+        for earlier in (True, False):
+            with self.subTest(earlier_archive=earlier):
+                shutil.rmtree(self.path("extract"), ignore_errors=True)
+                self.run_manager(EXTRACT_STEAM + ENTER)
+                if earlier:
+                    self.run_manager(REBUILD + ENTER + DOWN + ENTER)  # a good archive, not copied
+                    good = self.read_file("extract/stage01.arc")
+                os.remove(self.extracted(*sky))  # a listed file: the tool packs the rest
+                code, out = self.run_manager(REBUILD + ENTER)
+                left = sorted(f for f in os.listdir(self.path("extract")) if f.startswith("stage01."))
+                if earlier:
+                    self.assertEqual(left, ["stage01.arc", "stage01.arc.txt"])
+                    self.assertEqual(self.read_file("extract/stage01.arc"), good)
+                    self.assertIn(" extract" + SEP + "stage01.arc is the earlier archive, as it was.\n", out)
+                else:
+                    self.assertEqual(left, ["stage01.arc.txt"])
+                self.assertIn(" FAILED TO CREATE ARC FILE:\n stage01.arc\n", out)
+                self.assertIn(" The archive tool's messages are in log.txt.\n", out)
 
     def test_failed_extraction_shows_an_error_and_leaves_the_bin_files(self):
         self.add_archives("stage01")
@@ -281,6 +316,23 @@ class InterruptedRebuild(ArcFeatureTestCase):
                 self.assertEqual(os.listdir(self.extracted("stage01", "bin")), ["stage01." + BIN])
                 self.assertEqual(self.rebuilt_member(os.path.join(self.arc_folder, "stage01.arc"), "F000.BIN"),
                                  b"edited member")
+
+    def test_a_rebuild_killed_after_the_tool_wrote_leaves_the_earlier_archive_to_the_next_one(self):
+        self.add_archives("stage01")
+        self.run_manager(EXTRACT_STEAM + ENTER)
+        self.run_manager(REBUILD + ENTER + DOWN + ENTER)  # a good archive, not copied
+        good = self.read_file("extract/stage01.arc")
+        os.remove(self.extracted("stage01", "stage", "harbour", "sky." + demo_archives.TEXTURE))
+
+        self.wrap_tool("tessary", 'if [ "$1" = -c ]; then "$REAL" "$@"; kill -9 $PPID; else exec "$REAL" "$@"; fi')
+        code, out = self.run_manager(REBUILD + ENTER)
+        self.assertEqual(code, -9)
+        self.unwrap_tool("tessary")
+        code, out = self.run_manager(REBUILD + ENTER)
+        self.assertIn(" FAILED TO CREATE ARC FILE:\n stage01.arc\n", out)
+        self.assertEqual(self.read_file("extract/stage01.arc"), good)
+        self.assertEqual(sorted(f for f in os.listdir(self.path("extract")) if f.startswith("stage01.")),
+                         ["stage01.arc", "stage01.arc.txt"])
 
     def test_a_refused_removal_keeps_every_member_file_and_the_next_rebuild_packs_the_edits(self):
         self.add_archives("stage01")
