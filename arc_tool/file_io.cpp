@@ -41,7 +41,7 @@ constexpr std::size_t kComparedPiece = std::size_t{1} << 20;
 
 }  // namespace
 
-OutputFile::OutputFile(std::string_view path) : text_(path), path_(FsPath(path)), replacement_(path_) {}
+OutputFile::OutputFile(std::string_view path) : text_(path), replacement_(FsPath(path)) {}
 
 bool OutputFile::Open() {
     WriteRun* run = WriteRun::Current();

@@ -80,7 +80,6 @@ class OutputFile {
     void StopComparing();
 
     std::string text_;
-    std::filesystem::path path_;
     std::string key_;  // the file's key in the run that lives, if one does
     platform::FileReplacement replacement_;
     bool replaces_ = false;   // a file was there when it was opened

@@ -59,7 +59,11 @@ std::string JoinToolPath(const std::string& folder, const std::string& name) {
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
     // Read straight into the vector the caller keeps, so that a large file is held once.
     InputFile file;
-    if (!IsReadableOrMissing(path) || !file.Open(path)) return std::nullopt;
+    if (!file.Open(path)) {
+        // Missing, or no regular file: only the second is said here.
+        IsReadableOrMissing(path);
+        return std::nullopt;
+    }
     try {
         if (file.Size() > std::vector<std::uint8_t>().max_size()) throw std::bad_alloc();
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
