@@ -11,6 +11,12 @@ void* allocate_large(std::size_t bytes) {
     // Only a hint: without large pages the buffer works the same, only its first touch is dearer.
     ::madvise(memory, bytes, MADV_HUGEPAGE);
 #endif
+#ifdef __linux__
+    // The pages are made now, in one call, rather than one trap at a time as they are first
+    // written (which a virtual machine makes dear). Older kernels refuse the request: no harm.
+    constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, Linux 5.14 and later
+    ::madvise(memory, bytes, kPopulateWrite);
+#endif
     return memory;
 }
 
