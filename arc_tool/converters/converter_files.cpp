@@ -99,6 +99,12 @@ bool FileExists(const std::string& path) {
     return RegularFileSize(path) >= 0;
 }
 
+void LogImageWithoutInfoText(const std::string& image_path, const std::string& text_path) {
+    LogMessage(
+        "Warning: %s has no info text %s beside it, so it is not packed; the texture stays as it was.\n",
+        image_path.c_str(), text_path.c_str());
+}
+
 bool PathTaken(const std::string& path) {
     std::error_code error;
     return std::filesystem::exists(std::filesystem::symlink_status(FsPath(path), error));

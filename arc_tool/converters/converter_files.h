@@ -26,6 +26,8 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
 bool FileExists(const std::string& path);
 // True when something (a file, a folder, a pipe) stands at path.
 bool PathTaken(const std::string& path);
+// A texture's image (DDS or TGA) without its info text is not packed: the warning that says so.
+void LogImageWithoutInfoText(const std::string& image_path, const std::string& text_path);
 // False, with the "Error: " line of ReadWholeFile, when path is there but is no regular file.
 bool IsReadableOrMissing(const std::string& path);
 

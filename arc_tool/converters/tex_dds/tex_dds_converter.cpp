@@ -43,10 +43,7 @@ bool ReadInfoText(const std::string& text_path, const std::string& dds_path, con
     }
     if (!FileExists(dds_path)) return false;
     if (!PathTaken(text_path)) {
-        LogMessage(
-            "Warning: %s has no info text %s beside it, so it is not packed; the texture stays as it "
-            "was.\n",
-            dds_path.c_str(), text_path.c_str());
+        LogImageWithoutInfoText(dds_path, text_path);
         return false;
     }
     // A text that is there but cannot be read is named by the reading.

@@ -50,12 +50,7 @@ bool ConvertTgaToTex(const std::string& base, const std::string& path, const Too
         // Without an image there is nothing to pack: the texture was not extracted with "-tex".
         if (!FileExists(tga_path)) return false;
         // A text that is there but cannot be read is named by the reading.
-        if (!PathTaken(text_path)) {
-            LogMessage(
-                "Warning: %s has no info text %s beside it, so it is not packed; the texture stays as "
-                "it was.\n",
-                tga_path.c_str(), text_path.c_str());
-        }
+        if (!PathTaken(text_path)) LogImageWithoutInfoText(tga_path, text_path);
         return false;
     }
     const XboxTexInfoValues values =
