@@ -65,15 +65,17 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
         return std::nullopt;
     }
     try {
-        if (file.Size() > std::vector<std::uint8_t>().max_size()) throw std::bad_alloc();
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
-        if (file.ReadAt(0, bytes)) return bytes;
-        ReportUnreadable(path, platform::WholeFile::Failure::unreadable, "The file shrank while it was read");
+        if (file.Size() <= std::vector<std::uint8_t>().max_size()) {
+            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
+            if (file.ReadAt(0, bytes)) return bytes;
+            ReportUnreadable(path, platform::WholeFile::Failure::unreadable,
+                             "The file shrank while it was read");
+            return std::nullopt;
+        }
     } catch (const std::bad_alloc&) {
-        ReportUnreadable(path, platform::WholeFile::Failure::no_memory, {});
-    } catch (const std::length_error&) {
-        ReportUnreadable(path, platform::WholeFile::Failure::no_memory, {});
+        // Told below, as a file too large for the vector is.
     }
+    ReportUnreadable(path, platform::WholeFile::Failure::no_memory, {});
     return std::nullopt;
 }
 

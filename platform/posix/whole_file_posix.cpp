@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <limits>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "platform/platform.h"
 #include "platform/posix/file_writing_posix.h"
@@ -43,55 +45,47 @@ bool WholeFile::open(const std::filesystem::path& path) {
     // blocking the run; its type is asked of the open file, which cannot change under it.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        const int error_number = errno;
-        failure_ = error_number == ENOENT || error_number == ENOTDIR ? Failure::missing : Failure::unreadable;
-        error_ = posix::error_text(error_number);
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        failure_ = missing ? Failure::missing : Failure::unreadable;
+        error_ = posix::error_text(errno);
         return false;
     }
+    const auto refuse = [this, fd](Failure failure, std::string error) {
+        ::close(fd);
+        failure_ = failure;
+        error_ = std::move(error);
+        return false;
+    };
     struct stat status {};
-    int error_number = 0;
-    if (::fstat(fd, &status) != 0) {
-        error_number = errno;
-        failure_ = Failure::unreadable;
-    } else if (!S_ISREG(status.st_mode)) {
-        error_number = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-        failure_ = Failure::not_regular;
-    } else if (static_cast<std::uint64_t>(status.st_size) > std::numeric_limits<std::size_t>::max() / 2) {
-        error_number = ENOMEM;
-        failure_ = Failure::no_memory;
-    } else if (status.st_size > 0) {
-        const auto size = static_cast<std::size_t>(status.st_size);
-        std::uint8_t* bytes = allocate(size);
-        std::size_t done = 0;
-        bool shrank = false;
-        if (bytes == nullptr) error_number = ENOMEM;
-        while (bytes != nullptr && done < size) {
-            const ssize_t got = ::read(fd, bytes + done, size - done);
-            if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-            if (got <= 0) {
-                // Shorter than its size: another program shortened it meanwhile.
-                error_number = got < 0 ? errno : EIO;
-                shrank = got == 0;
-                break;
-            }
-            done += static_cast<std::size_t>(got);
+    if (::fstat(fd, &status) != 0) return refuse(Failure::unreadable, posix::error_text(errno));
+    if (!S_ISREG(status.st_mode)) {
+        return refuse(Failure::not_regular,
+                      S_ISDIR(status.st_mode) ? posix::error_text(EISDIR) : "Not a regular file");
+    }
+    if (static_cast<std::uint64_t>(status.st_size) > std::numeric_limits<std::size_t>::max() / 2)
+        return refuse(Failure::no_memory, posix::error_text(ENOMEM));
+    const auto size = static_cast<std::size_t>(status.st_size);
+    if (size == 0) {
+        ::close(fd);  // an empty file has no bytes
+        return true;
+    }
+    std::uint8_t* bytes = allocate(size);
+    if (bytes == nullptr) return refuse(Failure::no_memory, posix::error_text(ENOMEM));
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t got = ::read(fd, bytes + done, size - done);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) {
+            // Shorter than its size: another program shortened it meanwhile.
+            std::string error = got < 0 ? posix::error_text(errno) : "The file shrank while it was read";
+            release(bytes, size);
+            return refuse(Failure::unreadable, std::move(error));
         }
-        if (error_number == 0) {
-            data_ = bytes;
-            size_ = size;
-        } else {
-            if (bytes != nullptr) release(bytes, size);
-            failure_ = bytes == nullptr ? Failure::no_memory : Failure::unreadable;
-            if (shrank) error_ = "The file shrank while it was read";
-        }
+        done += static_cast<std::size_t>(got);
     }
     ::close(fd);
-    if (error_number == 0) return true;
-    if (error_.empty()) {
-        error_ = failure_ == Failure::not_regular && error_number == EINVAL ? "Not a regular file"
-                                                                            : posix::error_text(error_number);
-    }
-    return false;
+    data_ = bytes;
+    size_ = size;
+    return true;
 }
 
 void WholeFile::close() {
