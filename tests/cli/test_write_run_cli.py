@@ -71,6 +71,42 @@ class FailedSideFileWrites(TessaryTestCase):
         self.assertTrue(os.path.isdir(self.path("t.dds", "inside")))
 
 
+class NamesInTheWay(TessaryTestCase):
+    """A folder, or a file that may not be written, where an entry or the file-order text goes is
+    refused when it is opened, stays as it is, and nothing says or counts it as written. (A
+    rebuilt resource's: test_converter_side_files_cli.OpenFailures.)"""
+
+    read_only_file = OpenFailures.read_only_file
+
+    def put_in_the_way(self, relative, kind):
+        if kind == "folder":
+            os.makedirs(self.path(*relative.split("/"), "inside"))
+        else:
+            self.read_only_file(relative, b"the user's file")
+
+    def assert_untouched(self, relative, kind):
+        if kind == "folder":
+            self.assertTrue(os.path.isdir(self.path(*relative.split("/"), "inside")))
+        else:
+            self.assertEqual(self.read_file(relative), b"the user's file")
+
+    def test_at_extraction(self):
+        for name, shown in (("a/x.00000001", "a\\x.00000001"), ("a.arc.txt", "a.arc.txt")):
+            for kind in ("folder", "read-only file"):
+                with self.subTest(name=name, kind=kind):
+                    self.setUp()
+                    self.write_file("a.arc", build_archive([("x", 1, b"new", 3)]))
+                    self.put_in_the_way(name, kind)
+                    out = self.run_tool("-x", "-pc", "-txt", "a.arc", code=0)
+                    self.assertIn("Error: Couldn't open %s for writing.\n" % shown, out)
+                    self.assertNotIn("Wrote " + shown, out)
+                    if name == "a.arc.txt":
+                        self.assertNotIn("Wrote file order", out)
+                    else:
+                        self.assertIn("Extracted 0 files.", out)
+                    self.assert_untouched(name, kind)
+
+
 class PackingRebuilds(TessaryTestCase):
     def test_a_resource_rebuilt_to_the_bytes_it_holds_is_not_written(self):
         table = gmd_table(False, [b"Hello"])
