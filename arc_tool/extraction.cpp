@@ -236,7 +236,7 @@ Decoded DecodeEntry(const ArcEntry& entry, std::span<const std::uint8_t> stored,
     return {out, false};
 }
 
-enum class EntryResult { written, notWritten, stop };
+enum class EntryResult { written, notWritten };
 
 struct ExtractCounts {
     int extracted = 0;
@@ -292,8 +292,9 @@ EntryResult ExtractEntry(ArchiveReading& reading, const ArcEntry& entry, const s
     CreateFoldersOfPath(path);
     OutputFile file(path);
     if (!file.Open()) {
+        // Only this entry is lost: the next ones have names of their own.
         LogMessage("Error: Couldn't open %s for writing.\n", path.c_str());
-        return EntryResult::stop;
+        return EntryResult::notWritten;
     }
     std::unique_ptr<std::uint8_t[]> stored_bytes = TryAllocate(entry.compressedSize);
     if (!stored_bytes) {
@@ -357,17 +358,14 @@ void ExtractArcEntries(ArchiveReading& reading) {
     WriteRun run(WriteRun::StaleSideFiles::kRemove);
     for (std::size_t i = 0; i < reading.entries.size(); ++i) {
         if (reading.skipped[i]) continue;
-        EntryResult result;
         try {
-            result = ExtractEntry(reading, reading.entries[i], folder, counts);
+            ExtractEntry(reading, reading.entries[i], folder, counts);
         } catch (const std::bad_alloc&) {
             // Memory ran out below the entry's own buffers (a converter, a path): this entry is
             // lost, the next may fit.
             LogMessage("Error: Not enough memory to extract %s. Skipping it.\n",
                        reading.entries[i].Path.c_str());
-            result = EntryResult::notWritten;
         }
-        if (result == EntryResult::stop) break;
         if (run.Full()) counts.PutInPlace(run);
     }
     const bool file_order_failed = CommitExtractedFiles(reading, counts, run);

@@ -106,6 +106,19 @@ class NamesInTheWay(TessaryTestCase):
                         self.assertIn("Extracted 0 files.", out)
                     self.assert_untouched(name, kind)
 
+    def test_an_entry_that_cannot_be_written_does_not_stop_the_others(self):
+        for kind in ("folder", "read-only file"):
+            with self.subTest(kind=kind):
+                self.setUp()
+                self.write_file("a.arc", build_archive([("p", 1, b"P", 1), ("bin\\q", 1, b"Q", 1), ("r", 1, b"R", 1)]))
+                self.put_in_the_way("a/bin/q.00000001", kind)
+                out = self.run_tool("-x", "-pc", "a.arc", code=0)
+                self.assertIn("Error: Couldn't open a\\bin\\q.00000001 for writing.\n", out)
+                self.assertIn("Wrote a\\r.00000001 (copied)\n", out)
+                self.assertIn("Extracted 2 files. 0 were compressed and 2 uncompressed.\n", out)
+                self.assertEqual(self.read_file("a/r.00000001"), b"R")
+                self.assert_untouched("a/bin/q.00000001", kind)
+
 
 class PackingRebuilds(TessaryTestCase):
     def test_a_resource_rebuilt_to_the_bytes_it_holds_is_not_written(self):
