@@ -273,6 +273,9 @@ RoadRun RunRoad(const std::filesystem::path& folder, const std::vector<std::uint
 void RoadFigures(int repeats) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "xbox_dxt_bench";
     std::filesystem::create_directories(folder);
+    // tessary writes its log in the folder it runs in: this one, not the caller's.
+    const std::filesystem::path caller_folder = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
     std::printf("\n2048 x 2048, %u levels: %s through tessary, libsquish on one thread\n", kRoadLevels,
                 "TGA -> TEX");
     std::printf("%-6s %-12s %10s %10s %10s %8s %10s %10s %10s %10s\n", "format", "image", "tessary s",
@@ -295,6 +298,7 @@ void RoadFigures(int repeats) {
             std::fflush(stdout);
         }
     }
+    std::filesystem::current_path(caller_folder);
     std::filesystem::remove_all(folder);
 }
 
