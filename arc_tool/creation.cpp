@@ -87,7 +87,7 @@ void TryToConvertFiles(const FileList& list, std::array<int, kConvertedKinds>& c
     // replaced keeps its old bytes and is not counted.
     std::vector<std::pair<std::string, int>> converted;
     const auto put_in_place = [&counts, &converted](WriteRun& run) {
-        for (const std::string& failed : run.Commit()) {
+        for (const std::string& failed : run.Commit().failed) {
             const auto file =
                 std::find_if(converted.begin(), converted.end(),
                              [&failed](const auto& rebuilt) { return rebuilt.first == failed; });

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -236,76 +237,86 @@ Decoded DecodeEntry(const ArcEntry& entry, std::span<const std::uint8_t> stored,
     return {out, false};
 }
 
-enum class EntryResult { written, notWritten };
-
 struct ExtractCounts {
     int extracted = 0;
     int compressed = 0;
     int copied = 0;
     WrittenFiles written;  // an entry written over an earlier one of the same name is told
-    // The entries counted since the files were last put in place, each by its path with whether
-    // it was compressed: one whose file could not be put in place is taken out again.
-    std::unordered_multimap<std::string, bool> waiting;
+    // The entries written since the files were last put in place, each by its path with whether
+    // it was compressed, counted once its file is in place: a later entry of the same name stands
+    // for the earlier one, and one whose file could not be put in place is not counted.
+    std::unordered_map<std::string, bool> waiting;
+    // The entries' files put in place by this run.
+    std::unordered_set<std::string> placed;
 
-    // Takes the entries whose files could not be put in place out of the counts.
-    void Uncount(const std::vector<std::string>& failed) {
-        for (const std::string& path : failed) {
-            const auto entry = waiting.find(path);
-            if (entry == waiting.end()) continue;
-            --extracted;
-            --(entry->second ? compressed : copied);
-            waiting.erase(entry);
-        }
+    void Count(const std::string& path, bool was_compressed) {
+        ++extracted;
+        ++(was_compressed ? compressed : copied);
+        placed.insert(path);
     }
     void PutInPlace(WriteRun& run) {
-        Uncount(run.Commit());
+        for (const std::string& path : run.Commit().placed) {
+            const auto entry = waiting.find(path);
+            if (entry == waiting.end()) continue;
+            Count(path, entry->second);
+            waiting.erase(entry);
+        }
         waiting.clear();
     }
 };
 
-// Reads, decodes and writes one entry. Its buffers live only for this call.
-EntryResult ExtractEntry(ArchiveReading& reading, const ArcEntry& entry, const std::string& folder,
-                         ExtractCounts& counts) {
-    const ToolSettings& tool = Tool();
-    const std::uint64_t position = std::uint64_t{entry.offset} + (reading.sfhPrefix ? kSfhPrefixSize : 0);
+// The file an entry is extracted to.
+std::string EntryFilePath(const std::string& folder, const ArcEntry& entry) {
     const std::string ext = EntryExtText(entry);
     std::string path = folder + "\\" + entry.Path;
     if (!ext.empty()) path += "." + ext;
+    return path;
+}
+
+// Reads, decodes and writes one entry: its file and its converter's side files are one unit of
+// the run. Its buffers live only for this call.
+void ExtractEntry(ArchiveReading& reading, const ArcEntry& entry, const std::string& folder,
+                  ExtractCounts& counts, WriteRun& run) {
+    const ToolSettings& tool = Tool();
+    const std::uint64_t position = std::uint64_t{entry.offset} + (reading.sfhPrefix ? kSfhPrefixSize : 0);
+    const std::string ext = EntryExtText(entry);
+    std::string path = EntryFilePath(folder, entry);
     if (path.size() > kMaxPathLength) {
         LogMessage("Error: Path %s is longer than %i characters. Skipping it.\n", path.c_str(),
                    static_cast<int>(kMaxPathLength));
-        return EntryResult::notWritten;
+        return;
     }
     // The claimed size is checked against the archive before anything is made for it.
     if (position > reading.archive.Size() || reading.archive.Size() - position < entry.compressedSize) {
         LogMessage("Error: Data of %s lies outside the archive. Offset: %i\n", path.c_str(),
                    static_cast<int>(position));
-        return EntryResult::notWritten;
+        return;
     }
     if (IsSameFile(path, tool.archiveName)) {
         LogMessage("Error: Entry %s would be written over the archive being read. Skipping it.\n",
                    path.c_str());
-        return EntryResult::notWritten;
+        return;
     }
 
     GiveWayToOwnFiles({path});
     CreateFoldersOfPath(path);
+    WriteRun::Unit unit(run, path);
     OutputFile file(path);
     if (!file.Open()) {
         // Only this entry is lost: the next ones have names of their own.
         LogMessage("Error: Couldn't open %s for writing.\n", path.c_str());
-        return EntryResult::notWritten;
+        return;
     }
     std::unique_ptr<std::uint8_t[]> stored_bytes = TryAllocate(entry.compressedSize);
     if (!stored_bytes) {
         LogOutOfMemory(path, entry.compressedSize);
-        return EntryResult::notWritten;
+        return;
     }
     const std::span<std::uint8_t> stored(stored_bytes.get(), entry.compressedSize);
     if (!reading.archive.ReadAt(position, stored)) {
         LogMessage("Error: Data of %s lies outside the archive. Offset: %i\n", path.c_str(),
                    static_cast<int>(position));
-        return EntryResult::notWritten;
+        return;
     }
     if (tool.encrypt) {
         if (entry.compressedSize % 8 != 0) {
@@ -318,35 +329,66 @@ EntryResult ExtractEntry(ArchiveReading& reading, const ArcEntry& entry, const s
     const bool was_compressed = tool.alwaysCompress || entry.compressedSize != entry.realSize;
     if (was_compressed) {
         decoded = DecodeEntry(entry, stored, output, path, position);
-        if (decoded.outOfMemory) return EntryResult::notWritten;
+        if (decoded.outOfMemory) return;
         // The stored bytes are not needed any more; a converter may need the room.
         stored_bytes.reset();
     }
     if (!decoded.failed) RunExtractionConverters(decoded.data, entry, folder, ext, path);
     if (!file.Write(decoded.data) || !file.Finish()) {
         LogMessage("Error: Couldn't write %s: %s\n", path.c_str(), file.Error().c_str());
-        return EntryResult::notWritten;
+        return;
     }
+    unit.Complete();
     if (const auto earlier = counts.written.Add(path)) {
         LogMessage("Warning: Entry %s is written over %s, which an earlier entry wrote.\n", path.c_str(),
                    earlier->c_str());
     }
     if (!decoded.failed)
         ReportWritten(path, was_compressed ? "Wrote %s (uncompressed)\n" : "Wrote %s (copied)\n");
-    ++counts.extracted;
-    ++(was_compressed ? counts.compressed : counts.copied);
-    counts.waiting.emplace(std::move(path), was_compressed);
-    return EntryResult::written;
+    if (file.Unchanged()) {
+        counts.Count(path, was_compressed);  // the file holds these bytes already
+    } else {
+        counts.waiting[path] = was_compressed;
+    }
 }
 
-// Puts the last files in place, the file-order text last of all, once every entry it names is
-// in place; an entry whose file could not be put in place is not counted. True when the
-// file-order text could not be put in place, which the run has reported.
-bool CommitExtractedFiles(ArchiveReading& reading, ExtractCounts& counts, WriteRun& run) {
-    counts.PutInPlace(run);
-    if (!reading.fileOrder) return false;
-    reading.fileOrderWritten = reading.fileOrderWritten && reading.fileOrder->Finish();
-    return !run.Commit().empty();
+// The entries named in the file-order text that have no file at their name after the run: not
+// written by this run, nor left by an earlier one.
+std::vector<std::string> EntriesWithoutFile(const ArchiveReading& reading, const std::string& folder,
+                                            const ExtractCounts& counts) {
+    std::vector<std::string> missing;
+    for (std::size_t i = 0; i < reading.entries.size(); ++i) {
+        if (reading.skipped[i]) continue;
+        std::string path = EntryFilePath(folder, reading.entries[i]);
+        if (!counts.placed.contains(path) && RegularFileSize(path) < 0) missing.push_back(std::move(path));
+    }
+    return missing;
+}
+
+// Puts the file-order text in place once every entry it names has its file: packing leaves out
+// a listed file that is not there, so a text that names a missing entry would make a smaller
+// archive without a word. Otherwise the earlier text (or none) stays.
+void PutFileOrderInPlace(ArchiveReading& reading, const std::string& folder, const ExtractCounts& counts,
+                         WriteRun& run) {
+    const std::vector<std::string> missing = EntriesWithoutFile(reading, folder, counts);
+    if (!missing.empty()) {
+        for (const std::string& path : missing) {
+            LogMessage("Error: %s has no file: packing %s would leave that entry out.\n", path.c_str(),
+                       folder.c_str());
+        }
+        LogMessage(
+            "Error: The file order was not written to %s, as it would name entries that have no file.\n",
+            reading.fileOrderPath.c_str());
+        reading.fileOrder.reset();
+        return;
+    }
+    if (!reading.fileOrderWritten || !reading.fileOrder->Finish()) {
+        LogMessage("Error: Couldn't write %s: %s\n", reading.fileOrderPath.c_str(),
+                   reading.fileOrder->Error().c_str());
+        return;
+    }
+    if (!run.Commit().failed.empty()) return;  // the run has told why
+    LogMessage("Wrote file order to %s.\n", reading.fileOrderPath.c_str());
 }
 
 void ExtractArcEntries(ArchiveReading& reading) {
@@ -359,7 +401,7 @@ void ExtractArcEntries(ArchiveReading& reading) {
     for (std::size_t i = 0; i < reading.entries.size(); ++i) {
         if (reading.skipped[i]) continue;
         try {
-            ExtractEntry(reading, reading.entries[i], folder, counts);
+            ExtractEntry(reading, reading.entries[i], folder, counts, run);
         } catch (const std::bad_alloc&) {
             // Memory ran out below the entry's own buffers (a converter, a path): this entry is
             // lost, the next may fit.
@@ -368,7 +410,7 @@ void ExtractArcEntries(ArchiveReading& reading) {
         }
         if (run.Full()) counts.PutInPlace(run);
     }
-    const bool file_order_failed = CommitExtractedFiles(reading, counts, run);
+    counts.PutInPlace(run);
     LogMessage("Process complete.\n");
     LogMessage("Extracted %i files. %i were compressed and %i uncompressed.\n", counts.extracted,
                counts.compressed, counts.copied);
@@ -376,15 +418,8 @@ void ExtractArcEntries(ArchiveReading& reading) {
         LogMessage("Entry limit #%i reached. There's probably unextracted files from the archive.\n",
                    kMaxArcEntries);
     }
-    // The file-order text, made only when extracting, is reported last; a failure to put it in
-    // place the commit has logged already.
-    if (!reading.fileOrder || file_order_failed) return;
-    if (reading.fileOrderWritten) {
-        LogMessage("Wrote file order to %s.\n", reading.fileOrderPath.c_str());
-    } else {
-        LogMessage("Error: Couldn't write %s: %s\n", reading.fileOrderPath.c_str(),
-                   reading.fileOrder->Error().c_str());
-    }
+    // The file-order text, made only when extracting, is put in place and reported last.
+    if (reading.fileOrder) PutFileOrderInPlace(reading, folder, counts, run);
 }
 
 void WriteVerboseListing(const ArchiveReading& reading) {

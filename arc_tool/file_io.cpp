@@ -45,20 +45,20 @@ OutputFile::OutputFile(std::string_view path) : text_(path), replacement_(FsPath
 
 bool OutputFile::Open() {
     WriteRun* run = WriteRun::Current();
-    if (run != nullptr && run->AnyWaiting()) {
-        // What this run wrote to the same file before is not the old file: this write wins.
-        key_ = FileKeyOf(text_);
-        run->Forget(key_);
-    }
     // A name that may not be written is refused now, as opening it for writing would be.
     if (!replacement_.target_writable()) return false;
+    if (run != nullptr && run->AnyWaiting()) {
+        key_ = FileKeyOf(text_);
+        // What this run wrote to the same file before waits: this write takes its place once
+        // complete, whatever the file on the disk holds.
+        if (run->Waits(key_)) return replacement_.open();
+    }
     // While the new bytes equal the old file's, nothing is made: the new file beside it is made
     // at the first byte that differs. The old bytes may be known already (see
     // WriteRun::KnowBytes), else they are read back from the file.
     known_ = run != nullptr ? run->KnownBytes(text_) : std::nullopt;
-    replaces_ = known_.has_value() || old_.Open(text_);
-    comparing_ = replaces_;
-    if (replaces_) return true;
+    comparing_ = known_.has_value() || old_.Open(text_);
+    if (comparing_) return true;
     return replacement_.open();
 }
 
@@ -136,6 +136,7 @@ bool OutputFile::Finish() {
         if (compared_ == OldSize()) {
             // The file holds these very bytes already.
             StopComparing();
+            unchanged_ = true;
             return true;
         }
         if (!WriteComparedBytes()) return false;
@@ -143,10 +144,12 @@ bool OutputFile::Finish() {
     WriteRun* run = WriteRun::Current();
     if (run == nullptr) return replacement_.commit();
     // Only a file that replaces another is made durable before it is put in place.
-    std::filesystem::path new_file = replacement_.hand_over(replaces_);
+    // A file that stands at the name (one that could not be read back too) is replaced.
+    const bool replaces = replacement_.target_exists();
+    std::filesystem::path new_file = replacement_.hand_over(replaces);
     if (new_file.empty()) return false;
     if (key_.empty()) key_ = FileKeyOf(text_);
-    run->Hold(std::move(new_file), text_, key_, written_, replaces_);
+    run->Hold(std::move(new_file), text_, key_, written_, replaces);
     return true;
 }
 

@@ -63,6 +63,8 @@ class OutputFile {
     bool Write(std::span<const std::uint8_t> bytes);
     bool Write(std::string_view text);
     bool Finish();
+    // After Finish(): the file held these very bytes already, so nothing was written.
+    bool Unchanged() const { return unchanged_; }
     // The cause of the last failure in the system's words.
     const std::string& Error() const;
 
@@ -82,8 +84,8 @@ class OutputFile {
     std::string text_;
     std::string key_;  // the file's key in the run that lives, if one does
     platform::FileReplacement replacement_;
-    bool replaces_ = false;   // a file was there when it was opened
     bool comparing_ = false;  // the new bytes equal the old file's first compared_ bytes
+    bool unchanged_ = false;
     std::optional<std::span<const std::uint8_t>> known_;  // the old bytes, where they are known
     InputFile old_;                                       // else the old file, open while comparing
     std::uint64_t compared_ = 0;

@@ -11,17 +11,24 @@
 // - Its users put the files in place between two entries or resources whenever what waits passes
 //   a bound (Full(): kCommitBytes, or kCommitFiles files), so that a run needs no more free room
 //   than the bound and its largest file.
-// - A file written twice in one run (an archive that names an entry twice) is the later one: the
-//   first waiting copy is dropped when the second is opened.
+// - An extracted entry's file and the side files its converter writes are one Unit. A unit whose
+//   entry file could not be written leaves nothing behind: its side files do not describe a
+//   resource that is not there. A file written twice in one run (an archive that names an entry
+//   twice) is the later one, but only once the later unit is complete: until then the earlier
+//   copy waits, and a later copy that fails leaves it to be put in place. The earlier copy of an
+//   entry goes with all its side files, so that none of them stays beside the later resource.
 // - While files wait, the tool's messages are held back in order, and given out when the files
 //   are in place. A message that reports writing a file (ReportWritten) is given out only when
 //   the file was put in place; otherwise "Error: Couldn't write <file>: <cause>" stands in its
-//   place, and callers take such a file out of their counts.
+//   place, and callers take such a file out of their counts. A file dropped for a later copy is
+//   neither told nor counted.
 // - The side files of one resource are one group (ConvertResource): when one of them cannot be
-//   written, none of the resource's new side files replaces the old one, and nothing is removed.
-//   When the converter refused what the resource holds, the side files of an earlier run are
-//   removed beside it where the run was made with StaleSideFiles::kRemove (extraction), each
-//   with a line naming it, so that packing never rebuilds the resource from them.
+//   written, or cannot be put in place, none of the resource's new side files replaces the old
+//   one (those already renamed are put back), and nothing is removed. An entry's side files are
+//   put in place only after the entry's own file. When the converter refused what the resource
+//   holds, the side files of an earlier run are removed beside it where the run was made with
+//   StaleSideFiles::kRemove (extraction), once the entry's file is in place, each with a line
+//   naming it, so that packing never rebuilds the resource from them.
 // - Within one run no resource's converter writes over a side file that another resource's
 //   converter wrote (see ClaimSideFiles).
 // One run lives at a time; without one, every file is put in place as soon as it is finished.
@@ -36,6 +43,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "arc_tool/log.h"
@@ -57,16 +65,36 @@ class WriteRun {
     // The run that lives, or nullptr.
     static WriteRun* Current();
 
-    // Puts every waiting file in place and gives out the held messages. The paths of the files
-    // that could not be put in place (each reported), in the order they were finished.
-    std::vector<std::string> Commit();
+    // What a commit did with the files that waited, each by its path as the messages name it.
+    struct Outcome {
+        std::vector<std::string> placed;  // put in place
+        std::vector<std::string> failed;  // could not be put in place (each reported)
+    };
+    // Puts every waiting file in place and gives out the held messages.
+    Outcome Commit();
     // What waits has passed a bound: the caller commits between two entries or resources (never
     // within one).
-    bool Full() const { return waitingBytes_ >= kCommitBytes || waiting_.size() >= kCommitFiles; }
+    bool Full() const;
 
-    // For OutputFile: forgets the file waiting under key, if any (a later write of the same file
-    // wins; the messages that reported the first stay).
-    void Forget(const std::string& key);
+    // The files written for one extracted entry, from its construction until Complete(): the
+    // entry's own file at entry_path and the side files of its converter. Without Complete(), the
+    // unit is abandoned: its files are dropped with the messages that report them.
+    class Unit {
+      public:
+        Unit(WriteRun& run, const std::string& entry_path);
+        ~Unit();
+        Unit(const Unit&) = delete;
+        Unit& operator=(const Unit&) = delete;
+        void Complete();
+
+      private:
+        WriteRun& run_;
+        bool ended_ = false;
+    };
+
+    // For OutputFile: true when a copy of the file under key waits, so that the file on the disk
+    // is not what a new copy replaces.
+    bool Waits(const std::string& key) const { return waitingByKey_.contains(key); }
     // For OutputFile: takes a complete new file over, to be put in place at path. replaces: a
     // file is there now.
     void Hold(std::filesystem::path new_file, const std::string& path, const std::string& key,
@@ -100,25 +128,30 @@ class WriteRun {
     void ReportWritten(const std::string& path, const char* format, bool print_only = false);
 
   private:
-    struct Waiting {
-        std::filesystem::path newFile;  // empty once dropped
-        std::string path;               // as the messages name it
-        std::uint64_t size = 0;
-        bool replaces = false;
-        std::size_t group = 0;       // the resource conversion that wrote it, from 1; 0 none
-        bool reportMessages = true;  // false: the messages that report it are not given out
-        std::string failure;         // why it could not be put in place
+    struct Waiting;
+    struct UnitState {
+        std::string entryKey;
+        std::size_t first = 0;  // the number of its first file, from 1; 0 none yet
+        std::size_t entry = 0;  // the number of the entry's own file; 0 none
     };
     struct Conversion;
     struct SideFileOwner {
         std::string key;   // the resource's file key
         std::string path;  // as the messages name it
     };
+    class Placing;
 
-    // The number of the file waiting for path, from 1; 0 when none waits.
+    // The number of the file waiting for key, from 1; 0 when none waits.
     std::size_t NumberOf(const std::string& key) const;
-    void Drop(Waiting& file);
-    void RemoveStaleSideFiles(const Conversion& conversion);
+    std::size_t Add(Waiting file);
+    // Drops a waiting file (its new file removed, its messages not given out): the copy it took
+    // the place of, if any, waits under its key again.
+    void Drop(std::size_t number);
+    // A complete file takes the place of the earlier copy under its key: the earlier copy is
+    // dropped, with its whole unit when it was an entry's own file.
+    void Supersede(std::size_t number);
+    void EndUnit(bool complete);
+    void ScheduleStaleSideFileRemovals(const Conversion& conversion);
     void PutInPlace();
     void GiveOutMessages();
 
@@ -127,7 +160,10 @@ class WriteRun {
     std::unordered_map<std::string, std::size_t> waitingByKey_;  // number of the file
     std::uint64_t waitingBytes_ = 0;
     std::vector<HeldMessage> held_;
+    std::vector<UnitState> units_;                           // of the files that wait
+    std::size_t openUnit_ = 0;                               // from 1; 0 none
     std::map<std::string, SideFileOwner> sideFilesWritten_;  // by the side file's key
+    std::unordered_set<std::string> sideFilesPlaced_;        // keys of side files put in place
     Conversion* conversion_ = nullptr;                       // the resource being converted
     std::string knownPath_;                                  // the file whose bytes are known, if any
     std::span<const std::uint8_t> knownBytes_;

@@ -172,6 +172,8 @@ class FileReplacement {
     // but may not be written. A caller that must refuse such a target before it opens asks this
     // itself.
     bool target_writable();
+    // After target_writable(): something stands at the target's name.
+    bool target_exists() const { return target_exists_; }
     bool write(const void* bytes, std::size_t size);
     // Writes over bytes already written, from offset; later write() calls go on where they were.
     bool write_at(std::uint64_t offset, const void* bytes, std::size_t size);
@@ -193,6 +195,7 @@ class FileReplacement {
     State* state_;  // the new file while it is written
     std::string error_;
     bool found_writable_ = false;  // target_writable() has passed
+    bool target_exists_ = false;
 };
 
 // Makes the data of complete, closed files durable: one sync of each file system they lie on
@@ -207,6 +210,21 @@ bool rename_over(const std::filesystem::path& new_file, const std::filesystem::p
 
 // Removes a new file that was handed over; nothing when it is gone.
 void remove_new_file(const std::filesystem::path& new_file);
+
+// Keeps the file (or link) now at target under a hidden name beside it, named as a new file is,
+// so that rename_over can put it back after target was replaced: a second name of the same file
+// where the file system has them, else a copy made durable. An empty path when nothing stands at
+// target; on failure an empty path, and error names the cause.
+std::filesystem::path keep_old_file(const std::filesystem::path& target, std::string& error);
+
+// What tells a file from every other while it exists: two names or links of one file give the
+// same identity. None when nothing can be found at path (a link is followed).
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> file_identity(const std::filesystem::path& path);
 
 // The whole replacement in one call.
 bool replace_file(const std::filesystem::path& target, const void* bytes, std::size_t size,

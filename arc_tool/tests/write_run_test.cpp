@@ -51,7 +51,7 @@ TEST_F(WriteRunTest, FilesWaitUntilTheCommitThenAppearInOrderWithTheirMessages) 
         EXPECT_FALSE(fs::exists("made.txt"));
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         testing::internal::CaptureStdout();
-        failed = run.Commit();
+        failed = run.Commit().failed;
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Wrote old.txt\nBetween.\nWrote made.txt\n");
     EXPECT_TRUE(failed.empty());
@@ -70,7 +70,7 @@ TEST_F(WriteRunTest, AFileThatCannotBePutInPlaceIsReportedWhereItsMessageStood) 
     LogMessage("Last.\n");
     // Another program puts a folder at the name meanwhile.
     fs::create_directories("a.txt/inside");
-    const std::vector<std::string> failed = run.Commit();
+    const std::vector<std::string> failed = run.Commit().failed;
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(failed, std::vector<std::string>{"a.txt"});
     EXPECT_TRUE(out.starts_with("Error: Couldn't write a.txt: ")) << out;
@@ -79,18 +79,18 @@ TEST_F(WriteRunTest, AFileThatCannotBePutInPlaceIsReportedWhereItsMessageStood) 
     EXPECT_EQ(FilesHere(), 2u);
 }
 
-TEST_F(WriteRunTest, TheLaterOfTwoWritesOfOneFileWins) {
+TEST_F(WriteRunTest, TheLaterOfTwoWritesOfOneFileWinsAndOnlyItIsTold) {
     WriteText("x.txt", "SECOND");
     testing::internal::CaptureStdout();
     {
         WriteRun run(WriteRun::StaleSideFiles::kKeep);
         ASSERT_TRUE(WriteText("x.txt", "FIRST"));
-        ReportWritten("x.txt", "Wrote %s\n");
+        ReportWritten("x.txt", "Wrote %s (first)\n");
         // The same bytes as the file on disk: the first write, still waiting, must not stay.
         ASSERT_TRUE(WriteText("x.txt", "SECOND"));
-        ReportWritten("x.txt", "Wrote %s\n");
+        ReportWritten("x.txt", "Wrote %s (second)\n");
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Wrote x.txt\nWrote x.txt\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Wrote x.txt (second)\n");
     EXPECT_EQ(Read("x.txt"), "SECOND");
     EXPECT_EQ(FilesHere(), 1u);
 }
@@ -139,7 +139,7 @@ TEST_F(WriteRunTest, WaitingFilesHoldNoHandleOpen) {
     {
         WriteRun run(WriteRun::StaleSideFiles::kKeep);
         for (int i = 0; i < 100; ++i) ASSERT_TRUE(WriteText("f" + std::to_string(i), std::to_string(i)));
-        failed = run.Commit();
+        failed = run.Commit().failed;
     }
     ::setrlimit(RLIMIT_NOFILE, &old_limit);
     EXPECT_TRUE(failed.empty());

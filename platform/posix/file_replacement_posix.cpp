@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -52,7 +53,8 @@ FileReplacement::~FileReplacement() {
 bool FileReplacement::target_writable() {
     struct stat existing {};
     int error_number = 0;
-    if (::stat(target_.c_str(), &existing) != 0) {
+    target_exists_ = ::stat(target_.c_str(), &existing) == 0;
+    if (!target_exists_) {
         // Not there: nothing is refused (a missing folder shows when the new file is made).
     } else if (S_ISDIR(existing.st_mode)) {
         // A folder may be written, but no file can be renamed over it.
@@ -137,9 +139,17 @@ std::vector<std::string> make_durable(const std::vector<std::filesystem::path>& 
         auto done = std::find_if(synced.begin(), synced.end(),
                                  [&status](const auto& volume) { return volume.first == status.st_dev; });
         if (done == synced.end() || !kSyncsFileSystem) {
-            const int fd = ::open(files[i].c_str(), O_RDONLY | O_CLOEXEC);
-            synced.emplace_back(status.st_dev, fd < 0 ? errno : sync_file_system(fd));
-            if (fd >= 0) ::close(fd);
+            // A new file takes the permissions of the one it replaces, which may let it be opened
+            // for writing only. A file that cannot be opened at all fails alone: the next one of
+            // its file system syncs it.
+            int fd = ::open(files[i].c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            if (fd < 0 && errno == EACCES) fd = ::open(files[i].c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+            if (fd < 0) {
+                errors[i] = posix::error_text(errno);
+                continue;
+            }
+            synced.emplace_back(status.st_dev, sync_file_system(fd));
+            ::close(fd);
             done = synced.end() - 1;
         }
         if (done->second != 0) errors[i] = posix::error_text(done->second);
@@ -156,6 +166,82 @@ bool rename_over(const std::filesystem::path& new_file, const std::filesystem::p
 
 void remove_new_file(const std::filesystem::path& new_file) {
     ::unlink(new_file.c_str());
+}
+
+namespace {
+
+// A copy of the file (or link) at target at the hidden path, durable once made: for file systems
+// that give a file one name only.
+bool copy_aside(const std::filesystem::path& target, const struct stat& status,
+                const std::filesystem::path& copy, std::string& error) {
+    if (S_ISLNK(status.st_mode)) {
+        std::error_code failure;
+        const std::filesystem::path pointed = std::filesystem::read_symlink(target, failure);
+        if (!failure) std::filesystem::create_symlink(pointed, copy, failure);
+        if (failure) error = failure.message();
+        return !failure;
+    }
+    const int in = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0) {
+        error = posix::error_text(errno);
+        return false;
+    }
+    posix::FileBeingWritten out;
+    const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 07777);
+    bool done = fd >= 0;
+    if (done) {
+        out.adopt(fd, copy);
+    } else {
+        error = posix::error_text(errno);
+    }
+    std::vector<char> buffer(done ? 1 << 20 : 0);
+    while (done) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            if (got < 0) done = out.fail(errno, error);
+            break;
+        }
+        done = out.write(buffer.data(), static_cast<std::size_t>(got), error);
+    }
+    ::close(in);
+    if (done && ::fsync(out.fd()) != 0 && errno != EINVAL) done = out.fail(errno, error);
+    if (done) done = out.close(error);
+    if (done) out.release();
+    return done;
+}
+
+}  // namespace
+
+std::filesystem::path keep_old_file(const std::filesystem::path& target, std::string& error) {
+    error.clear();
+    struct stat status {};
+    if (::lstat(target.c_str(), &status) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) error = posix::error_text(errno);
+        return {};
+    }
+    if (S_ISDIR(status.st_mode)) {
+        error = posix::error_text(EISDIR);
+        return {};
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path kept = target;
+        kept.replace_filename(
+            hidden_new_name(target, process_tag() + "." + std::to_string(replacement_counter++)));
+        // A second name of the very file (or link: linkat follows none).
+        if (::linkat(AT_FDCWD, target.c_str(), AT_FDCWD, kept.c_str(), 0) == 0) return kept;
+        if (errno == EEXIST) continue;
+        if (copy_aside(target, status, kept, error)) return kept;
+        return {};
+    }
+    error = posix::error_text(EEXIST);
+    return {};
+}
+
+std::optional<FileIdentity> file_identity(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
 bool copy_file_replacing(const std::filesystem::path& source, const std::filesystem::path& target,

@@ -25,6 +25,7 @@ FileReplacement::~FileReplacement() {
 bool FileReplacement::target_writable() {
     const DWORD attributes = ::GetFileAttributesW(target_.c_str());
     DWORD code = 0;
+    target_exists_ = attributes != INVALID_FILE_ATTRIBUTES;
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         // Not there: nothing is refused (a missing folder shows when the new file is made).
     } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -111,6 +112,56 @@ bool rename_over(const std::filesystem::path& new_file, const std::filesystem::p
 
 void remove_new_file(const std::filesystem::path& new_file) {
     ::DeleteFileW(new_file.c_str());
+}
+
+std::filesystem::path keep_old_file(const std::filesystem::path& target, std::string& error) {
+    error.clear();
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD code = ::GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) error = win32::error_text(code);
+        return {};
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        error = win32::error_text(ERROR_ACCESS_DENIED);
+        return {};
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path kept = target;
+        kept.replace_filename(hidden_new_name(
+            target, std::to_string(::GetCurrentProcessId()) + "." + std::to_string(replacement_counter++)));
+        if (::CreateHardLinkW(kept.c_str(), target.c_str(), nullptr)) return kept;
+        DWORD code = ::GetLastError();
+        if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) continue;
+        // A file system without second names (FAT): a copy, flushed.
+        if (::CopyFileW(target.c_str(), kept.c_str(), TRUE)) {
+            HANDLE copy = ::CreateFileW(kept.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+            const bool flushed = copy != INVALID_HANDLE_VALUE && ::FlushFileBuffers(copy);
+            if (!flushed) code = ::GetLastError();
+            if (copy != INVALID_HANDLE_VALUE) ::CloseHandle(copy);
+            if (flushed) return kept;
+            ::DeleteFileW(kept.c_str());
+        } else {
+            code = ::GetLastError();
+        }
+        error = win32::error_text(code);
+        return {};
+    }
+    error = win32::error_text(ERROR_FILE_EXISTS);
+    return {};
+}
+
+std::optional<FileIdentity> file_identity(const std::filesystem::path& path) {
+    HANDLE handle = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = ::GetFileInformationByHandle(handle, &information);
+    ::CloseHandle(handle);
+    if (!known) return std::nullopt;
+    return FileIdentity{information.dwVolumeSerialNumber,
+                        (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
 }
 
 bool copy_file_replacing(const std::filesystem::path& source, const std::filesystem::path& target,

@@ -88,7 +88,14 @@ class DamagedArchiveMemoryTests(LimitTestCase):
                 self.assertIn("Extracted ", out)
                 if has_ok_entry:
                     self.assertEqual(self.read_file("d/ok.00000002"), b"hello")
-                    self.assertIn(b"ok.00000002\r\n", self.read_file("d.arc.txt"))
+                    # The file-order text is written only when every entry it names has its file.
+                    if self.exists("d.arc.txt"):
+                        self.assertIn(b"ok.00000002\r\n", self.read_file("d.arc.txt"))
+                        self.assertNotIn("has no file", out)
+                    else:
+                        self.assertRegex(out, r"Error: d\\\S+ has no file: packing d would leave that entry out\.\n")
+                        self.assertIn("Error: The file order was not written to d.arc.txt, as it would name "
+                                      "entries that have no file.\n", out)
                 code, out = self.run_limited(["-l", "d.arc"], address_space_limit(256))
                 self.assertEqual(code, 0, out)
                 self.assertIn("Wrote d.arc.verbose.txt.\n", out)
@@ -337,7 +344,8 @@ class SameNameTests(LimitTestCase):
                                                         (second, 1, b"second", 6)]))
                 # A UTF-8 locale, so that wine keeps names beyond ASCII as they are.
                 out = self.run_tool("-x", "d.arc", code=0, env={"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
-                self.assertIn("Extracted 3 files.", out)
+                # Only what is in place is counted: the earlier of two entries of one file is not.
+                self.assertIn("Extracted %d files." % (2 if one_file else 3), out)
                 shown_first, shown_second = (n.encode().decode("latin-1") for n in (first, second))
                 warning = ("Warning: Entry d\\%s.00000001 is written over d\\%s.00000001, which an earlier "
                            "entry wrote.\n" % (shown_second, shown_first))

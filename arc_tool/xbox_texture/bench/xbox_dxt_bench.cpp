@@ -150,7 +150,9 @@ std::vector<float> Fbm(std::uint32_t seed, int octaves, float roughness) {
                 const std::uint32_t cx = x / step;
                 float fx = float(x % step) / step;
                 fx = fx * fx * (3 - 2 * fx);
-                auto at = [&](std::uint32_t i, std::uint32_t j) { return lattice[std::size_t{j} * (cells + 1) + i]; };
+                auto at = [&](std::uint32_t i, std::uint32_t j) {
+                    return lattice[std::size_t{j} * (cells + 1) + i];
+                };
                 const float top = at(cx, cy) + (at(cx + 1, cy) - at(cx, cy)) * fx;
                 const float bottom = at(cx, cy + 1) + (at(cx + 1, cy + 1) - at(cx, cy + 1)) * fx;
                 out[std::size_t{y} * kRoadSize + x] += amplitude * (top + (bottom - top) * fy);
@@ -199,7 +201,8 @@ double Rmse(const std::vector<std::uint8_t>& rgba, const std::vector<std::uint8_
 }
 
 // libsquish, one block at a time on this thread.
-std::vector<std::uint8_t> Squish(const std::vector<std::uint8_t>& rgba, int flags, std::uint32_t block_bytes) {
+std::vector<std::uint8_t> Squish(const std::vector<std::uint8_t>& rgba, int flags,
+                                 std::uint32_t block_bytes) {
     const std::uint32_t blocks = kRoadSize / 4;
     std::vector<std::uint8_t> out(std::size_t{blocks} * blocks * block_bytes);
     std::uint8_t texels[64];
@@ -221,8 +224,8 @@ struct RoadRun {
 
 // The texture's TGA and info text beside an RE5 TEX file whose header is all it holds, converted
 // by `tessary` in single-file mode; best time of `repeats`.
-RoadRun RunRoad(const std::filesystem::path& folder, const std::vector<std::uint8_t>& rgba, const char* format,
-                std::uint32_t block_bytes, int repeats) {
+RoadRun RunRoad(const std::filesystem::path& folder, const std::vector<std::uint8_t>& rgba,
+                const char* format, std::uint32_t block_bytes, int repeats) {
     std::vector<std::uint8_t> bgra(rgba.size());
     for (std::size_t i = 0; i < rgba.size(); i += 4) {
         bgra[i] = rgba[i + 2], bgra[i + 1] = rgba[i + 1], bgra[i + 2] = rgba[i], bgra[i + 3] = rgba[i + 3];
@@ -234,8 +237,10 @@ RoadRun RunRoad(const std::filesystem::path& folder, const std::vector<std::uint
     const std::uint32_t first_offset = 44 + 4 * (kRoadLevels - 1);
     std::vector<std::uint8_t> header(first_offset, 0);
     header[1] = 'X', header[2] = 'E', header[3] = 'T';
-    header[40] = static_cast<std::uint8_t>(first_offset >> 24), header[41] = static_cast<std::uint8_t>(first_offset >> 16);
-    header[42] = static_cast<std::uint8_t>(first_offset >> 8), header[43] = static_cast<std::uint8_t>(first_offset);
+    header[40] = static_cast<std::uint8_t>(first_offset >> 24),
+    header[41] = static_cast<std::uint8_t>(first_offset >> 16);
+    header[42] = static_cast<std::uint8_t>(first_offset >> 8),
+    header[43] = static_cast<std::uint8_t>(first_offset);
     const std::string tessary = platform::from_path(platform::executable_path().parent_path() / "tessary");
     RoadRun run;
     for (int i = 0; i < repeats; ++i) {
@@ -245,23 +250,24 @@ RoadRun RunRoad(const std::filesystem::path& folder, const std::vector<std::uint
         options.err = platform::Output::capture;
         const auto start = std::chrono::steady_clock::now();
         const platform::ChildResult result = platform::run_child(
-            {"/usr/bin/time", "-f", "%M", tessary, "-texre5", platform::from_path(folder / "road.tga")}, options);
-        run.seconds = std::min(run.seconds,
-                               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            {"/usr/bin/time", "-f", "%M", tessary, "-texre5", platform::from_path(folder / "road.tga")},
+            options);
+        run.seconds = std::min(
+            run.seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!result.started) {
             std::fprintf(stderr, "Cannot run %s through /usr/bin/time\n", tessary.c_str());
             std::exit(1);
         }
         const std::size_t line = result.output.find_last_of('\n', result.output.size() - 2);
-        run.peak_kb = std::max(run.peak_kb, std::atol(result.output.c_str() + (line == std::string::npos ? 0 : line + 1)));
+        run.peak_kb = std::max(run.peak_kb,
+                               std::atol(result.output.c_str() + (line == std::string::npos ? 0 : line + 1)));
     }
     const std::vector<std::uint8_t> tex = ReadFile(folder / "road.tex");
     const std::uint32_t blocks = kRoadSize / 4;
     run.top.resize(std::size_t{blocks} * blocks * block_bytes);
     if (tex.size() <= first_offset ||
-        xt::UntileXboxSurface(run.top, blocks * block_bytes, {},
-                              std::span(tex).subspan(first_offset), blocks, blocks, std::nullopt,
-                              block_bytes) != xt::kStatusOk) {
+        xt::UntileXboxSurface(run.top, blocks * block_bytes, {}, std::span(tex).subspan(first_offset), blocks,
+                              blocks, std::nullopt, block_bytes) != xt::kStatusOk) {
         std::fprintf(stderr, "tessary wrote no texture\n");
         std::exit(1);
     }
@@ -286,10 +292,11 @@ void RoadFigures(int repeats) {
             const std::vector<std::uint8_t> rgba = RoadImage(noisy, f.alpha);
             const RoadRun road = RunRoad(folder, rgba, f.name, f.block_bytes, repeats);
             std::vector<std::uint8_t> range, cluster;
-            const double range_time =
-                Seconds(1, [&] { range = Squish(rgba, f.squish_flags | squish::kColourRangeFit, f.block_bytes); });
-            const double cluster_time =
-                Seconds(1, [&] { cluster = Squish(rgba, f.squish_flags | squish::kColourClusterFit, f.block_bytes); });
+            const double range_time = Seconds(
+                1, [&] { range = Squish(rgba, f.squish_flags | squish::kColourRangeFit, f.block_bytes); });
+            const double cluster_time = Seconds(1, [&] {
+                cluster = Squish(rgba, f.squish_flags | squish::kColourClusterFit, f.block_bytes);
+            });
             const double ours = Rmse(rgba, road.top, f), rr = Rmse(rgba, range, f),
                          rc = Rmse(rgba, cluster, f);
             std::printf("%-6s %-12s %10.2f %10.2f %10.2f %8.1f %10.3f %10.3f %10.3f %+9.1f%%\n", f.name,
