@@ -22,6 +22,7 @@
 #include "arc_tool/file_list.h"
 #include "arc_tool/file_paths.h"
 #include "arc_tool/log.h"
+#include "arc_tool/run_files.h"
 #include "arc_tool/text_bytes.h"
 #include "arc_tool/tool_settings.h"
 #include "arc_tool/write_run.h"
@@ -271,6 +272,7 @@ std::optional<std::span<const std::uint8_t>> PrepareStoredBytes(std::span<const 
 
 void CreateArc() {
     ToolSettings& tool = Tool();
+    ClearRunFiles();
     if (tool.encrypt) {
         if (!PrepareArchiveKey()) return;
         if (!tool.alwaysCompress || !tool.compressionOn) {
@@ -300,6 +302,8 @@ void CreateArc() {
         }
     }
     ValidateListedFiles(list);
+    // No file the run writes, the archive included, takes the place of the file-order text.
+    if (tool.useFileOrderText) AddRunFile(tool.fileOrderPath, RunFileRole::kFileOrder);
 
     std::array<int, kConvertedKinds> converted{};
     TryToConvertFiles(list, converted);
@@ -315,6 +319,7 @@ void CreateArc() {
     const bool big_endian = IsBigEndianPlatform(tool.platform);
 
     const std::string archive_path = tool.folderName + ".arc";
+    if (!CheckNotRunFile(archive_path, true)) return;
     ArchiveOutput archive(archive_path);
     if (!archive.Open()) {
         LogMessage("Error: Couldn't open %s for writing: %s\n", archive_path.c_str(),

@@ -21,6 +21,7 @@
 #include "arc_tool/file_paths.h"
 #include "arc_tool/log.h"
 #include "arc_tool/log_file_use.h"
+#include "arc_tool/run_files.h"
 #include "arc_tool/stage_rename.h"
 #include "arc_tool/text_bytes.h"
 #include "arc_tool/tool_settings.h"
@@ -292,9 +293,13 @@ void ExtractEntry(ArchiveReading& reading, const ArcEntry& entry, const std::str
                    static_cast<int>(position));
         return;
     }
-    if (IsSameFile(path, tool.archiveName)) {
-        LogMessage("Error: Entry %s would be written over the archive being read. Skipping it.\n",
-                   path.c_str());
+    if (const RunFileMatch own = FindRunFile(path, true)) {
+        if (own.role == RunFileRole::kArchive) {
+            LogMessage("Error: Entry %s would be written over the archive being read. Skipping it.\n",
+                       path.c_str());
+        } else {
+            CheckNotRunFile(path, true);
+        }
         return;
     }
 
@@ -475,6 +480,7 @@ std::string GetExtractFolder() {
 
 void ProcessArchive() {
     ToolSettings& tool = Tool();
+    ClearRunFiles();
     ArchiveReading reading;
     if (!reading.archive.Open(tool.archiveName)) {
         LogMessage("Error: Couldn't open %s for reading.\n", tool.archiveName.c_str());
@@ -492,6 +498,8 @@ void ProcessArchive() {
 
     const bool write_file_order = tool.useFileOrderText && tool.mode != kModeList;
     std::string file_order_path = tool.fileOrderPath;
+    // No file the run writes takes the place of the archive or of the file-order text.
+    AddRunFile(tool.archiveName, RunFileRole::kArchive);
     if (write_file_order) {
         if (tool.renameStage) RenameStageNumber(file_order_path, 0);
         reading.fileOrder.emplace(file_order_path);
@@ -500,6 +508,7 @@ void ProcessArchive() {
             LogMessage("Error: Couldn't open %s for writing.\n", file_order_path.c_str());
             return;
         }
+        AddRunFile(file_order_path, RunFileRole::kFileOrder);
     }
     if (!ReadArcEntryTable(reading)) return;
 

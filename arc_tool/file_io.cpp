@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "arc_tool/file_paths.h"
+#include "arc_tool/run_files.h"
 #include "arc_tool/write_run.h"
 
 bool InputFile::Open(std::string_view path) {
@@ -47,6 +48,11 @@ bool OutputFile::Open() {
     WriteRun* run = WriteRun::Current();
     // A name that may not be written is refused now, as opening it for writing would be.
     if (!replacement_.target_writable()) return false;
+    // Nor does a file of the run's own (its archive, its file-order text) make way for it.
+    if (!CheckNotRunFile(text_, replacement_.target_exists())) {
+        error_ = "it is one of the files this run reads";
+        return false;
+    }
     if (run != nullptr && run->AnyWaiting()) {
         key_ = FileKeyOf(text_);
         // What this run wrote to the same file before waits: this write takes its place once
@@ -156,11 +162,6 @@ bool OutputFile::Finish() {
 const std::string& OutputFile::Error() const {
     if (!error_.empty()) return error_;
     return replacement_.error();
-}
-
-bool IsSameFile(std::string_view a, std::string_view b) {
-    std::error_code error;
-    return std::filesystem::equivalent(FsPath(a), FsPath(b), error) && !error;
 }
 
 std::span<std::uint8_t> ByteBuffer::Get(std::size_t size) {

@@ -93,6 +93,3 @@ class OutputFile {
     ByteBuffer old_bytes_;       // the old file's bytes read back, one piece at a time
     std::string error_;          // a failure to read the old file back
 };
-
-// The two paths name one file (the same file through another name or link counts too).
-bool IsSameFile(std::string_view a, std::string_view b);

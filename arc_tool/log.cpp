@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "arc_tool/tool_settings.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -83,7 +84,18 @@ void ShowMessage(const HeldMessage& message) {
 void OpenLogFile() {
     ToolSettings& tool = Tool();
     if (tool.silent) return;
-    tool.logFile = std::fopen("log.txt", "wb");
+    // A new empty file takes the name, as every file the tool writes does, and the log goes on
+    // there: a log.txt that is another name or a link of a file the user keeps (a file the run
+    // packs, say) is never written through.
+    platform::FileReplacement fresh(platform::to_path("log.txt"));
+    std::string error;
+    const std::filesystem::path made = fresh.open() ? fresh.hand_over(false) : std::filesystem::path();
+    if (!made.empty() && platform::rename_over(made, platform::to_path("log.txt"), error)) {
+        tool.logFile = std::fopen("log.txt", "ab");
+    } else {
+        if (!made.empty()) platform::remove_new_file(made);
+        tool.logFile = nullptr;
+    }
     if (tool.logFile != nullptr) {
         tool.logOpen = true;
     } else {

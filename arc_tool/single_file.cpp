@@ -8,6 +8,7 @@
 #include "arc_tool/converters/converter_files.h"
 #include "arc_tool/file_io.h"
 #include "arc_tool/log.h"
+#include "arc_tool/run_files.h"
 #include "arc_tool/text_bytes.h"
 #include "arc_tool/tool_settings.h"
 #include "arc_tool/write_run.h"
@@ -48,6 +49,8 @@ bool HandleSingleFile() {
         }
     }
     LogMessage("Single-file mode.\n");
+    ClearRunFiles();
+    AddRunFile(name, RunFileRole::kInput);
     // The folder is the user's: side files of an earlier run are never removed here, as a side file
     // is only ever read when the user gives it.
     WriteRun run(WriteRun::StaleSideFiles::kKeep);
