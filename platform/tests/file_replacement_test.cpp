@@ -42,6 +42,39 @@ TEST_F(FileReplacementTest, CommitReplacesTheTargetAndLeavesNothingBeside) {
     EXPECT_EQ(FilesInFolder(), 1u);
 }
 
+TEST_F(FileReplacementTest, AKeptOldFileIsPutBackOverItsReplacement) {
+    std::string error;
+    const fs::path kept = platform::keep_old_file(target_, error);
+    ASSERT_FALSE(kept.empty()) << error;
+    EXPECT_EQ(kept.parent_path(), target_.parent_path());
+    EXPECT_EQ(kept.filename().string().front(), '.');
+    ASSERT_TRUE(platform::replace_file(target_, "new", 3, error)) << error;
+    EXPECT_EQ(Contents(), "new");
+    ASSERT_TRUE(platform::rename_over(kept, target_, error)) << error;
+    EXPECT_EQ(Contents(), "old contents");
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST_F(FileReplacementTest, NothingToKeepAndWhatCannotBeKept) {
+    std::string error;
+    EXPECT_TRUE(platform::keep_old_file(folder_ / "missing", error).empty());
+    EXPECT_EQ(error, "");
+    fs::create_directory(folder_ / "folder");
+    EXPECT_TRUE(platform::keep_old_file(folder_ / "folder", error).empty());
+    EXPECT_NE(error, "");
+    EXPECT_EQ(FilesInFolder(), 2u);
+}
+
+TEST_F(FileReplacementTest, TwoNamesOfOneFileShareAnIdentity) {
+    const fs::path other = folder_ / "other.arc";
+    std::ofstream(other, std::ios::binary) << "old contents";
+    const auto identity = platform::file_identity(target_);
+    ASSERT_TRUE(identity.has_value());
+    EXPECT_EQ(platform::file_identity(folder_ / "." / "game.arc"), identity);
+    EXPECT_NE(platform::file_identity(other), identity);
+    EXPECT_FALSE(platform::file_identity(folder_ / "missing").has_value());
+}
+
 TEST_F(FileReplacementTest, CreatesAMissingTarget) {
     fs::remove(target_);
     std::string error;
