@@ -1,7 +1,8 @@
 // "Rebuild ARC File": each member folder back into its "bin" file, then the folder into an
 // archive in the order of its file-order text, offered for copying into the game once it reads
 // back whole. An archive that does not read back whole is removed, and the work folder's earlier
-// archive, set aside while the new one is built, takes its place again.
+// archive, set aside while the new one is built, takes its place again. What a member folder
+// holds beside the members of its bin file is moved to a folder of its own, never removed.
 #include <filesystem>
 
 #include "console_kit/console_text.h"
@@ -21,8 +22,14 @@ namespace {
 
 const std::string title = "REBUILD ARC FILE";
 
-// What the packing could not do, before the archive is built without it.
-void show_packing_problems(const BinPacking& packing, const std::string& archive) {
+// What the packing kept and what it could not do, before the archive is built without it.
+void show_packing_problems(const BinPacking& packing, const std::string& archive,
+                           const std::string& kept_folder) {
+    if (!packing.kept.empty()) {
+        std::vector<std::string> kept = {"KEPT IN " + kept_folder + " (IN NO BINARY FILE):"};
+        kept.insert(kept.end(), packing.kept.begin(), packing.kept.end());
+        console_kit::print_ruled_lines(kept, '-');
+    }
     std::vector<std::string> lines = packing.problems;
     if (!packing.not_packed.empty()) {
         lines.push_back("UNABLE TO BUILD THESE BINARY FILES:");
@@ -33,15 +40,37 @@ void show_packing_problems(const BinPacking& packing, const std::string& archive
     if (!lines.empty()) console_kit::print_ruled_lines(lines, '*');
 }
 
-// The name the work folder's earlier archive waits under while a new one is built.
-std::string previous_archive_name(const std::string& archive) {
-    return archive + ".previous";
+// The name the work folder's earlier archive waits under while a new one is built: hidden, and
+// the manager's own, so that no file of the player's is taken for it.
+std::string previous_archive_name(const std::string& folder) {
+    return extract_folder + "." + folder + ".arc.earlier-rebuild";
+}
+
+// Where what the member folders hold beside their members goes: a folder beside the work
+// folder, which has no file-order text and so is never packed.
+std::string kept_folder_of(const std::string& folder) {
+    return extract_folder + folder + " (kept from the rebuild)";
+}
+
+bool is_file(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(platform::to_path(path), error);
+}
+
+// A folder (or anything but a file) where the archive or its set-aside copy goes stops the
+// rebuild before anything has moved.
+void refuse_what_is_in_the_way(const std::string& archive, const std::string& previous) {
+    for (const std::string& path : {archive, previous}) {
+        if (path_exists(path) && !is_file(path)) {
+            show_message_screen(title, {"FAILED TO CREATE ARC FILE:", file_name_of(archive),
+                                        "ERROR: " + path + " is not a file; it stays as it is."});
+        }
+    }
 }
 
 // A rebuild stopped while the earlier archive waited aside left it there: it goes back, in
 // place of whatever that rebuild left.
-void restore_previous_archive(const std::string& archive) {
-    const std::string previous = previous_archive_name(archive);
+void restore_previous_archive(const std::string& archive, const std::string& previous) {
     if (!path_exists(previous)) return;
     if (path_exists(archive)) remove_file_or_end(archive);
     rename_or_end(previous, archive);
@@ -60,13 +89,15 @@ void rebuild_arc() {
     const std::string folder = file_name_of(chosen);
     const std::string bin_folder = extract_folder + folder + sep + "bin";
     const std::string archive = extract_folder + folder + ".arc";
+    const std::string previous = previous_archive_name(folder);
+    refuse_what_is_in_the_way(archive, previous);
     BinPacking packing;
-    if (folder_exists(bin_folder)) packing = pack_member_folders(bin_folder);
-    show_packing_problems(packing, archive);
+    const std::string kept_folder = kept_folder_of(folder);
+    if (folder_exists(bin_folder)) packing = pack_member_folders(bin_folder, kept_folder + sep + "bin");
+    show_packing_problems(packing, archive, kept_folder);
 
     // Set aside, so that only this run's archive passes and a failed one does not replace it.
-    restore_previous_archive(archive);
-    const std::string previous = previous_archive_name(archive);
+    restore_previous_archive(archive, previous);
     const bool had_previous = path_exists(archive);
     if (had_previous) rename_or_end(archive, previous);
     console_kit::write_line(" ... BUILDING " + folder + ".arc" + " ...");

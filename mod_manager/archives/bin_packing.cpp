@@ -4,6 +4,7 @@
 
 #include "console_kit/console_text.h"
 #include "mod_manager/archives/arc_work_folder.h"
+#include "mod_manager/archives/bin_members.h"
 #include "mod_manager/frame/file_system.h"
 #include "mod_manager/frame/manager_state.h"
 #include "platform/platform.h"
@@ -30,13 +31,6 @@ bool rename_path(const std::string& from, const std::string& to, std::vector<std
     std::error_code error;
     fs::rename(platform::to_path(from), platform::to_path(to), error);
     if (error) problems.push_back("ERROR: Unable to rename " + from + " to " + to + ": " + error.message());
-    return !error;
-}
-
-bool remove_path(const std::string& path, std::vector<std::string>& problems) {
-    std::error_code error;
-    fs::remove_all(platform::to_path(path), error);
-    if (error) problems.push_back("ERROR: Unable to remove " + path + ": " + error.message());
     return !error;
 }
 
@@ -74,6 +68,73 @@ bool temp_bin_is_spare(const std::string& bin_folder, const std::string& temp_bi
     return false;
 }
 
+// True for the hidden name of a new file through which the AFS/IBIS tool writes "temp.bin":
+// ".temp.bin.", a process number, ".", a counter, ".new".
+bool is_temp_bin_leftover(const std::string& name) {
+    const std::string start = ".temp.bin.", end = ".new";
+    if (name.size() <= start.size() + end.size() || !name.starts_with(start) || !name.ends_with(end))
+        return false;
+    const std::string tag = name.substr(start.size(), name.size() - start.size() - end.size());
+    const std::size_t dot = tag.find('.');
+    auto digits = [](const std::string& text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    return dot != std::string::npos && digits(tag.substr(0, dot)) && digits(tag.substr(dot + 1));
+}
+
+// Anything at the path, a broken link included; a path that cannot be examined counts as taken.
+bool is_taken(const fs::path& path) {
+    std::error_code error;
+    return fs::symlink_status(path, error).type() != fs::file_type::not_found;
+}
+
+// The wanted path when nothing stands there, else the first free one with " (2)", " (3)", ...
+// before its extension.
+fs::path free_place(const fs::path& wanted) {
+    if (!is_taken(wanted)) return wanted;
+    const fs::path folder = wanted.parent_path();
+    const std::string stem = platform::from_path(wanted.stem());
+    const std::string extension = platform::from_path(wanted.extension());
+    for (int number = 2;; ++number) {
+        const fs::path candidate =
+            folder / platform::to_path(stem + " (" + std::to_string(number) + ")" + extension);
+        if (!is_taken(candidate)) return candidate;
+    }
+}
+
+// Empties a moved member folder whose bin file has taken its place: what the bin file holds is
+// removed, everything else moves into the kept member folder. The moved folder goes once empty.
+void empty_moved_folder(const std::string& moved, const BinMembers& bin,
+                        const std::string& kept_member_folder, BinPacking& result) {
+    bool emptied = true;
+    for (const fs::directory_entry& entry : folder_entries(moved)) {
+        std::error_code error;
+        if (bin.holds(entry.path())) {
+            fs::remove(entry.path(), error);
+            if (error) {
+                result.problems.push_back("ERROR: Unable to remove " + platform::from_path(entry.path()) +
+                                          ": " + error.message());
+                emptied = false;
+            }
+            continue;
+        }
+        fs::create_directories(platform::to_path(kept_member_folder), error);
+        const fs::path place = free_place(platform::to_path(kept_member_folder) / entry.path().filename());
+        if (!error) fs::rename(entry.path(), place, error);
+        if (error) {
+            result.problems.push_back("ERROR: Unable to move " + platform::from_path(entry.path()) + " to " +
+                                      platform::from_path(place) + ": " + error.message());
+            emptied = false;
+            continue;
+        }
+        result.kept.push_back(platform::from_path(place));
+    }
+    // Whatever stayed is tried again by the next rebuild.
+    std::error_code error;
+    if (emptied && !fs::remove(platform::to_path(moved), error))
+        result.problems.push_back("ERROR: Unable to remove " + moved + ": " + error.message());
+}
+
 // A free name beside "temp.bin" for one that must be kept.
 std::string kept_name(const std::string& bin_folder) {
     for (int number = 1;; ++number) {
@@ -83,7 +144,9 @@ std::string kept_name(const std::string& bin_folder) {
 }
 
 // One member folder into its bin file; false when it stays a folder.
-bool pack_one(const std::string& bin_folder, const std::string& name, std::vector<std::string>& problems) {
+bool pack_one(const std::string& bin_folder, const std::string& name, const std::string& kept_folder,
+              const afs::AliasCatalogue& aliases, BinPacking& result) {
+    std::vector<std::string>& problems = result.problems;
     const std::string member_folder = bin_folder + sep + name;
     const std::string moved = bin_folder + sep + moved_aside_name(name);
     const std::string temp_bin = bin_folder + sep + "temp.bin";
@@ -91,7 +154,8 @@ bool pack_one(const std::string& bin_folder, const std::string& name, std::vecto
     platform::run_child({archive_tool_exe, member_folder, temp_bin, "-Q"});
 
     // The member folder is whole until the moves below, so "temp.bin" may go at any failure.
-    if (!path_exists(temp_bin) || !bin_members_in_folder(temp_bin, member_folder)) {
+    const BinMembers built(temp_bin, member_folder, aliases);
+    if (!path_exists(temp_bin) || !built.built_from(member_folder)) {
         if (path_exists(temp_bin)) remove_temp_bin(temp_bin, problems);
         return false;
     }
@@ -104,9 +168,9 @@ bool pack_one(const std::string& bin_folder, const std::string& name, std::vecto
         if (rename_path(moved, member_folder, problems)) remove_temp_bin(temp_bin, problems);
         return false;
     }
-    // The bin file holds every member now; a folder that is not wholly removed is removed by
-    // the next rebuild.
-    remove_path(moved, problems);
+    // The bin file holds every member now; what is left of the moved folder after a refusal is
+    // emptied by the next rebuild.
+    empty_moved_folder(moved, built, kept_folder + sep + name, result);
     return true;
 }
 
@@ -116,21 +180,36 @@ std::string moved_aside_name(const std::string& member_folder_name) {
     return member_folder_name + aside_suffix;
 }
 
-std::vector<std::string> tidy_bin_folder(const std::string& bin_folder) {
-    std::vector<std::string> problems;
+std::vector<std::string> tidy_bin_folder(const std::string& bin_folder, const std::string& kept_folder,
+                                         std::vector<std::string>& kept) {
+    BinPacking tidied;
+    std::vector<std::string>& problems = tidied.problems;
+    const afs::AliasCatalogue aliases = tool_aliases();
     for (const std::string& name : sub_folders(bin_folder)) {
         if (!is_moved_aside(name)) continue;
         const std::string moved = bin_folder + sep + name;
-        const std::string member_folder =
-            bin_folder + sep + name.substr(0, name.size() - aside_suffix.size());
+        const std::string member_name = name.substr(0, name.size() - aside_suffix.size());
+        const std::string member_folder = bin_folder + sep + member_name;
         if (!path_exists(member_folder)) {
             rename_path(moved, member_folder, problems);  // its bin file never took its place
         } else if (is_file(member_folder)) {
-            remove_path(moved, problems);  // it did: the folder is packed in it
+            // It did: what the bin file holds goes, the rest is kept.
+            const BinMembers bin(member_folder, member_folder, aliases);
+            empty_moved_folder(moved, bin, kept_folder + sep + member_name, tidied);
         } else {
             problems.push_back("ERROR: Both " + member_folder + " and " + moved +
                                " are folders; check them.");
         }
+    }
+    for (const fs::directory_entry& entry : folder_entries(bin_folder)) {
+        std::error_code error;
+        if (!entry.is_regular_file(error) ||
+            !is_temp_bin_leftover(platform::from_path(entry.path().filename())))
+            continue;
+        fs::remove(entry.path(), error);
+        if (error)
+            problems.push_back("ERROR: Unable to remove " + platform::from_path(entry.path()) + ": " +
+                               error.message());
     }
     const std::string temp_bin = bin_folder + sep + "temp.bin";
     if (path_exists(temp_bin)) {
@@ -140,17 +219,19 @@ std::vector<std::string> tidy_bin_folder(const std::string& bin_folder) {
         } else if (temp_bin_is_spare(bin_folder, temp_bin)) {
             remove_temp_bin(temp_bin, problems);
         } else {
-            const std::string kept = kept_name(bin_folder);
-            if (rename_path(temp_bin, kept, problems))
-                problems.push_back("KEPT " + kept + ": it holds member files that no member folder holds.");
+            const std::string kept_bin = kept_name(bin_folder);
+            if (rename_path(temp_bin, kept_bin, problems))
+                problems.push_back("KEPT " + kept_bin +
+                                   ": it holds member files that no member folder holds.");
         }
     }
+    kept.insert(kept.end(), tidied.kept.begin(), tidied.kept.end());
     return problems;
 }
 
-BinPacking pack_member_folders(const std::string& bin_folder) {
+BinPacking pack_member_folders(const std::string& bin_folder, const std::string& kept_folder) {
     BinPacking result;
-    result.problems = tidy_bin_folder(bin_folder);
+    result.problems = tidy_bin_folder(bin_folder, kept_folder, result.kept);
     // A "temp.bin" that could be neither removed nor kept aside would be written over.
     if (path_exists(bin_folder + sep + "temp.bin")) {
         for (const std::string& name : sub_folders(bin_folder)) {
@@ -158,9 +239,10 @@ BinPacking pack_member_folders(const std::string& bin_folder) {
         }
         return result;
     }
+    const afs::AliasCatalogue aliases = tool_aliases();
     for (const std::string& name : sub_folders(bin_folder)) {
         if (is_moved_aside(name)) continue;
-        if (!pack_one(bin_folder, name, result.problems))
+        if (!pack_one(bin_folder, name, kept_folder, aliases, result))
             result.not_packed.push_back(bin_folder + sep + name);
     }
     return result;

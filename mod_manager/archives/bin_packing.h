@@ -3,8 +3,10 @@
 //
 // For a member folder s the steps are: the AFS/IBIS tool builds "temp.bin"; once it holds every
 // member file, s is moved aside as a whole to s + ".removing", "temp.bin" takes the name s, and
-// the moved folder is removed last. At every moment each member file is in s, in the moved
-// folder, or in a complete bin file.
+// the moved folder is emptied last: the member files that the bin file holds are removed, and
+// whatever else it holds (a copy, notes, a sub-folder) is moved to the kept folder, below a
+// folder of the name s. At every moment each member file is in s, in the moved folder, or in a
+// complete bin file, and each other file in s, in the moved folder or in the kept folder.
 #pragma once
 
 #include <string>
@@ -14,6 +16,7 @@ namespace mod_manager {
 
 struct BinPacking {
     std::vector<std::string> not_packed;  // member folders that stay folders
+    std::vector<std::string> kept;        // what member folders held beside their members, moved
     std::vector<std::string> problems;    // lines for the user: what the file system refused
 };
 
@@ -21,13 +24,18 @@ struct BinPacking {
 std::string moved_aside_name(const std::string& member_folder_name);
 
 // Puts in order what an interrupted or refused earlier run left in the bin folder: a moved
-// member folder goes back when its bin file never took its place, and is removed when it did;
-// a "temp.bin" file is removed when it is no whole bin file or a member folder holds all its
-// members, and otherwise kept under a name of its own; anything else named "temp.bin" (a folder)
-// is left as it is. Returns lines about what could not be done.
-std::vector<std::string> tidy_bin_folder(const std::string& bin_folder);
+// member folder goes back when its bin file never took its place, and is emptied as above when
+// it did; a "temp.bin" file is removed when it is no whole bin file or a member folder holds all
+// its members, and otherwise kept under a name of its own; anything else named "temp.bin" (a
+// folder) is left as it is; the hidden files that the AFS/IBIS tool writes "temp.bin" through
+// (".temp.bin.<process>.<n>.new"), which a run stopped while the tool wrote leaves, are removed.
+// It runs while no tool that this manager started runs. What it moves to the kept folder is
+// added to kept; returns lines about what could not be done.
+std::vector<std::string> tidy_bin_folder(const std::string& bin_folder, const std::string& kept_folder,
+                                         std::vector<std::string>& kept);
 
-// Tidies the bin folder, then packs each member folder in listing order.
-BinPacking pack_member_folders(const std::string& bin_folder);
+// Tidies the bin folder, then packs each member folder in listing order. kept_folder is where
+// what the member folders hold beside their members goes: a folder that no rebuild packs.
+BinPacking pack_member_folders(const std::string& bin_folder, const std::string& kept_folder);
 
 }  // namespace mod_manager

@@ -1,9 +1,11 @@
 // Throughput of the mod manager's MD5 next to md5sum on one large file, and of its backup
-// copy next to cp on the same game stand-in. Not a test: it prints numbers.
+// copy next to its floor on the same game stand-in: cp of the same files followed by a sync of
+// the copies, since the backup's copies are on the disk before they take their names. Not a
+// test: it prints numbers.
 //
 //     manager_bench [MiB]     (size of the MD5 file and of the archives together; default 256)
 //
-// Every figure is the best of three runs with the files in the page cache.
+// Every figure is the best of three runs with the files read from the page cache.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -59,7 +61,7 @@ void report(const char* what, double bytes, double ours, double theirs, const ch
     const double their_rate = bytes / mib / theirs;
     char line[200];
     std::snprintf(line, sizeof line,
-                  "%-12s %7.0f MiB: ours %7.1f MiB/s, %-6s %7.1f MiB/s, ratio %.2f (aim >= %.1f)\n", what,
+                  "%-12s %7.0f MiB: ours %7.1f MiB/s, %-6s %7.1f MiB/s, ratio %.2f (aim >= %.2f)\n", what,
                   bytes / mib, our_rate, other, their_rate, our_rate / their_rate, aim);
     results += line;
 }
@@ -70,6 +72,16 @@ bool run_tool(const std::vector<std::string>& argv, std::string* output = nullpt
     const platform::ChildResult result = platform::run_child(argv, options);
     if (output) *output = result.output;
     return result.started && result.exit_code == 0;
+}
+
+// "sync" with every file below the folder: each file's data reach the disk before it returns,
+// as the backup's copies do.
+std::vector<std::string> sync_command(const fs::path& folder) {
+    std::vector<std::string> argv = {"sync"};
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) argv.push_back(entry.path().string());
+    }
+    return argv;
 }
 
 void bench_md5(std::uint64_t size) {
@@ -116,8 +128,9 @@ void bench_backup(std::uint64_t size) {
                           fs::create_directories("cp_backup");
                           run_tool({"cp", "-r", "game/nativeDX11x64/arc/pc", "cp_backup/arc"});
                           run_tool({"cp", "-r", "game/nativeDX11x64/sound", "cp_backup/sound"});
+                          run_tool(sync_command("cp_backup"));
                       });
-    report("backup copy", bytes, our_time, their_time, "cp", 0.9);
+    report("backup copy", bytes, our_time, their_time, "cp+sync", 1 / 1.2);
 }
 
 }  // namespace

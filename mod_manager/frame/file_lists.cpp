@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "console_kit/console_text.h"
+#include "mod_manager/frame/copy_group.h"
 #include "mod_manager/frame/feature_frame.h"
 #include "mod_manager/frame/file_system.h"
 #include "mod_manager/setup/setup_check.h"
@@ -66,6 +67,13 @@ void copy_file_list(const std::vector<menu_item>& rows, const std::string& targe
                     const std::string& source_root, bool overwrite) {
     const fs::path source_base = platform::to_path(source_root);
     const fs::path target_base = platform::to_path(target_root);
+    // The copies wait for the disk in groups; a failure puts the complete ones in place first.
+    CopyGroup copies;
+    const auto end_on_failure = [&copies] {
+        copies.put_in_place();
+        console_kit::print_ruled_lines(copies.failure(), '*');
+        exit_screen({"ERROR"});
+    };
     for (const menu_item& row : rows) {
         const fs::path source = platform::to_path(row.value);
         // The path below the source root from the names alone: a linked file is copied into its
@@ -76,8 +84,13 @@ void copy_file_list(const std::vector<menu_item>& rows, const std::string& targe
         if (fs::is_directory(source, error)) continue;
         const fs::path target = target_base / below;
         fs::create_directories(target.parent_path(), error);
-        copy_one_file(row.value, platform::from_path(target), overwrite);
+        if (!overwrite && path_exists(platform::from_path(target))) {
+            copies.put_in_place();
+            exit_screen({"ERROR: File already exists", platform::from_path(target)});
+        }
+        if (!copies.add(row.value, platform::from_path(target))) end_on_failure();
     }
+    if (!copies.put_in_place()) end_on_failure();
 }
 
 std::string to_lower(std::string text) {

@@ -21,6 +21,8 @@ std::vector<menu_item> find_files_flat(const std::string& folder, const std::str
 void copy_one_file(const std::string& source, const std::string& target, bool overwrite);
 
 // Copies each listed file to target root + its path relative to source root, creating folders.
+// The copies wait for the disk in groups (copy_group.h); a failure ends the program after the
+// complete copies are put in place.
 void copy_file_list(const std::vector<menu_item>& rows, const std::string& target_root,
                     const std::string& source_root, bool overwrite);
 

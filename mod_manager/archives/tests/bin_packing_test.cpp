@@ -72,7 +72,8 @@ TEST_F(BinPackingTest, InterruptedRunsAreTidiedWithoutLosingAMemberFile) {
         const char* interrupted;
         std::function<void()> leave;
         bool member_is_folder;
-        const char* kept_bin;  // "" when no temp.bin is kept aside
+        const char* kept_bin;   // "" when no temp.bin is kept aside
+        const char* kept_file;  // "" when no file of the player's is moved to the kept folder
     };
     const Case cases[] = {
         {"while the tool wrote temp.bin",
@@ -80,38 +81,60 @@ TEST_F(BinPackingTest, InterruptedRunsAreTidiedWithoutLosingAMemberFile) {
              write_members(member, 3);
              write_file("b/temp.bin", bin_of(members).substr(0, 20));
          },
-         true, ""},
+         true, "", ""},
         {"after the tool wrote temp.bin",
          [this] {
              write_members(member, 3);
              write_file("b/temp.bin", bin_of(members));
          },
-         true, ""},
+         true, "", ""},
         {"after the folder was moved aside",
          [this] {
              write_members(moved, 3);
              write_file("b/temp.bin", bin_of(members));
          },
-         true, ""},
+         true, "", ""},
         {"while the moved folder was removed",
          [this] {
              write_file(member, bin_of(members));
              write_members(moved, 1);
          },
-         false, ""},
+         false, "", ""},
+        {"while the moved folder was emptied, with a file of the player's in it",
+         [this] {
+             write_file(member, bin_of(members));
+             write_members(moved, 2);
+             write_file(moved + "/notes.txt", "the player's");
+         },
+         false, "", "kept/st01.19DDF06A/notes.txt"},
+        {"while the tool wrote temp.bin through its hidden new file",
+         [this] {
+             write_members(member, 3);
+             write_file("b/.temp.bin.4242.0.new", bin_of(members).substr(0, 20));
+         },
+         true, "", ""},
         {"after a folder was half removed with temp.bin its only copy",
          [this] {
              write_members(member, 1);
              write_file("b/temp.bin", bin_of(members));
          },
-         true, "b/temp.kept1.bin"},
+         true, "b/temp.kept1.bin", ""},
     };
     for (const Case& c : cases) {
         fs::remove_all(bin);
         fs::create_directories(bin);
         c.leave();
         expect_every_member_kept(std::string("before tidying, ") + c.interrupted);
-        const std::vector<std::string> problems = tidy_bin_folder(bin);
+        std::vector<std::string> kept;
+        const std::vector<std::string> problems = tidy_bin_folder(bin, "kept", kept);
+        if (*c.kept_file) {
+            ASSERT_EQ(kept.size(), 1u) << c.interrupted;
+            EXPECT_EQ(fs::path(kept[0]), fs::path(c.kept_file)) << c.interrupted;
+            EXPECT_EQ(read_file(c.kept_file), "the player's") << c.interrupted;
+        } else {
+            EXPECT_EQ(kept, std::vector<std::string>{}) << c.interrupted;
+        }
+        EXPECT_FALSE(exists("b/.temp.bin.4242.0.new")) << c.interrupted;
         expect_every_member_kept(std::string("after tidying, ") + c.interrupted);
         EXPECT_EQ(fs::is_directory(member), c.member_is_folder) << c.interrupted;
         EXPECT_FALSE(exists("b/temp.bin")) << c.interrupted;
@@ -188,7 +211,7 @@ class RefusedPackingTest : public BinPackingTest {
 
     BinPacking pack() {
         console_kit::test::start_capture();
-        BinPacking result = pack_member_folders(bin);
+        BinPacking result = pack_member_folders(bin, "kept");
         console_kit::test::captured();
         return result;
     }
@@ -210,7 +233,8 @@ TEST_F(RefusedPackingTest, ARefusedRemovalLeavesTheEditsPackedAndTheRestForTheNe
     expect_every_member_kept("after the refused removal");
 
     // The next run removes what is left of the moved folder, the bin file staying.
-    EXPECT_EQ(tidy_bin_folder(bin), std::vector<std::string>{});
+    std::vector<std::string> kept;
+    EXPECT_EQ(tidy_bin_folder(bin, "kept", kept), std::vector<std::string>{});
     EXPECT_FALSE(exists(moved));
     EXPECT_EQ(read_file(member), bin_of(members));
 }

@@ -89,6 +89,29 @@ TEST_F(FileListsTest, AFailedCopyLeavesTheTargetAsItWasAndNamesTheCause) {
         << output;
 }
 
+// The copies of a list wait for the disk together: a failure puts the complete ones in place,
+// leaves the failed one's target as it was and no new file beside any target.
+TEST_F(FileListsTest, AFailedCopyInAListPutsTheCompleteOnesInPlaceFirst) {
+    write_file("game/arc/a.arc", "new a");
+    write_file("game/arc/b.arc", std::string(64 * 1024, 'n'));
+    for (const char* name : {"a.arc", "b.arc"}) write_file(std::string("backup/arc/") + name, "old");
+    const std::string root = "game" + sep + "arc";
+    const std::vector<menu_item> rows = {{root + sep + "a.arc", "a.arc"}, {root + sep + "b.arc", "b.arc"}};
+    std::string output;
+    {
+        const platform::test_support::FileSizeLimit limit(4096);
+        console_kit::test::start_capture();
+        EXPECT_THROW(copy_file_list(rows, "backup" + sep + "arc", root, true), ProgramExit);
+        output = console_kit::test::captured();
+    }
+    EXPECT_EQ(read_file("backup/arc/a.arc"), "new a");
+    EXPECT_EQ(read_file("backup/arc/b.arc"), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("backup/arc"), {}), 2);
+    EXPECT_NE(output.find(" ERROR: File too large\n SOURCE: game/arc/b.arc\n TARGET: backup/arc/b.arc\n"),
+              std::string::npos)
+        << output;
+}
+
 TEST_F(FileListsTest, ALinkedFileIsCopiedIntoItsPlaceInsideTheTarget) {
     write_file("elsewhere/real song.sngw", "linked song");
     write_file("game/sound/bgm/plain.sngw", "plain song");
