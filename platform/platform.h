@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -272,6 +273,45 @@ class WholeFile {
 
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
+    Failure failure_ = Failure::none;
+    std::string error_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Reading a file by position
+//
+// A regular file opened for reading, read piece by piece where the caller asks. Like a WholeFile
+// it is opened without waiting and its type is asked of the open file, so that a pipe or a device
+// is refused instead of blocking the run, even one put at the name after another look found a
+// file there. On Windows other programs may read and write the file meanwhile, as they may with
+// the C runtime's files.
+
+class FileReader {
+  public:
+    using Failure = WholeFile::Failure;
+
+    FileReader() = default;
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    // False when the file cannot be read; failure() (never no_memory) and error() then say why.
+    bool open(const std::filesystem::path& path);
+    bool is_open() const { return handle_ != kClosed; }
+    // The file's size when it was opened.
+    std::uint64_t size() const { return size_; }
+    // Reads into bytes from offset: all of them, fewer only where the file ends. Nothing, with
+    // error(), when a read fails.
+    std::optional<std::size_t> read_at(std::uint64_t offset, std::span<std::uint8_t> bytes);
+    void close();
+    Failure failure() const { return failure_; }
+    const std::string& error() const { return error_; }
+
+  private:
+    static constexpr std::intptr_t kClosed = -1;  // no descriptor, INVALID_HANDLE_VALUE
+
+    std::intptr_t handle_ = kClosed;
+    std::uint64_t size_ = 0;
     Failure failure_ = Failure::none;
     std::string error_;
 };
