@@ -9,7 +9,8 @@ import os
 import subprocess
 import unittest
 
-from cli_support import IS_WINDOWS_BUILD, program_path, run_program
+from cli_support import IS_WINDOWS_BUILD, WorkFolderTestCase, program_path, run_program
+from test_afs_tool_cli import USAGE, end_screen, plain_ibis
 from test_arc_tool_cli import TessaryTestCase, build_archive, parse_archive
 
 # A run that meets a pipe ends at once; one that waits for a writer is stopped after this.
@@ -127,6 +128,35 @@ class UnreadableFileGivenAlone(TessaryTestCase):
                 self.assertNotIn("FindFirstFile", out)
                 self.assertNotIn("No platform was defined", out)
                 os.remove(path)
+
+
+@unittest.skipIf(IS_WINDOWS_BUILD, "pipes are made on Linux, where wine does not show them as such")
+class PipesWhereTheArchiveToolReads(WorkFolderTestCase):
+    def run_briefly(self, *args):
+        try:
+            result = run_program(program_path("tavrocArchiveTool"), list(args), cwd=self.work, timeout=WAIT_LIMIT)
+        except subprocess.TimeoutExpired:
+            self.fail("tavrocArchiveTool %s still waited after %i s" % (" ".join(args), WAIT_LIMIT))
+        self.assertEqual(result.returncode, 1, result.stdout)
+        return result.stdout
+
+    def test_a_pipe_as_the_alias_file_is_named_and_passed_over(self):
+        os.mkfifo(self.path("tavroc_file_names.cfg"))
+        self.write_file("st01.bin", plain_ibis(b"abc"))
+        out = self.run_briefly("st01.bin", "out", "-Q")
+        self.assertIn(b"Error: tavroc_file_names.cfg is not a regular file. Skipping it.", out)
+        self.assertIn(b" ... EXTRACTED: 1 ST01 FILE(S) TO out ... ", out)
+        self.assertEqual(self.tree("out"), {"F000.BIN": b"abc"})
+
+    def test_a_pipe_as_the_archive_or_a_member_ends_the_run_with_its_message(self):
+        os.mkfifo(self.path("st01.bin"))
+        self.assertEqual(self.run_briefly("st01.bin", "out", "-Q"), end_screen(USAGE))
+        self.write_file("st01.abc.dir/F000.BIN", b"abc")
+        os.mkfifo(self.path("st01.abc.dir", "F001.BIN"))
+        member = os.path.join("st01.abc.dir", "F001.BIN")
+        self.assertEqual(self.run_briefly("st01.abc.dir", "out.bin", "-Q"),
+                         end_screen(["Error reading file: ", member]))
+        self.assertFalse(os.path.exists(self.path("out.bin")))
 
 
 if __name__ == "__main__":
