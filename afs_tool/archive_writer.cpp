@@ -67,8 +67,9 @@ message_list write_archive(const std::string& output, std::vector<archive_entry>
     if (layout.status != LayoutStatus::ok) return layout_failure(layout, entries.size());
 
     // The archive is written beside its name and renamed over it once whole, so that a failure
-    // (a full disk) or a run stopped part-way leaves the file of that name as it was.
-    platform::FileReplacement out(platform::to_path(output));
+    // (a full disk) or a run stopped part-way leaves the file of that name as it was. A symbolic
+    // link at the name stays: the file it points to is replaced.
+    platform::FileReplacement out(platform::link_destination(platform::to_path(output)));
     if (!out.open()) return messages.cannot_create;
 
     const std::vector<std::uint8_t> header = archive_header(layout);

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <optional>
@@ -173,10 +172,11 @@ void LogFileOrderTextFailure(const std::string& path, platform::WholeFile::Failu
 // The archive being written; removed again when creation stops half-way, so that no broken
 // archive is left for anyone to take for a finished one.
 // The new archive is written beside an archive of the same name and replaces it only once it
-// is complete, so that a failed run leaves the old archive as it was.
+// is complete, so that a failed run leaves the old archive as it was. A symbolic link at the
+// archive's name (into the game's folder, say) stays: the file it points to is replaced.
 class ArchiveOutput {
   public:
-    explicit ArchiveOutput(const std::string& path) : file_(FsPath(path)) {}
+    explicit ArchiveOutput(const std::string& path) : file_(platform::link_destination(FsPath(path))) {}
     bool Open() { return file_.open(); }
     bool Write(std::span<const std::uint8_t> bytes) { return file_.write(bytes.data(), bytes.size()); }
     bool WriteAtStart(std::span<const std::uint8_t> bytes) {

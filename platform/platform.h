@@ -196,6 +196,12 @@ class FileReplacement {
     bool found_writable_ = false;  // target_writable() has passed
 };
 
+// Where a file written at path lies when path is a symbolic link: the file the link points to,
+// through every further link (it need not exist yet); any other path is given back as it is. A
+// caller that keeps a link the user made writes there, so that the link stays and leads to the
+// new file; a FileReplacement given path itself replaces the link with a plain file.
+std::filesystem::path link_destination(const std::filesystem::path& path);
+
 // Makes the data of complete, closed files durable: one sync of each file system they lie on
 // where the system has such a call, else one flush per file. One entry per file: empty when its
 // data are on the disk, else the cause in the system's words.
