@@ -42,6 +42,7 @@ class PipesWhereTessaryReads(TessaryTestCase):
             (["p.arc"], 1),
             (["p.gmd"], 1),
             (["p"], 1),
+            (["log.txt"], 1),  # no log is opened over it, which would wait for a reader
         ]
         for args, code in rows:
             with self.subTest(args=args):
@@ -52,7 +53,7 @@ class PipesWhereTessaryReads(TessaryTestCase):
                 self.assertIn(not_regular(args[-1]), out)
                 self.assertNotIn("FindFirstFile", out)
                 self.assertNotIn("Couldn't open", out)
-                self.assertEqual(sorted(os.listdir(self.work)), sorted([args[-1], "log.txt"]))
+                self.assertEqual(sorted(os.listdir(self.work)), sorted({args[-1], "log.txt"}))
 
     def test_a_pipe_as_the_file_order_text_stops_packing_at_once(self):
         self.write_file("a/x.00000001", b"x")
