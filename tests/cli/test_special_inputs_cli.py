@@ -6,6 +6,7 @@ taken for a folder to pack.
 Pipes are made on Linux and the runs as another user are made there too: the Windows build under
 wine skips them."""
 import os
+import shutil
 import subprocess
 import unittest
 
@@ -84,6 +85,23 @@ class PipesWhereTessaryReads(TessaryTestCase):
                 self.assertNotIn("bytes an entry can hold", out)
                 self.assertIn("a.arc created with 2 files", out)
                 self.assertEqual(self.packed_names(), ["x", "z"])
+
+    def test_a_pipe_as_the_key_file_beside_the_program_is_named(self):
+        # A copy of the program, so that the key file beside it is this test's.
+        program = self.path("bin", "tessary")
+        os.makedirs(os.path.dirname(program))
+        shutil.copy2(program_path("tessary"), program)
+        os.mkfifo(self.path("bin", "tessary_key.txt"))
+        self.write_file("e.arc", build_archive([("x", 1, b"abc", 3)], encipher=True))
+        try:
+            result = run_program(program, ["-x", "-pc", "e.arc"], cwd=self.work, timeout=WAIT_LIMIT,
+                                 env={"TESSARY_ARC_KEY": ""})
+        except subprocess.TimeoutExpired:
+            self.fail("tessary still waited after %i s" % WAIT_LIMIT)
+        out = result.stdout.decode("latin-1")
+        self.assertIn(not_regular(self.path("bin", "tessary_key.txt")), out)
+        self.assertIn("Error: Enciphered archives need the archive key", out)
+        self.assertFalse(os.path.exists(self.path("e")))
 
     def test_a_device_reached_through_a_link_is_refused_like_a_pipe(self):
         os.symlink("/dev/zero", self.path("z.arc"))
