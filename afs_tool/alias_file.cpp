@@ -2,11 +2,9 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <system_error>
 
+#include "console_kit/console_text.h"
 #include "console_kit/formatting.h"
 #include "platform/platform.h"
 
@@ -97,11 +95,16 @@ message_list load_alias_file(AliasCatalogue& catalogue) {
         path = std::string("tools") + platform::path_separator + path;
         if (!exists(path)) return {};
     }
-    std::ifstream file(platform::to_path(path), std::ios::binary);
-    if (!file) return {};
-    std::ostringstream text;
-    text << file.rdbuf();
-    return read_alias_text(text.str(), catalogue);
+    // The opening never waits, whatever stands at the name; a file that cannot be opened gives no
+    // aliases, and only one that is no regular file (a pipe, a folder) is told.
+    platform::WholeFile file;
+    if (!file.open(platform::to_path(path))) {
+        if (file.failure() == platform::WholeFile::Failure::not_regular)
+            console_kit::write_line("Error: " + path + " is not a regular file. Skipping it.");
+        return {};
+    }
+    return read_alias_text(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()),
+                           catalogue);
 }
 
 std::string member_number_text(std::size_t index) {

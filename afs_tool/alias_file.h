@@ -33,7 +33,8 @@ std::string to_upper_ascii(std::string_view text);
 message_list read_alias_text(std::string_view text, AliasCatalogue& catalogue);
 
 // Finds the alias file in the working folder, else in "tools" beside it, and reads it. A file
-// that is missing or cannot be opened gives no aliases and no message.
+// that is missing or cannot be opened gives no aliases and no message; one that is there but is
+// no regular file (a pipe, a folder) gives no aliases and a line that says so.
 message_list load_alias_file(AliasCatalogue& catalogue);
 
 // The member's index with at least three digits ("007", "1234").

@@ -1,7 +1,9 @@
 #include "afs_tool/archive_writer.h"
 
 #include <algorithm>
-#include <fstream>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "afs_tool/ibis_format.h"
 #include "platform/platform.h"
@@ -31,20 +33,20 @@ bool write_zeros(platform::FileReplacement& out, std::uint64_t count) {
 enum class CopyResult { copied, cannot_read, cannot_write };
 
 // Copies size bytes of the member file; a file that has become shorter leaves zeros at the end.
+// The opening never waits: a pipe or a device put at the name is refused as unreadable.
 CopyResult copy_member(platform::FileReplacement& out, const archive_entry& entry) {
-    std::ifstream in(platform::to_path(entry.path), std::ios::binary);
-    if (!in) return CopyResult::cannot_read;
-    std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, copy_chunk)));
-    std::uint64_t left = entry.size;
-    while (left > 0) {
-        const auto step = static_cast<std::streamsize>(std::min<std::uint64_t>(left, buffer.size()));
-        in.read(buffer.data(), step);
-        if (in.bad()) return CopyResult::cannot_read;
-        const std::streamsize got = in ? step : in.gcount();
-        std::fill(buffer.begin() + got, buffer.begin() + step, '\0');
-        if (!out.write(buffer.data(), static_cast<std::size_t>(step))) return CopyResult::cannot_write;
-        left -= static_cast<std::uint64_t>(step);
-        if (!in) in.clear(std::ios::eofbit);  // keep padding with zeros after the file's end
+    platform::FileReader in;
+    if (!in.open(platform::to_path(entry.path))) return CopyResult::cannot_read;
+    std::vector<std::uint8_t> buffer(
+        static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, copy_chunk)));
+    for (std::uint64_t done = 0; done < entry.size;) {
+        const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(entry.size - done, buffer.size()));
+        const std::span<std::uint8_t> piece(buffer.data(), step);
+        const std::optional<std::size_t> got = in.read_at(done, piece);
+        if (!got) return CopyResult::cannot_read;
+        std::fill(piece.begin() + static_cast<std::ptrdiff_t>(*got), piece.end(), std::uint8_t{0});
+        if (!out.write(piece.data(), piece.size())) return CopyResult::cannot_write;
+        done += step;
     }
     return CopyResult::copied;
 }
@@ -65,8 +67,9 @@ message_list write_archive(const std::string& output, std::vector<archive_entry>
     if (layout.status != LayoutStatus::ok) return layout_failure(layout, entries.size());
 
     // The archive is written beside its name and renamed over it once whole, so that a failure
-    // (a full disk) or a run stopped part-way leaves the file of that name as it was.
-    platform::FileReplacement out(platform::to_path(output));
+    // (a full disk) or a run stopped part-way leaves the file of that name as it was. A symbolic
+    // link at the name stays: the file it points to is replaced.
+    platform::FileReplacement out(platform::link_destination(platform::to_path(output)));
     if (!out.open()) return messages.cannot_create;
 
     const std::vector<std::uint8_t> header = archive_header(layout);

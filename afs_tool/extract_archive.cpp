@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <system_error>
 #include <vector>
@@ -15,28 +14,27 @@
 namespace afs {
 namespace {
 
-enum class ReadStatus { ok, open_failed, seek_failed, read_failed };
+enum class ReadStatus { ok, not_regular, open_failed, seek_failed, read_failed };
 
 // The whole file; a file that is not an IBIS archive is recognised from its first bytes
-// without reading the rest.
+// without reading the rest. The opening never waits, whatever stands at the name.
 ReadStatus read_source(const std::string& source, std::vector<std::uint8_t>& bytes) {
-    std::ifstream file(platform::to_path(source), std::ios::binary);
-    if (!file) return ReadStatus::open_failed;
-    if (!file.seekg(0, std::ios::end)) return ReadStatus::seek_failed;
-    const std::streamoff length = file.tellg();
-    if (length < 0 || !file.seekg(0, std::ios::beg)) return ReadStatus::seek_failed;
+    platform::FileReader file;
+    if (!file.open(platform::to_path(source))) {
+        return file.failure() == platform::FileReader::Failure::not_regular ? ReadStatus::not_regular
+                                                                            : ReadStatus::open_failed;
+    }
+    const std::uint64_t length = file.size();
     try {
-        const auto head_length = static_cast<std::size_t>(std::min<std::streamoff>(length, 4));
+        const auto head_length = static_cast<std::size_t>(std::min<std::uint64_t>(length, 4));
         bytes.resize(head_length);
-        if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(head_length))) {
-            return ReadStatus::read_failed;
-        }
+        if (file.read_at(0, bytes) != head_length) return ReadStatus::read_failed;
         if (!has_ibis_magic(bytes)) return ReadStatus::ok;
-        if (static_cast<std::uint64_t>(length) > SIZE_MAX) return ReadStatus::read_failed;
+        if (length > SIZE_MAX) return ReadStatus::read_failed;
         bytes.resize(static_cast<std::size_t>(length));
-        const std::streamsize rest = length - static_cast<std::streamoff>(head_length);
-        if (!file.read(reinterpret_cast<char*>(bytes.data() + head_length), rest))
-            return ReadStatus::read_failed;
+        // A file that has become shorter meanwhile does not hold the bytes its size promised.
+        const std::span<std::uint8_t> rest = std::span(bytes).subspan(head_length);
+        if (file.read_at(head_length, rest) != rest.size()) return ReadStatus::read_failed;
     } catch (const std::bad_alloc&) {
         return ReadStatus::read_failed;
     } catch (const std::length_error&) {
@@ -88,6 +86,8 @@ ExtractResult extract_archive(const std::string& source, const std::string& targ
     switch (read_source(source, file)) {
         case ReadStatus::ok:
             break;
+        case ReadStatus::not_regular:
+            return {usage_lines()};  // as for a source that is no regular file when the run starts
         case ReadStatus::open_failed:
             return {{"Unable to open file:", source}};
         case ReadStatus::seek_failed:

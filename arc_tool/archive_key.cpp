@@ -1,9 +1,11 @@
 #include "arc_tool/archive_key.h"
 
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
+#include <string_view>
 
 #include "arc_tool/blowfish.h"
+#include "arc_tool/file_io.h"
 #include "arc_tool/log.h"
 #include "platform/platform.h"
 
@@ -13,10 +15,16 @@ std::optional<std::string> FindArchiveKey() {
     }
     const std::filesystem::path program = platform::executable_path();
     if (program.empty()) return std::nullopt;
-    std::ifstream file(program.parent_path() / kArchiveKeyFileName, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::string line;
-    std::getline(file, line);
+    // Read whole, as it is small: the opening never waits, whatever stands at the name.
+    const std::filesystem::path key_file = program.parent_path() / kArchiveKeyFileName;
+    platform::WholeFile file;
+    if (!file.open(key_file)) {
+        if (file.failure() == platform::WholeFile::Failure::not_regular)
+            LogNotRegularFile(platform::from_path(key_file));
+        return std::nullopt;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
+    std::string line(text.substr(0, text.find('\n')));
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     return line;
 }

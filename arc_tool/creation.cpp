@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <optional>
@@ -155,13 +154,30 @@ void LogConvertedCounts(const std::array<int, kConvertedKinds>& counts) {
     }
 }
 
+// Tells why the file-order text cannot be read; one that is missing or cannot be opened gets the
+// open-failure line.
+void LogFileOrderTextFailure(const std::string& path, platform::WholeFile::Failure failure) {
+    switch (failure) {
+        case platform::WholeFile::Failure::not_regular:
+            LogNotRegularFile(path);
+            break;
+        case platform::WholeFile::Failure::no_memory:
+            LogMessage("Error: Not enough memory to read %s.\n", path.c_str());
+            break;
+        default:
+            LogMessage("Error: Couldn't open %s for reading.\n", path.c_str());
+            break;
+    }
+}
+
 // The archive being written; removed again when creation stops half-way, so that no broken
 // archive is left for anyone to take for a finished one.
 // The new archive is written beside an archive of the same name and replaces it only once it
-// is complete, so that a failed run leaves the old archive as it was.
+// is complete, so that a failed run leaves the old archive as it was. A symbolic link at the
+// archive's name (into the game's folder, say) stays: the file it points to is replaced.
 class ArchiveOutput {
   public:
-    explicit ArchiveOutput(const std::string& path) : file_(FsPath(path)) {}
+    explicit ArchiveOutput(const std::string& path) : file_(platform::link_destination(FsPath(path))) {}
     bool Open() { return file_.open(); }
     bool Write(std::span<const std::uint8_t> bytes) { return file_.write(bytes.data(), bytes.size()); }
     bool WriteAtStart(std::span<const std::uint8_t> bytes) {
@@ -288,12 +304,13 @@ void CreateArc() {
 
     FileList list;
     if (tool.useFileOrderText) {
-        std::ifstream text(FsPath(tool.fileOrderPath), std::ios::binary);
-        if (!text) {
-            LogMessage("Error: Couldn't open %s for reading.\n", tool.fileOrderPath.c_str());
+        // Read whole, as it is small: the opening never waits, whatever stands at the name.
+        platform::WholeFile text;
+        if (!text.open(FsPath(tool.fileOrderPath))) {
+            LogFileOrderTextFailure(tool.fileOrderPath, text.failure());
             return;
         }
-        ReadFileOrderText(text, list);
+        ReadFileOrderText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), list);
     } else {
         if (!ScanFolder(list)) return;
         for (int slot_number : list.archiveOrder) {

@@ -483,7 +483,11 @@ void ProcessArchive() {
     ClearRunFiles();
     ArchiveReading reading;
     if (!reading.archive.Open(tool.archiveName)) {
-        LogMessage("Error: Couldn't open %s for reading.\n", tool.archiveName.c_str());
+        if (reading.archive.OpenFailure() == InputFile::Failure::not_regular) {
+            LogNotRegularFile(tool.archiveName);
+        } else {
+            LogMessage("Error: Couldn't open %s for reading.\n", tool.archiveName.c_str());
+        }
         return;
     }
     if (!ReadArcHeader(reading)) return;

@@ -6,33 +6,18 @@
 
 #include "arc_tool/file_paths.h"
 #include "arc_tool/run_files.h"
+#include "arc_tool/log.h"
 #include "arc_tool/write_run.h"
 
 bool InputFile::Open(std::string_view path) {
-    const std::filesystem::path fs_path = FsPath(path);
-    std::error_code error;
-    // Only a regular file has a size: anything else is refused here.
-    size_ = std::filesystem::file_size(fs_path, error);
-    if (error) return false;
-    stream_.open(fs_path, std::ios::binary);
-    position_ = 0;
-    return static_cast<bool>(stream_);
+    return file_.open(FsPath(path));
 }
 
 bool InputFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) {
-    if (offset > size_ || size_ - offset < bytes.size()) return false;
+    if (offset > Size() || Size() - offset < bytes.size()) return false;
     if (bytes.empty()) return true;
-    if (offset != position_) {
-        stream_.clear();
-        stream_.seekg(static_cast<std::streamoff>(offset));
-    }
-    stream_.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (static_cast<std::size_t>(stream_.gcount()) != bytes.size()) {
-        position_ = kUnknown;
-        return false;
-    }
-    position_ = offset + bytes.size();
-    return true;
+    const std::optional<std::size_t> got = file_.read_at(offset, bytes);
+    return got && *got == bytes.size();
 }
 
 namespace {
@@ -162,6 +147,10 @@ bool OutputFile::Finish() {
 const std::string& OutputFile::Error() const {
     if (!error_.empty()) return error_;
     return replacement_.error();
+}
+
+void LogNotRegularFile(const std::string& path) {
+    LogMessage("Error: %s is not a regular file. Skipping it.\n", path.c_str());
 }
 
 std::span<std::uint8_t> ByteBuffer::Get(std::size_t size) {

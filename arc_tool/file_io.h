@@ -14,24 +14,24 @@
 
 #include "platform/platform.h"
 
-// A file opened for reading, read by position.
+// A file opened for reading, read by position. Only a regular file is opened, and the opening
+// never waits: a pipe or a device at the name is refused (see platform::FileReader).
 class InputFile {
   public:
+    using Failure = platform::FileReader::Failure;
+
     bool Open(std::string_view path);
-    bool IsOpen() const { return stream_.is_open(); }
-    std::uint64_t Size() const { return size_; }
+    bool IsOpen() const { return file_.is_open(); }
+    std::uint64_t Size() const { return file_.size(); }
     // Reads exactly bytes.size() bytes at offset; false when the file does not hold them.
     bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes);
-    void Close() { stream_.close(); }
+    void Close() { file_.close(); }
+    // Why Open() failed, and the cause in the system's words.
+    Failure OpenFailure() const { return file_.failure(); }
+    const std::string& Error() const { return file_.error(); }
 
   private:
-    // Where the stream stands after the last read, so that reads in order do not seek (a seek
-    // drops the stream's buffer): kUnknown after a failed one.
-    static constexpr std::uint64_t kUnknown = ~std::uint64_t{0};
-
-    std::ifstream stream_;
-    std::uint64_t size_ = 0;
-    std::uint64_t position_ = kUnknown;
+    platform::FileReader file_;
 };
 
 // A byte buffer that grows on demand and does not clear what it hands out. A larger buffer
@@ -93,3 +93,7 @@ class OutputFile {
     ByteBuffer old_bytes_;       // the old file's bytes read back, one piece at a time
     std::string error_;          // a failure to read the old file back
 };
+
+// Tells that a file the run reads is there but is no regular file (a folder, a pipe, a device):
+// "Error: <file> is not a regular file. Skipping it."
+void LogNotRegularFile(const std::string& path);

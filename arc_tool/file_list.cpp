@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "arc_tool/file_io.h"
 #include "arc_tool/file_paths.h"
 #include "arc_tool/log.h"
 #include "arc_tool/tool_settings.h"
@@ -72,16 +73,19 @@ std::string ListedPathWithoutExtension(std::string_view path) {
     return std::string(path.substr(0, ExtensionDot(path)));
 }
 
-void ReadFileOrderText(std::istream& text, FileList& list) {
+void ReadFileOrderText(std::string_view text, FileList& list) {
     list = FileList{};
     const std::string& folder = Tool().folderName;
     std::unordered_set<std::string> listed;
     int duplicates = 0;
     bool limit_logged = false;
-    std::string line;
-    while (std::getline(text, line)) {
-        const std::size_t end = line.find_first_of("\r\n");
-        if (end != std::string::npos) line.resize(end);
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string line(text.substr(start, end - start));
+        start = end + 1;
+        const std::size_t cut = line.find('\r');
+        if (cut != std::string::npos) line.resize(cut);
         if (line.empty()) continue;
         if (listed.count(line) != 0) {
             ++duplicates;
@@ -104,7 +108,12 @@ void ReadFileOrderText(std::istream& text, FileList& list) {
         }
         const std::int64_t size = RegularFileSize(path);
         if (size < 0) {
-            LogMessage("Couldn't open %s for reading during text processing. Skipping file.\n", path.c_str());
+            if (IsThereButNotRegular(path)) {
+                LogNotRegularFile(path);
+            } else {
+                LogMessage("Couldn't open %s for reading during text processing. Skipping file.\n",
+                           path.c_str());
+            }
             continue;
         }
         FileListSlot slot;
@@ -138,8 +147,9 @@ bool ScanFolder(FileList& list) {
 
         struct Item {
             std::string name;
-            bool isDirectory;
-            std::uint32_t size;
+            bool isDirectory = false;
+            std::uint32_t size = 0;
+            bool usable = false;  // a folder or a regular file
         };
         std::vector<Item> items;
         std::error_code error;
@@ -150,8 +160,14 @@ bool ScanFolder(FileList& list) {
         }
         for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
             std::error_code ignored;
-            Item item{platform::from_path(it->path().filename()), it->is_directory(ignored), 0};
-            if (!item.isDirectory) item.size = static_cast<std::uint32_t>(it->file_size(ignored));
+            // A link is taken for what it leads to.
+            const std::filesystem::file_type type = it->status(ignored).type();
+            Item item;
+            item.name = platform::from_path(it->path().filename());
+            item.isDirectory = type == std::filesystem::file_type::directory;
+            item.usable = item.isDirectory || type == std::filesystem::file_type::regular;
+            if (type == std::filesystem::file_type::regular)
+                item.size = static_cast<std::uint32_t>(it->file_size(ignored));
             items.push_back(std::move(item));
         }
         std::sort(items.begin(), items.end(),
@@ -159,6 +175,10 @@ bool ScanFolder(FileList& list) {
 
         for (const Item& item : items) {
             if (item.name.empty() || item.name[0] == '.') continue;
+            if (!item.usable) {
+                LogNotRegularFile(listed + "\\" + item.name);
+                continue;
+            }
             const int slot_number = table.TakeFreeSlot();
             if (slot_number < 0) {
                 if (!limit_logged) LogListLimit();

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <istream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,11 +23,13 @@ struct FileList {
 };
 
 // Builds the list from a file-order text, one relative path per line (the tool's folderName is
-// the folder). Missing files, duplicates and unsafe or overlong paths are left out with messages.
-void ReadFileOrderText(std::istream& text, FileList& list);
+// the folder). Missing files, names that are no regular file (a folder, a pipe), duplicates and
+// unsafe or overlong paths are left out with messages.
+void ReadFileOrderText(std::string_view text, FileList& list);
 
 // Builds the list from a scan of the tool's folderName: folder by folder, the files of each
-// folder in name order. False when the folder itself cannot be listed.
+// folder in name order. What is neither a folder nor a regular file (a pipe, a device, a link to
+// nothing) is left out with a message. False when the folder itself cannot be listed.
 bool ScanFolder(FileList& list);
 
 // The extension of a listed path: the text after the last "." of its file name ("" without one).

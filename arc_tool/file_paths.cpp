@@ -44,6 +44,12 @@ std::int64_t RegularFileSize(std::string_view path) {
     return static_cast<std::int64_t>(size);
 }
 
+bool IsThereButNotRegular(std::string_view path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(FsPath(path), error);
+    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+}
+
 std::optional<std::string> WrittenFiles::Add(const std::string& path) {
     const auto [place, added] = paths_.try_emplace(platform::file_name_key(FsPath(path)), path);
     if (added) return std::nullopt;

@@ -26,6 +26,9 @@ bool IsSafeEntryName(std::string_view name);
 
 // Size of a regular file, or -1 when it is missing or no regular file.
 std::int64_t RegularFileSize(std::string_view path);
+// True when something that is no regular file (a folder, a pipe, a device) stands at path; a link
+// is taken for what it leads to.
+bool IsThereButNotRegular(std::string_view path);
 
 // The files one run has written, known by the name the file system gives them
 // (platform::file_name_key), so that a file written over another of the same run is noticed:

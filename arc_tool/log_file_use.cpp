@@ -1,14 +1,11 @@
 #include "arc_tool/log_file_use.h"
 
-#include <array>
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "arc_tool/converter_dispatch.h"
-#include "arc_tool/file_io.h"
 #include "arc_tool/file_paths.h"
 #include "arc_tool/log.h"
 #include "arc_tool/single_file.h"
@@ -71,15 +68,18 @@ bool CreationUsesLog(std::string folder, const CommandLineNames& names) {
 // The road single-file mode takes for the name, as HandleSingleFile chooses it.
 bool SingleNameUsesLog(const CommandLineNames& names) {
     const std::string& name = names.first;
-    InputFile file;
-    if (!file.Open(name)) return CreationUsesLog(name, names);
-    std::array<std::uint8_t, 4> magic{};
-    if (file.Size() >= 4) file.ReadAt(0, magic);
-    file.Close();
-
+    const SingleFileInput input = LookAtSingleFile(name);
+    switch (input.kind) {
+        case SingleFileInput::Kind::kFolderOrMissing:
+            return CreationUsesLog(name, names);
+        case SingleFileInput::Kind::kUnusable:
+            return IsLogFile(name);  // only told about
+        case SingleFileInput::Kind::kFile:
+            break;
+    }
     const SingleFileName split = SplitSingleFileName(name);
     if (split.type == "arc") return AnyIsLogFile(ArchiveFiles(name));  // handed to extraction
-    std::vector<std::string> files = SingleFileConverterFiles(split.type, split.base, magic);
+    std::vector<std::string> files = SingleFileConverterFiles(split.type, split.base, input.magic);
     files.push_back(name);
     return AnyIsLogFile(files);
 }

@@ -1,12 +1,15 @@
 #include "arc_tool/single_file.h"
 
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "arc_tool/converter_dispatch.h"
 #include "arc_tool/converters/converter_files.h"
 #include "arc_tool/file_io.h"
+#include "arc_tool/file_paths.h"
 #include "arc_tool/log.h"
 #include "arc_tool/run_files.h"
 #include "arc_tool/text_bytes.h"
@@ -22,16 +25,42 @@ SingleFileName SplitSingleFileName(const std::string& name) {
     return {ToLowerAscii(name.substr(dot + 1, 4)), name.substr(0, dot)};
 }
 
+SingleFileInput LookAtSingleFile(const std::string& name) {
+    SingleFileInput input;
+    InputFile file;
+    if (file.Open(name)) {
+        input.kind = SingleFileInput::Kind::kFile;
+        if (file.Size() >= input.magic.size()) file.ReadAt(0, input.magic);
+        return input;
+    }
+    input.failure = file.OpenFailure();
+    input.error = file.Error();
+    std::error_code error;
+    const bool folder = input.failure == InputFile::Failure::not_regular &&
+                        std::filesystem::is_directory(FsPath(name), error);
+    if (input.failure != InputFile::Failure::missing && !folder)
+        input.kind = SingleFileInput::Kind::kUnusable;
+    return input;
+}
+
 bool HandleSingleFile() {
     ToolSettings& tool = Tool();
-    InputFile file;
-    if (!file.Open(tool.archiveName)) {
-        tool.mode = kModeCreate;
-        return false;
+    const SingleFileInput input = LookAtSingleFile(tool.archiveName);
+    switch (input.kind) {
+        case SingleFileInput::Kind::kFolderOrMissing:
+            tool.mode = kModeCreate;
+            return false;
+        case SingleFileInput::Kind::kUnusable:
+            if (input.failure == InputFile::Failure::not_regular) {
+                LogNotRegularFile(tool.archiveName);
+            } else {
+                LogMessage("Error: Couldn't read %s: %s\n", tool.archiveName.c_str(), input.error.c_str());
+            }
+            return true;
+        case SingleFileInput::Kind::kFile:
+            break;
     }
-    std::array<std::uint8_t, 4> magic{};
-    if (file.Size() >= 4) file.ReadAt(0, magic);
-    file.Close();
+    const std::array<std::uint8_t, 4>& magic = input.magic;
 
     const std::string& name = tool.archiveName;
     const auto [type, base] = SplitSingleFileName(name);

@@ -2,7 +2,11 @@
 // program).
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+
+#include "arc_tool/file_io.h"
 
 // What decides a single file's road: the lower-case text after the file name's last "." (at most
 // 4 characters, empty without one), and the name up to that "." (the whole name without one, so
@@ -13,6 +17,21 @@ struct SingleFileName {
 };
 SingleFileName SplitSingleFileName(const std::string& name);
 
+// What stands at a name given alone, as far as it decides the road; nothing is said here.
+struct SingleFileInput {
+    enum class Kind {
+        kFolderOrMissing,  // handed to creation, which packs a folder and names a missing one
+        kFile,             // a regular file, read by single-file mode
+        kUnusable,         // there, but no regular file, or a file that cannot be read
+    };
+    Kind kind = Kind::kFolderOrMissing;
+    std::array<std::uint8_t, 4> magic{};                    // a file's first bytes, zero where it is shorter
+    InputFile::Failure failure = InputFile::Failure::none;  // why it is unusable
+    std::string error;                                      // and the cause in the system's words
+};
+SingleFileInput LookAtSingleFile(const std::string& name);
+
 // True when the name was handled here; false when it was handed to extraction (mode 0, an .arc
-// file) or creation (mode 1, a name that cannot be opened as a file, such as a folder).
+// file) or creation (mode 1, a folder or a missing name). A name that is there but is no regular
+// file, or cannot be read, is reported and handled: nothing more is done with it.
 bool HandleSingleFile();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -198,6 +199,12 @@ class FileReplacement {
     bool target_exists_ = false;
 };
 
+// Where a file written at path lies when path is a symbolic link: the file the link points to,
+// through every further link (it need not exist yet); any other path is given back as it is. A
+// caller that keeps a link the user made writes there, so that the link stays and leads to the
+// new file; a FileReplacement given path itself replaces the link with a plain file.
+std::filesystem::path link_destination(const std::filesystem::path& path);
+
 // Makes the data of complete, closed files durable: one sync of each file system they lie on
 // where the system has such a call, else one flush per file. One entry per file: empty when its
 // data are on the disk, else the cause in the system's words.
@@ -290,6 +297,45 @@ class WholeFile {
 
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
+    Failure failure_ = Failure::none;
+    std::string error_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Reading a file by position
+//
+// A regular file opened for reading, read piece by piece where the caller asks. Like a WholeFile
+// it is opened without waiting and its type is asked of the open file, so that a pipe or a device
+// is refused instead of blocking the run, even one put at the name after another look found a
+// file there. On Windows other programs may read and write the file meanwhile, as they may with
+// the C runtime's files.
+
+class FileReader {
+  public:
+    using Failure = WholeFile::Failure;
+
+    FileReader() = default;
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    // False when the file cannot be read; failure() (never no_memory) and error() then say why.
+    bool open(const std::filesystem::path& path);
+    bool is_open() const { return handle_ != kClosed; }
+    // The file's size when it was opened.
+    std::uint64_t size() const { return size_; }
+    // Reads into bytes from offset: all of them, fewer only where the file ends. Nothing, with
+    // error(), when a read fails.
+    std::optional<std::size_t> read_at(std::uint64_t offset, std::span<std::uint8_t> bytes);
+    void close();
+    Failure failure() const { return failure_; }
+    const std::string& error() const { return error_; }
+
+  private:
+    static constexpr std::intptr_t kClosed = -1;  // no descriptor, INVALID_HANDLE_VALUE
+
+    std::intptr_t handle_ = kClosed;
+    std::uint64_t size_ = 0;
     Failure failure_ = Failure::none;
     std::string error_;
 };

@@ -53,9 +53,11 @@ FileReplacement::~FileReplacement() {
 bool FileReplacement::target_writable() {
     struct stat existing {};
     int error_number = 0;
-    target_exists_ = ::stat(target_.c_str(), &existing) == 0;
+    target_exists_ = ::lstat(target_.c_str(), &existing) == 0;
     if (!target_exists_) {
         // Not there: nothing is refused (a missing folder shows when the new file is made).
+    } else if (S_ISLNK(existing.st_mode)) {
+        // A link is replaced, never written through: what it leads to is not asked.
     } else if (S_ISDIR(existing.st_mode)) {
         // A folder may be written, but no file can be renamed over it.
         error_number = EISDIR;
@@ -71,15 +73,15 @@ bool FileReplacement::open() {
     abandon();
     error_.clear();
     if (!found_writable_ && !target_writable()) return false;
+    // The new file takes over the permissions of the file it replaces; a link has none of its own.
     struct stat existing {};
-    const bool exists = ::stat(target_.c_str(), &existing) == 0;
+    const bool exists = ::lstat(target_.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::filesystem::path candidate = target_;
         candidate.replace_filename(
             hidden_new_name(target_, process_tag() + "." + std::to_string(replacement_counter++)));
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            // The new file takes over the permissions of the one it replaces.
             if (exists) ::fchmod(fd, existing.st_mode & 07777);
             state_->adopt(fd, std::move(candidate));
             return true;

@@ -1,5 +1,3 @@
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +7,7 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "platform/posix/file_reading_posix.h"
 #include "platform/posix/file_writing_posix.h"
 
 namespace platform {
@@ -41,30 +40,18 @@ WholeFile::~WholeFile() {
 
 bool WholeFile::open(const std::filesystem::path& path) {
     close();
-    // Opened without waiting, so that a pipe or a device is seen for what it is instead of
-    // blocking the run; its type is asked of the open file, which cannot change under it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        const bool missing = errno == ENOENT || errno == ENOTDIR;
-        failure_ = missing ? Failure::missing : Failure::unreadable;
-        error_ = posix::error_text(errno);
-        return false;
-    }
+    std::uint64_t length = 0;
+    const int fd = posix::open_regular_file(path, length, failure_, error_);
+    if (fd < 0) return false;
     const auto refuse = [this, fd](Failure failure, std::string error) {
         ::close(fd);
         failure_ = failure;
         error_ = std::move(error);
         return false;
     };
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) return refuse(Failure::unreadable, posix::error_text(errno));
-    if (!S_ISREG(status.st_mode)) {
-        return refuse(Failure::not_regular,
-                      S_ISDIR(status.st_mode) ? posix::error_text(EISDIR) : "Not a regular file");
-    }
-    if (static_cast<std::uint64_t>(status.st_size) > std::numeric_limits<std::size_t>::max() / 2)
+    if (length > std::numeric_limits<std::size_t>::max() / 2)
         return refuse(Failure::no_memory, posix::error_text(ENOMEM));
-    const auto size = static_cast<std::size_t>(status.st_size);
+    const auto size = static_cast<std::size_t>(length);
     if (size == 0) {
         ::close(fd);  // an empty file has no bytes
         return true;

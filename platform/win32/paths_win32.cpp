@@ -79,6 +79,29 @@ std::string file_name_key(const std::filesystem::path& path) {
     return detail::narrow(folded);
 }
 
+std::filesystem::path link_destination(const std::filesystem::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return path;
+    // Opening the name follows every link; the system then names the file it reached. A link that
+    // leads nowhere cannot be followed so, and is given back as it is.
+    HANDLE file = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return path;
+    std::wstring final_name(MAX_PATH, L'\0');
+    DWORD length = ::GetFinalPathNameByHandleW(file, final_name.data(), static_cast<DWORD>(final_name.size()),
+                                               FILE_NAME_NORMALIZED);
+    if (length >= final_name.size()) {
+        final_name.resize(length);
+        length = ::GetFinalPathNameByHandleW(file, final_name.data(), static_cast<DWORD>(final_name.size()),
+                                             FILE_NAME_NORMALIZED);
+    }
+    ::CloseHandle(file);
+    if (length == 0 || length >= final_name.size()) return path;
+    final_name.resize(length);
+    return std::filesystem::path(final_name);
+}
+
 std::string settings_text_to_utf8(std::string_view text) {
     if (is_valid_utf8(text)) return std::string(text);
     return detail::narrow(widen_from(CP_ACP, text));
