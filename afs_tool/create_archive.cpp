@@ -146,6 +146,11 @@ message_list create_archive(const std::string& source, const std::string& target
     }
 
     const std::string output = output_path_for(source, target);
+    // No member is written over by the archive made of it.
+    for (const archive_entry& entry : entries) {
+        if (platform::names_one_file(platform::to_path(output), platform::to_path(entry.path)))
+            return {"Error creating Archive file: ", output, "It is one of the files being packed."};
+    }
     console_kit::write_line("... CREATING " + archive + " " + output + " FROM " + source + " (" +
                             std::to_string(entries.size()) + " FILES) ...");
     return afs ? write_ibis_afs(output, entries) : write_plain_ibis(output, entries);

@@ -107,6 +107,11 @@ ExtractResult extract_archive(const std::string& source, const std::string& targ
     ExtractResult result;
     for (std::size_t i = 0; i < contents.members.size(); ++i) {
         const std::string name = member_file_name(catalogue, archive_name, i);
+        // The archive being unpacked is never written over, by its name or another of its names.
+        if (platform::names_one_file(platform::to_path(folder) / platform::to_path(name),
+                                     platform::to_path(source))) {
+            return {{"Error creating file: ", name, "It is the archive being unpacked."}, result.written};
+        }
         if (!write_member(member_bytes(contents.data, contents.members[i]), folder, name)) {
             return {{"Error creating file: ", name}, result.written};
         }

@@ -232,6 +232,9 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 std::optional<FileIdentity> file_identity(const std::filesystem::path& path);
+// True when the two paths name one file: the same name once made absolute (see file_name_key),
+// or two names or links of a file that is there.
+bool names_one_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // The whole replacement in one call.
 bool replace_file(const std::filesystem::path& target, const void* bytes, std::size_t size,

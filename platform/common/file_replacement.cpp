@@ -1,3 +1,5 @@
+#include <system_error>
+
 #include "platform/platform.h"
 
 namespace platform {
@@ -43,6 +45,15 @@ bool replace_file(const std::filesystem::path& target, const void* bytes, std::s
     const bool done = file.open() && file.write(bytes, size) && file.commit();
     error = file.error();
     return done;
+}
+
+bool names_one_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    const std::filesystem::path absolute_a = std::filesystem::absolute(a, error);
+    const std::filesystem::path absolute_b = std::filesystem::absolute(b, error);
+    if (!error && file_name_key(absolute_a) == file_name_key(absolute_b)) return true;
+    const std::optional<FileIdentity> identity = file_identity(a);
+    return identity && identity == file_identity(b);
 }
 
 }  // namespace platform

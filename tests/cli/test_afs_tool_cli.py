@@ -172,6 +172,30 @@ class ArchiveToolCommandLine(WorkFolderTestCase):
         self.assertEqual(self.run_tool("st01.gap.dir", "-Q"), end_screen(["ERROR: Missing file number:0!"]))
 
 
+class OwnFilesOfARun(WorkFolderTestCase):
+    """A run never writes over what it reads: no member over the archive being unpacked, no
+    archive over a member it packs."""
+
+    run_tool = ArchiveToolCommandLine.run_tool
+
+    def test_a_member_named_like_the_archive_being_unpacked_is_refused(self):
+        archive = plain_ibis(b"zero", b"one")
+        self.write_file("F001.BIN", archive)
+        output = self.run_tool("F001.BIN", ".", "-Q")
+        self.assertTrue(output.endswith(end_screen(["Error creating file: ", "F001.BIN",
+                                                    "It is the archive being unpacked."])), output)
+        self.assertEqual(self.read_file("F001.BIN"), archive)
+        self.assertEqual(self.read_file("F000.BIN"), b"zero")
+
+    def test_an_archive_named_like_a_member_it_packs_is_refused(self):
+        self.write_file("st01.bin.dir/F000.BIN", b"zero")
+        output = self.run_tool("st01.bin.dir", os.path.join("st01.bin.dir", "F000.BIN"))
+        self.assertTrue(output.endswith(end_screen(["Error creating Archive file: ",
+                                                    os.path.join("st01.bin.dir", "F000.BIN"),
+                                                    "It is one of the files being packed."])), output)
+        self.assertEqual(self.read_file("st01.bin.dir/F000.BIN"), b"zero")
+
+
 class MemberNotWrittenWhole(WorkFolderTestCase):
     """A member that cannot be written whole (a full disk) leaves no part of itself, and a member
     file that was there (one the user edited) exactly as it was."""
