@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string_view>
 
 #include "arc_tool/converters/converter_files.h"
@@ -22,10 +24,10 @@ bool GmdIsBigEndian(const ToolSettings& tool) {
 }
 
 // Feeds the text file to the parser in pieces, so that it is never held whole; false when it
-// cannot be read.
+// cannot be read (said here, unless it is missing).
 bool FeedTextFile(const std::string& path, GmdTextParser& parser) {
     InputFile file;
-    if (!IsReadableOrMissing(path) || !file.Open(path)) return false;
+    if (!OpenOrSayWhy(file, path)) return false;
     constexpr std::size_t kPiece = std::size_t{1} << 16;
     const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kPiece);
     for (std::uint64_t at = 0; at < file.Size();) {
@@ -38,10 +40,6 @@ bool FeedTextFile(const std::string& path, GmdTextParser& parser) {
         at += size;
     }
     return true;
-}
-
-std::span<const std::uint8_t> AsBytes(std::string_view text) {
-    return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
 void LogWarning(const GmdTextWarning& warning, const std::string& name) {
@@ -108,12 +106,10 @@ bool ConvertGmdToText(const std::string& name, const std::string& folder, std::s
     return true;
 }
 
-bool ReadGmdText(const std::string& text_path, const ToolSettings& tool, GmdParseResult& table) {
-    // Only the header and the variables are kept; the texts are counted.
-    GmdTextStream texts([](std::string_view) {});
-    GmdTextParser parser(GmdIsBigEndian(tool), texts);
-    if (!FeedTextFile(text_path, parser)) return false;
-    table = parser.Finish();
+namespace {
+
+// Logs why a parsed text gives no table; true when it gives one.
+bool TextGivesTable(const GmdParseResult& table, const std::string& text_path) {
     if (table.unknownLanguage) {
         LogMessage("Error: Could not determine language from %s. Defaulting to English.\n",
                    text_path.c_str());
@@ -137,32 +133,50 @@ bool ReadGmdText(const std::string& text_path, const ToolSettings& tool, GmdPars
                 static_cast<unsigned long long>(table.unreadLineNumber), text_path.c_str(),
                 table.unreadLine.c_str());
             return false;
+        case GmdParseStatus::kRefusedLine:
+            LogMessage("Error: Line %llu of %s (\"%s\"): %s. Skipped conversion.\n",
+                       static_cast<unsigned long long>(table.unreadLineNumber), text_path.c_str(),
+                       table.unreadLine.c_str(), table.refusal.c_str());
+            return false;
         case GmdParseStatus::kBuilt:
             break;
     }
     return true;
 }
 
+}  // namespace
+
 bool ConvertTextToGmd(const std::string& base, const std::string& path, const ToolSettings& tool) {
-    // The text is read twice: for the header, which counts the texts, and for the texts after it.
     const std::string text_path = base + ".txt";
-    GmdParseResult table;
-    if (!ReadGmdText(text_path, tool, table)) return false;
-    const bool written = WriteFileWith(path, OpenFailureWords::kCouldNot, [&](OutputFile& file) {
-        if (!file.Write(table.header) || !file.Write(table.variables)) return WriteStep::kWriteFailed;
-        bool ok = true;
-        GmdTextStream texts([&](std::string_view piece) { ok = ok && file.Write(AsBytes(piece)); });
-        GmdTextParser parser(GmdIsBigEndian(tool), texts);
-        const bool read = FeedTextFile(text_path, parser);
-        const GmdParseResult again = parser.Finish();
-        texts.Flush();
-        if (!read || again.header != table.header || again.variables != table.variables) {
-            LogMessage("Error: %s changed while it was read. Skipped conversion.\n", text_path.c_str());
-            return WriteStep::kAbandoned;
+    const bool big_endian = GmdIsBigEndian(tool);
+    try {
+        // The texts are gathered as they are read; the header and the variables that come before
+        // them are known at the end.
+        std::vector<std::uint8_t> texts;
+        GmdTextStream stream(
+            [&texts](std::string_view piece) { texts.insert(texts.end(), piece.begin(), piece.end()); });
+        GmdTextParser parser(big_endian, stream);
+        if (!FeedTextFile(text_path, parser)) return false;
+        const GmdParseResult parsed = parser.Finish();
+        stream.Flush();
+        if (!TextGivesTable(parsed, text_path)) return false;
+        std::vector<std::uint8_t> table;
+        table.reserve(parsed.header.size() + parsed.variables.size() + texts.size());
+        for (const std::span<const std::uint8_t> part :
+             {std::span<const std::uint8_t>(parsed.header), std::span<const std::uint8_t>(parsed.variables),
+              std::span<const std::uint8_t>(texts)}) {
+            table.insert(table.end(), part.begin(), part.end());
         }
-        return ok ? WriteStep::kDone : WriteStep::kWriteFailed;
-    });
-    if (!written) return false;
+        std::vector<std::uint8_t>().swap(texts);
+        if (const auto fault = GmdReadBackFault(table, big_endian)) {
+            LogNotReadBack(path, *fault, "GMD");
+            return false;
+        }
+        if (!WriteWholeFile(path, table, OpenFailureWords::kCouldNot)) return false;
+    } catch (const std::bad_alloc&) {
+        LogMessage("Error: Not enough memory to read %s.\n", text_path.c_str());
+        return false;
+    }
     ReportWritten(path, "Recreated %s from text file.\n");
     return true;
 }
