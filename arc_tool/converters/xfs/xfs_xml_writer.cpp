@@ -13,14 +13,18 @@ constexpr std::size_t kXmlBlock = std::size_t{1} << 20;
 
 class XfsXmlWriter {
   public:
+    // Without text, the values are only walked as the writing would walk them: what it would
+    // refuse is refused, but no value is formatted.
     XfsXmlWriter(const XfsDefinitions& definitions, std::span<const std::uint8_t> data, bool wide,
-                 const std::string& name, std::string& xml, const XmlTextSink* sink, XfsMessages& messages)
+                 const std::string& name, std::string& xml, const XmlTextSink* sink, XfsMessages& messages,
+                 bool text = true)
         : structs_(definitions.structs),
           in_(data, wide),
           name_(name),
           xml_(xml),
           sink_(sink),
-          messages_(messages) {
+          messages_(messages),
+          text_(text) {
         if (sink_ != nullptr) xml_.reserve(kXmlBlock + kXmlBlock / 4);
     }
 
@@ -148,6 +152,7 @@ class XfsXmlWriter {
             case XfsValueKind::kString: {
                 std::string_view text;
                 if (!in_.CString(text)) return CutShort();
+                if (!text_) return true;
                 xml_ += "value=\"";
                 AppendXmlEscaped(xml_, text);
                 xml_ += "\"/>\r\n";
@@ -166,6 +171,7 @@ class XfsXmlWriter {
     bool WriteFields(const XfsTypeInfo& info) {
         const std::size_t start = in_.Position();
         if (!in_.Skip(std::size_t{info.width} * info.count)) return CutShort();
+        if (!text_) return true;
         const ResourceBytes& bytes = in_.Bytes();
         for (std::size_t i = 0; i < info.count; ++i) {
             const std::size_t at = start + i * info.width;
@@ -229,6 +235,7 @@ class XfsXmlWriter {
         for (unsigned i = 0; i < quantity; ++i) {
             std::string_view text;
             if (!in_.CString(text)) return CutShort();
+            if (!text_) continue;
             xml_ += " str";
             AppendUnsignedDecimal(xml_, i);
             xml_ += "=\"";
@@ -279,6 +286,7 @@ class XfsXmlWriter {
     const XmlTextSink* sink_;
     XfsMessages& messages_;
     XfsXmlStatus status_ = XfsXmlStatus::kWritten;
+    bool text_;
 };
 
 }  // namespace
@@ -294,4 +302,12 @@ XfsXmlStatus WriteXfsXml(const XfsDefinitions& definitions, std::span<const std:
     std::string block;
     XfsXmlWriter writer(definitions, data, wide, name, block, &sink, messages);
     return writer.Write(definitions.headerSize + definitions.header.dataOffset);
+}
+
+XfsXmlStatus CheckXfsValues(const XfsDefinitions& definitions, std::span<const std::uint8_t> values,
+                            const std::string& name, XfsMessages& messages) {
+    std::string block;
+    const XmlTextSink discard = [](std::string_view) { return true; };
+    XfsXmlWriter writer(definitions, values, false, name, block, &discard, messages, false);
+    return writer.Write(0);
 }
