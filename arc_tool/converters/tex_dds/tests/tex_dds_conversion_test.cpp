@@ -303,7 +303,7 @@ TEST(DdsToTexTest, BigEndianRe6HeaderHoldsTheLevelCountInByte11) {
     TexHeaderRe6 header;
     header.Textype = 19;
     header.Byte1 = 0xB1;
-    const Bytes dds = tex_test::Dds(8, 4, 3, "DXT1", 0, Bytes(24, 3));
+    const Bytes dds = tex_test::Dds(8, 4, 3, "DXT1", 0, Bytes(32, 3));
     const DdsToTexResult result = BuildTexRe6FromDds(header, dds, true, "a.dds", "a.tex");
     ASSERT_TRUE(result.ok) << result.message;
     EXPECT_EQ(result.Tex()[11], 3);
