@@ -444,6 +444,21 @@ TEST(GmdParse, LinesThatDoNotMakeATableAreRefused) {
     }
 }
 
+// The read-back before a rebuilt table replaces the old one: the reader's own walk of the table.
+TEST(GmdReadBack, FindsWhatTheReaderWouldRefuseOrWriteOtherwise) {
+    const std::vector<std::uint8_t> good = BuildTable(kWorkedExample, false);
+    EXPECT_FALSE(GmdReadBackFault(good, false));
+    // Two variables counted, one name: the texts run one short.
+    std::vector<std::uint8_t> one_name =
+        BuildTable({kGmdVersion10302, 1, {{3, 1, "alpha"}}, {"Hello", "World"}}, false);
+    one_name[20] = 2;
+    one_name.insert(one_name.begin() + 56, {5, 0, 0, 0, 7, 0, 0, 0});
+    EXPECT_EQ(GmdReadBackFault(one_name, false), std::optional<std::string>("text 1 has no end inside it"));
+    EXPECT_EQ(
+        GmdReadBackFault(BuildTable({kGmdVersion10302, 1, {{9, 1, "two\nlines"}}, {"t"}}, false), false),
+        std::optional<std::string>("the name of VAR0009 holds a line break"));
+}
+
 // A line before the texts that no part of the table is made of would be lost: the first one is
 // named, and no table is built.
 TEST(GmdParse, LinesThatWouldBeLostAreNamed) {

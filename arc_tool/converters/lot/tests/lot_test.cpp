@@ -409,6 +409,25 @@ TEST(LotTextReader, LinesThatWouldBeLostFailTheRebuild) {
                     .ok);
 }
 
+// The read-back before a rebuilt list replaces the old one: the listing's reading of its entries,
+// compared with the values the text gave.
+TEST(LotReadBack, FindsAListTheListingRefusesOrReadsOtherwise) {
+    LotRebuild rebuild = BuildLotFromText(ToText(LotBytes(1, {TestEntry{}})), "a.lot.txt");
+    ASSERT_TRUE(rebuild.ok);
+    EXPECT_FALSE(LotReadBackFault(rebuild));
+    LotRebuild other_value = rebuild;
+    other_value.entries[0].values[0] ^= 1;
+    EXPECT_EQ(LotReadBackFault(other_value),
+              std::optional<std::string>("[ENTRY0000] reads back with other values"));
+    LotRebuild unknown_type = rebuild;
+    unknown_type.list[16] = 7;
+    EXPECT_EQ(LotReadBackFault(unknown_type), std::optional<std::string>("entries of type 7 are not read"));
+    LotRebuild cut = rebuild;
+    cut.list.resize(cut.list.size() - 1);
+    EXPECT_EQ(LotReadBackFault(cut),
+              std::optional<std::string>("entry 1 of 1 reaches past the end of the list"));
+}
+
 TEST(LotTextReader, MagicVersionAndLongTexts) {
     const std::string long_value(1000, 'x');
     const struct {

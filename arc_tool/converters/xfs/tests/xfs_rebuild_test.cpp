@@ -132,6 +132,30 @@ TEST(XfsRebuildLayout, AnySectionLineOpensAStructAndEmptyStructsHaveHashAndCount
               (std::vector<std::uint8_t>{7, 0, 0, 0, 0, 0, 0, 0}));
 }
 
+// The read-back before a rebuilt file replaces the old one: the reader's header and struct
+// definitions, compared with the text's, and a walk of the value block.
+TEST(XfsReadBack, FindsAFileTheReaderRefusesOrReadsOtherwise) {
+    XfsMessages messages;
+    const std::optional<XfsRebuilt> good =
+        RebuildXfs("XFS (v1)\r\nversion = 15\r\n\r\n[STRUCT0000]\r\nHash = 1\r\nName = v; Type = u32\r\n",
+                   "<class name=\"XFS\" type=\"1\"><u32 name=\"v\" value=\"7\"/></class>", "p", messages);
+    ASSERT_TRUE(good.has_value());
+    EXPECT_FALSE(XfsReadBackFault(*good));
+    XfsRebuilt other_struct = *good;
+    other_struct.definitions.structs[0].members[0].Size = 4;
+    EXPECT_EQ(XfsReadBackFault(other_struct),
+              std::optional<std::string>("[STRUCT0000] reads back with other values"));
+    XfsRebuilt unknown_version = *good;
+    unknown_version.head[4] = 7;
+    EXPECT_EQ(XfsReadBackFault(unknown_version),
+              std::optional<std::string>("Unrecognized XFS version 7 in file rebuilt"));
+    XfsRebuilt cut_values = *good;
+    cut_values.values.resize(cut_values.values.size() - 2);
+    EXPECT_EQ(XfsReadBackFault(cut_values),
+              std::optional<std::string>(
+                  "XFS file rebuilt is damaged: the values run past the end of the file at position 12"));
+}
+
 TEST(XfsRebuildText, MessagesOfTheText) {
     struct Case {
         std::string text;
