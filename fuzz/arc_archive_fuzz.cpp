@@ -5,17 +5,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <string>
 
 #include "arc_tool/command_line.h"
 
 namespace {
 
-// The scratch folder, made once; the working folder stays, since libFuzzer keeps its corpus
-// paths relative to it.
+// The scratch folder, made once and of this process alone, so that several workers can run side by
+// side; the working folder stays, since libFuzzer keeps its corpus paths relative to it.
 const std::filesystem::path& scratch_folder() {
     static const std::filesystem::path folder = [] {
-        const auto made = std::filesystem::temp_directory_path() / "tessary_fuzz";
-        std::filesystem::create_directories(made);
+        std::random_device random;
+        std::filesystem::path made;
+        do {
+            made = std::filesystem::temp_directory_path() / ("tessary_fuzz_" + std::to_string(random()));
+        } while (!std::filesystem::create_directory(made));
         setenv("TESSARY_ARC_KEY", "fuzzing-key-of-fifty-five-characters-for-tests-only-xyz", 1);
         return made;
     }();
