@@ -120,14 +120,6 @@ void LogNotReadBack(const std::string& path, const std::string& cause, const cha
                kind);
 }
 
-bool IsReadableOrMissing(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(FsPath(path), error);
-    if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) return true;
-    ReportUnreadable(path, platform::WholeFile::Failure::not_regular, {});
-    return false;
-}
-
 bool FileExists(const std::string& path) {
     return RegularFileSize(path) >= 0;
 }

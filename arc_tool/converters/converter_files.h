@@ -29,8 +29,6 @@ bool FileExists(const std::string& path);
 bool PathTaken(const std::string& path);
 // A texture's image (DDS or TGA) without its info text is not packed: the warning that says so.
 void LogImageWithoutInfoText(const std::string& image_path, const std::string& text_path);
-// False, with the "Error: " line of ReadWholeFile, when path is there but is no regular file.
-bool IsReadableOrMissing(const std::string& path);
 
 // The bytes of a whole file, read-only (see platform::WholeFile: mapped on Windows, where no other
 // program may change the file meanwhile; read into memory that is not cleared first elsewhere).

@@ -23,10 +23,10 @@ struct NumberRange {
 inline constexpr NumberRange kBitsOf8{-128, 255};
 inline constexpr NumberRange kBitsOf16{-32768, 65535};
 inline constexpr NumberRange kBitsOf32{-2147483648LL, 4294967295ULL};
-inline constexpr NumberRange kUnsignedOf(unsigned bytes) {
+inline constexpr NumberRange UnsignedRange(unsigned bytes) {
     return {0, bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1};
 }
-inline constexpr NumberRange kSignedOf(unsigned bytes) {
+inline constexpr NumberRange SignedRange(unsigned bytes) {
     return bytes >= 8 ? NumberRange{INT64_MIN, INT64_MAX}
                       : NumberRange{-(std::int64_t{1} << (8 * bytes - 1)),
                                     (std::uint64_t{1} << (8 * bytes - 1)) - 1};

@@ -216,10 +216,10 @@ class XfsValueBuilder {
         const std::string count_text = tag.attributes[2].value;
         std::uint64_t count_bits = 0;
         if (const NumberFault fault =
-                ReadWholeNumber(count_text, NumberBase::kAutomatic, kUnsignedOf(4), count_bits);
+                ReadWholeNumber(count_text, NumberBase::kAutomatic, UnsignedRange(4), count_bits);
             fault != NumberFault::kNone) {
             return Fail(FormattedText("count=\"%s\" %s", QuotedExcerpt(count_text).c_str(),
-                                      NumberFaultText(fault, kUnsignedOf(4)).c_str()));
+                                      NumberFaultText(fault, UnsignedRange(4)).c_str()));
         }
         const auto count = static_cast<std::uint32_t>(count_bits);
         AppendLe(count, 4);
@@ -285,9 +285,9 @@ class XfsValueBuilder {
             case XfsValueKind::kFloat3x4: {
                 std::uint64_t quantity = 0;
                 if (const NumberFault fault =
-                        ReadWholeNumber(value(0), NumberBase::kAutomatic, kUnsignedOf(1), quantity);
+                        ReadWholeNumber(value(0), NumberBase::kAutomatic, UnsignedRange(1), quantity);
                     fault != NumberFault::kNone) {
-                    return BadValue(tag, first, NumberFaultText(fault, kUnsignedOf(1)));
+                    return BadValue(tag, first, NumberFaultText(fault, UnsignedRange(1)));
                 }
                 if (tag.attributes.size() < first + 1 + quantity)
                     return KeyCountWrong("it holds fewer values than its type");
@@ -334,8 +334,8 @@ class XfsValueBuilder {
                 (info.width == 8 || PlainDecimal(text) >> (8 * info.width) == 0)) {
                 bits = PlainDecimal(text);
             } else {
-                const NumberRange range =
-                    info.kind == XfsValueKind::kUnsigned ? kUnsignedOf(info.width) : kSignedOf(info.width);
+                const NumberRange range = info.kind == XfsValueKind::kUnsigned ? UnsignedRange(info.width)
+                                                                               : SignedRange(info.width);
                 const NumberFault fault = ReadWholeNumber(text, NumberBase::kAutomatic, range, bits);
                 if (fault != NumberFault::kNone)
                     return BadValue(tag, attribute, NumberFaultText(fault, range));
@@ -365,9 +365,9 @@ class XfsValueBuilder {
         const std::string& type_text = tag.attributes[attribute].value;
         std::uint64_t hash = 0;
         if (const NumberFault fault =
-                ReadWholeNumber(type_text, NumberBase::kAutomatic, kUnsignedOf(4), hash);
+                ReadWholeNumber(type_text, NumberBase::kAutomatic, UnsignedRange(4), hash);
             fault != NumberFault::kNone) {
-            return BadValue(tag, attribute, NumberFaultText(fault, kUnsignedOf(4)));
+            return BadValue(tag, attribute, NumberFaultText(fault, UnsignedRange(4)));
         }
         if (hash == 0) {
             AppendLe(0xFFFE, 2);
@@ -396,7 +396,7 @@ class XfsValueBuilder {
     // hexadecimal, a leading "0" octal), or -1.
     int StructOfHash(const std::string& number) const {
         std::uint64_t hash = 0;
-        if (ReadWholeNumber(number, NumberBase::kAutomatic, kUnsignedOf(4), hash) != NumberFault::kNone)
+        if (ReadWholeNumber(number, NumberBase::kAutomatic, UnsignedRange(4), hash) != NumberFault::kNone)
             return -1;
         const auto found = struct_of_hash_.find(static_cast<std::uint32_t>(hash));
         return found == struct_of_hash_.end() ? -1 : found->second;

@@ -271,7 +271,7 @@ TEST(XfsRoundTrip, XmlValuesTheFileCannotHoldFailTheRebuild) {
          "element f32: value=\"1.5x\" is no number"},
         {"<f32 name=\"f32\" value=\"", "<f32 name=\"f32\" value=\"1e39\" old=\"",
          "element f32: value=\"1e39\" is too large for a 32-bit float"},
-        {"<string name=\"text\" value=\"", std::string("<string name=\"text\" value=\"a\0b", 33),
+        {"<string name=\"text\" value=\"", "<string name=\"text\" value=\"a" + std::string(1, '\0') + "b",
          "element text: value=\"a?b"},
         {"<array name=\"list\" type=\"u32\" count=\"", "<array name=\"list\" type=\"u32\" count=\"x",
          "element list: count=\"x"},
