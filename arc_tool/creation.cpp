@@ -107,9 +107,10 @@ void TryToConvertFiles(const FileList& list, std::array<int, kConvertedKinds>& c
         const std::string path = folder + "\\" + slot.path;
         std::array<std::uint8_t, 4> magic{};
         // A file that is rebuilt whenever its side files are there is read whole once: its magic,
-        // and the bytes that the rebuilt file is compared with.
+        // and the bytes that the rebuilt file is compared with. One that cannot be held whole
+        // needs no word: it is opened for its magic below, and compared piece by piece.
         std::optional<FileBytes> whole;
-        if (BeforePackingRebuildsByExtension(ext)) whole = ReadFileBytes(path);
+        if (BeforePackingRebuildsByExtension(ext)) whole = ReadFileBytesToCompare(path);
         if (whole) {
             std::copy_n(whole->Bytes().begin(), std::min<std::size_t>(whole->Size(), magic.size()),
                         magic.begin());

@@ -34,10 +34,22 @@ void Take(HeldMessage message) {
     }
 }
 
+// The whole message: a message that does not fit the buffer is formatted again, whole, so that
+// it keeps its end and its line break.
 std::string Format(const char* format, va_list args) {
     char buffer[kLogBufferSize] = {};
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    return buffer;
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+    if (length < static_cast<int>(sizeof buffer)) {
+        va_end(again);
+        return length < 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(length));
+    }
+    std::string whole(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(whole.data(), whole.size(), format, again);
+    va_end(again);
+    whole.resize(static_cast<std::size_t>(length));
+    return whole;
 }
 
 }  // namespace
@@ -49,9 +61,18 @@ void LogMessage(const char* format, ...) {
     if (held_messages == nullptr) {
         // The common road formats on the stack and allocates nothing.
         char buffer[kLogBufferSize] = {};
-        std::vsnprintf(buffer, sizeof buffer, format, args);
+        va_list again;
+        va_copy(again, args);
+        const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
         va_end(args);
-        ShowText(buffer, true);
+        if (length < static_cast<int>(sizeof buffer)) {
+            va_end(again);
+            ShowText(buffer, true);
+            return;
+        }
+        const std::string whole = Format(format, again);
+        va_end(again);
+        ShowText(whole.c_str(), true);
         return;
     }
     Take({Format(format, args), true, 0});

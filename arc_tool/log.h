@@ -15,7 +15,9 @@ inline constexpr int kLogBufferSize = 2000;
 #include <string>
 #include <vector>
 
-// A message longer than 1999 characters is cut to its first 1999.
+// Messages are formatted in a buffer of kLogBufferSize characters; a longer one is formatted
+// whole on the heap, so that no message loses its end or its line break. (Texts that a message
+// quotes from a user's file are shortened by the caller, see QuotedExcerpt.)
 void LogMessage(const char* format, ...) TAVROC_PRINTF_LIKE(1, 2);
 
 // A message formatted but not given out yet: while a run holds back its messages (see

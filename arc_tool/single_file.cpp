@@ -73,7 +73,8 @@ bool HandleSingleFile() {
     if (SingleFileReadsWhole(type, magic)) {
         data = ReadFileBytes(name);
         if (!data) {
-            LogMessage("Error: Couldn't read %s.\n", name.c_str());
+            // A file that is there but cannot be read is named by the reading, with its cause.
+            if (!PathTaken(name)) LogMessage("Error: Couldn't read %s.\n", name.c_str());
             return true;
         }
     }

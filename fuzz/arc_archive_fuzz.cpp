@@ -5,21 +5,35 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <string>
 
 #include "arc_tool/command_line.h"
 
 namespace {
 
-// The scratch folder, made once; the working folder stays, since libFuzzer keeps its corpus
-// paths relative to it.
+// The scratch folder, made once and of this process alone, so that several workers can run side by
+// side, and removed when the process ends; the working folder stays, since libFuzzer keeps its
+// corpus paths relative to it.
+struct ScratchFolder {
+    std::filesystem::path path;
+    ~ScratchFolder() {
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+    }
+};
+
 const std::filesystem::path& scratch_folder() {
-    static const std::filesystem::path folder = [] {
-        const auto made = std::filesystem::temp_directory_path() / "tessary_fuzz";
-        std::filesystem::create_directories(made);
+    static const ScratchFolder folder = [] {
+        std::random_device random;
+        std::filesystem::path made;
+        do {
+            made = std::filesystem::temp_directory_path() / ("tessary_fuzz_" + std::to_string(random()));
+        } while (!std::filesystem::create_directory(made));
         setenv("TESSARY_ARC_KEY", "fuzzing-key-of-fifty-five-characters-for-tests-only-xyz", 1);
-        return made;
+        return ScratchFolder{made};
     }();
-    return folder;
+    return folder.path;
 }
 
 }  // namespace

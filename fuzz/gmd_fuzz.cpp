@@ -1,12 +1,15 @@
 // Any bytes as a GMD message table (both byte orders, full and simple text) and as the text that
 // is turned back into a table; the full text of a table that it carries whole must give back the
-// table's counts, variables and texts byte for byte.
+// table's counts, variables and texts byte for byte. A text that the parser turns into a table
+// gives one that the reader takes without a fault (the read-back before a table is replaced), and
+// whose own text gives it back.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "arc_tool/converters/gmd/gmd_format.h"
 #include "arc_tool/converters/gmd/gmd_reader.h"
@@ -34,6 +37,23 @@ void CheckRoundTrip(std::span<const std::uint8_t> table, const GmdParseResult& r
     }
 }
 
+std::vector<std::uint8_t> Whole(const GmdParseResult& result) {
+    std::vector<std::uint8_t> table;
+    for (const std::span<const std::uint8_t> part : result.Parts())
+        table.insert(table.end(), part.begin(), part.end());
+    return table;
+}
+
+void CheckReadsBack(std::string_view text, bool big) {
+    const GmdParseResult parsed = ParseGmdText(text, big);
+    if (parsed.status != GmdParseStatus::kBuilt) return;
+    const std::vector<std::uint8_t> table = Whole(parsed);
+    if (GmdReadBackFault(table, big)) std::abort();
+    const GmdTextResult again = GmdTableToText(table, big, false);
+    if (again.status != GmdTextStatus::kWritten || Whole(ParseGmdText(again.text, big)) != table)
+        std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -47,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 CheckRoundTrip(bytes, rebuilt);
             }
         }
-        ParseGmdText(std::string_view(reinterpret_cast<const char*>(data), size), big);
+        CheckReadsBack(std::string_view(reinterpret_cast<const char*>(data), size), big);
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 // Any bytes as a MOD model for the header listing, and as a model and a text for the write-back
 // of the mesh indices: the first two bytes give the model's length, the model follows, the text
 // is the rest. The text is also checked against the model's listing, as before a write-back, and the
-// listing against itself.
+// listing against itself. An update that the text makes reads back with the numbers it gave.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (FindLostModEdit(listing.text, listing.text, "fuzz.mod.txt")) __builtin_trap();
         FindLostModEdit(text, listing.text, "fuzz.mod.txt");
     }
-    ApplyModText(text, model, "fuzz.mod.txt");
+    const ModUpdate update = ApplyModText(text, model, "fuzz.mod.txt");
+    if (update.ok && ModReadBackFault(model, update)) __builtin_trap();
     return 0;
 }

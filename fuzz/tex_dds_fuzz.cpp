@@ -1,6 +1,7 @@
 // Any bytes as a TEX resource of each layout and byte order, as a DDS image and as a texture info
 // text. A converted texture must come back from its own DDS and info text, whose format is the
-// texture's type.
+// texture's type. A texture built from a DDS reads back as the header fields, size and levels it
+// was built with, its levels within its data.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -23,15 +24,19 @@ void TexBackFromDds(const TexToDdsResult& converted, int layout, bool big_endian
         TexHeaderRe5 header;
         Check(ParseTexInfoText(converted.infoText, layout, &header, nullptr));
         Check(!CheckDdsFitsTexture(dds, DdsKindOfRe5Type(header.Textype), "f.dds", "f.tex"));
+        Check(!TexInfoTextFault(converted.infoText, layout));
         const DdsToTexResult back = BuildTexRe5FromDds(header, dds, big_endian, "f.dds", "f.tex");
         Check(!back.ok || back.Tex().size() >= dds.size() - kDdsHeaderSize);
+        Check(!back.ok || !TexReadBackFault(back, layout, big_endian));
     } else {
         TexHeaderRe6 header;
         Check(ParseTexInfoText(converted.infoText, layout, nullptr, &header));
         Check(!CheckDdsFitsTexture(dds, DdsKindOfRe6Type(header.Textype, static_cast<TexLayout>(layout)),
                                    "f.dds", "f.tex"));
+        Check(!TexInfoTextFault(converted.infoText, layout));
         const DdsToTexResult back = BuildTexRe6FromDds(header, dds, big_endian, "f.dds", "f.tex");
         Check(!back.ok || back.Tex().size() >= dds.size() - kDdsHeaderSize);
+        Check(!back.ok || !TexReadBackFault(back, layout, big_endian));
     }
 }
 
@@ -47,13 +52,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             TexBackFromDds(converted, layout, big_endian);
         }
     }
-    BuildTexRe5FromDds({}, bytes, true, "f.dds", "f.tex");
-    BuildTexRe6FromDds({}, bytes, false, "f.dds", "f.tex");
-    CheckDdsFitsTexture(bytes, DdsKind::kDxt1, "f.dds", "f.tex");
+    // The bytes as a DDS, with the other header fields of the bytes as an info text where it is
+    // one, for each texture type whose format the DDS has (as the converter checks first).
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     TexHeaderRe5 re5;
     TexHeaderRe6 re6;
-    ParseTexInfoText(text, kTexLayoutRe5, &re5, nullptr);
-    ParseTexInfoText(text, kTexLayoutRe6, nullptr, &re6);
+    if (!ParseTexInfoText(text, kTexLayoutRe5, &re5, nullptr) || TexInfoTextFault(text, kTexLayoutRe5))
+        re5 = {};
+    if (!ParseTexInfoText(text, kTexLayoutRe6, nullptr, &re6) || TexInfoTextFault(text, kTexLayoutRe6))
+        re6 = {};
+    for (bool big_endian : {false, true}) {
+        for (std::uint32_t type : {0x31545844u, 0x33545844u, 0x35545844u, 21u}) {  // DXT1, DXT3, DXT5, RGBA
+            if (CheckDdsFitsTexture(bytes, DdsKindOfRe5Type(type), "f.dds", "f.tex")) continue;
+            re5.Textype = type;
+            const DdsToTexResult built = BuildTexRe5FromDds(re5, bytes, big_endian, "f.dds", "f.tex");
+            Check(!built.ok || !TexReadBackFault(built, kTexLayoutRe5, big_endian));
+        }
+        for (int layout : {kTexLayoutRe6, kTexLayoutDmc4se}) {
+            for (std::uint8_t type : {7, 19, 21, 23, 25, 27, 31}) {
+                const DdsKind kind = DdsKindOfRe6Type(type, static_cast<TexLayout>(layout));
+                if (CheckDdsFitsTexture(bytes, kind, "f.dds", "f.tex")) continue;
+                re6.Textype = type;
+                const DdsToTexResult built = BuildTexRe6FromDds(re6, bytes, big_endian, "f.dds", "f.tex");
+                Check(!built.ok || !TexReadBackFault(built, layout, big_endian));
+            }
+        }
+    }
+    CheckDdsFitsTexture(bytes, DdsKind::kDxt1, "f.dds", "f.tex");
     return 0;
 }

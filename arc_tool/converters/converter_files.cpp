@@ -60,9 +60,20 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
     // Read straight into the vector the caller keeps, so that a large file is held once.
     InputFile file;
     if (!file.Open(path)) {
-        // Missing, or no regular file: only the second is said here.
-        IsReadableOrMissing(path);
-        return std::nullopt;
+        // Missing, no regular file, or no leave to read it (or, on Windows, locked by another
+        // program): the whole-file reader finds out which, and says so unless it is missing. In
+        // the rare case that the file can be read by now, its bytes are taken from there.
+        platform::WholeFile whole;
+        if (!whole.open(FsPath(path))) {
+            ReportUnreadable(path, whole.failure(), whole.error());
+            return std::nullopt;
+        }
+        try {
+            return std::vector<std::uint8_t>(whole.data(), whole.data() + whole.size());
+        } catch (const std::bad_alloc&) {
+            ReportUnreadable(path, platform::WholeFile::Failure::no_memory, {});
+            return std::nullopt;
+        }
     }
     try {
         if (file.Size() <= std::vector<std::uint8_t>().max_size()) {
@@ -89,12 +100,24 @@ std::optional<FileBytes> ReadFileBytes(const std::string& path) {
     return whole;
 }
 
-bool IsReadableOrMissing(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(FsPath(path), error);
-    if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) return true;
-    ReportUnreadable(path, platform::WholeFile::Failure::not_regular, {});
+std::optional<FileBytes> ReadFileBytesToCompare(const std::string& path) {
+    FileBytes whole;
+    whole.file_ = std::make_unique<platform::WholeFile>();
+    if (!whole.file_->open(FsPath(path))) return std::nullopt;
+    return whole;
+}
+
+bool OpenOrSayWhy(InputFile& file, const std::string& path) {
+    if (file.Open(path)) return true;
+    platform::WholeFile whole;
+    // Only the cause is wanted: a file that can be read by now is read by the caller next time.
+    if (!whole.open(FsPath(path))) ReportUnreadable(path, whole.failure(), whole.error());
     return false;
+}
+
+void LogNotReadBack(const std::string& path, const std::string& cause, const char* kind) {
+    LogMessage("Error: %s would not read back (%s). The %s stays as it was.\n", path.c_str(), cause.c_str(),
+               kind);
 }
 
 bool FileExists(const std::string& path) {

@@ -19,7 +19,8 @@ std::string JoinToolPath(const std::string& folder, const std::string& name);
 
 // The whole file, or nothing when it is missing, unreadable or too large to hold in memory. A file
 // that is there but is no regular file (a folder, a pipe), is too large to hold ("Error: Not
-// enough memory to read <file>.") or cannot be read whole (it shrinks while it is read, say) is
+// enough memory to read <file>."), may not be read or is locked by another program ("Error:
+// Couldn't read <file>: <cause>") or cannot be read whole (it shrinks while it is read, say) is
 // reported here with an "Error: " line naming it; a missing file is not: each converter reports a
 // missing file in its own words, or none at all.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
@@ -28,8 +29,6 @@ bool FileExists(const std::string& path);
 bool PathTaken(const std::string& path);
 // A texture's image (DDS or TGA) without its info text is not packed: the warning that says so.
 void LogImageWithoutInfoText(const std::string& image_path, const std::string& text_path);
-// False, with the "Error: " line of ReadWholeFile, when path is there but is no regular file.
-bool IsReadableOrMissing(const std::string& path);
 
 // The bytes of a whole file, read-only (see platform::WholeFile: mapped on Windows, where no other
 // program may change the file meanwhile; read into memory that is not cleared first elsewhere).
@@ -41,10 +40,23 @@ class FileBytes {
 
   private:
     friend std::optional<FileBytes> ReadFileBytes(const std::string& path);
+    friend std::optional<FileBytes> ReadFileBytesToCompare(const std::string& path);
     std::unique_ptr<platform::WholeFile> file_;
 };
 // As ReadWholeFile.
 std::optional<FileBytes> ReadFileBytes(const std::string& path);
+// The same without a word: for bytes that only spare work (the old file that a rebuilt one is
+// compared with), whose caller goes on without them.
+std::optional<FileBytes> ReadFileBytesToCompare(const std::string& path);
+// Opens a file to read it in pieces; false when it cannot, with the line of ReadWholeFile for a
+// file that is there.
+bool OpenOrSayWhy(InputFile& file, const std::string& path);
+
+// Before a rebuilt resource replaces the old one, the tool's own reader of its kind reads it back;
+// one that would be refused, or read back other than the values its side files gave, is not
+// written. This is the line that says so: "Error: <path> would not read back (<cause>). The
+// <kind> stays as it was."
+void LogNotReadBack(const std::string& path, const std::string& cause, const char* kind);
 
 // How a converter says that it cannot open a file for writing: each converter has its own words,
 // which the path and " for writing." follow.

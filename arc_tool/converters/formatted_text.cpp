@@ -47,6 +47,22 @@ std::string FormattedText(const char* format, ...) {
     return out;
 }
 
+std::string QuotedExcerpt(std::string_view text) {
+    std::size_t length = text.size();
+    const bool cut = length > kQuotedExcerptLength;
+    if (cut) {
+        length = kQuotedExcerptLength;
+        // Back to the first byte of the character that the cut would split.
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+    }
+    std::string quoted(text.substr(0, length));
+    for (char& c : quoted) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    if (cut) quoted += "...";
+    return quoted;
+}
+
 void AppendUnsignedDecimal(std::string& out, std::uint64_t value) {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "arc_tool/log.h"
 
@@ -11,6 +12,12 @@
 void AppendFormatted(std::string& out, const char* format, ...) TAVROC_PRINTF_LIKE(2, 3);
 // The formatted text.
 std::string FormattedText(const char* format, ...) TAVROC_PRINTF_LIKE(1, 2);
+
+// A text of a user's file, as a message quotes it: at most kQuotedExcerptLength bytes (cut at a
+// whole UTF-8 character and followed by "..."), each control character shown as "?", so that a
+// long or broken line never breaks the message.
+inline constexpr std::size_t kQuotedExcerptLength = 60;
+std::string QuotedExcerpt(std::string_view text);
 
 // The texts of printf's "%llu" and "%lli" ("%u" and "%i" of a value widened to 64 bits).
 void AppendUnsignedDecimal(std::string& out, std::uint64_t value);

@@ -38,6 +38,16 @@ SideTextField SplitSideTextField(std::string line) {
     return field;
 }
 
+std::string_view SideTextWholeValue(std::string_view line) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) return {};
+    std::string_view value = line.substr(equals + 1);
+    const std::size_t first = value.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    value.remove_prefix(first);
+    return value.substr(0, value.find_last_not_of(" \t") + 1);
+}
+
 std::uint32_t ParseSideTextWhole(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;

@@ -25,6 +25,9 @@ struct SideTextField {
     std::string value;
 };
 SideTextField SplitSideTextField(std::string line);
+// The value of a line as the user wrote it: everything after the first "=", without the blanks
+// and tabs around it, of which SplitSideTextField keeps only the first word. Empty without "=".
+std::string_view SideTextWholeValue(std::string_view line);
 
 // A whole number as the texts write it: blanks, an optional sign and the leading digits, taken
 // modulo 2^32 (so "-1" and "4294967295" give the same bits); text without digits gives 0 and

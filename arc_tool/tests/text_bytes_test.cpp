@@ -126,6 +126,29 @@ TEST_F(ToolTest, LogMessageKeepsOnlyTheFirstLineAndJoinsUnendedTexts) {
     EXPECT_EQ(ReadText("log.txt"), "two\r\nno end then end\r\n");
 }
 
+// A message longer than the buffer keeps its end and its line break, as given out at once and as
+// held back by a run.
+TEST_F(ToolTest, LogMessageLongerThanItsBufferStaysWhole) {
+    Tool().silent = false;
+    const std::string long_part(3000, 'x');
+    const std::string expected = "Error: " + long_part + " stays whole.\n";
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held back" : "at once");
+        OpenLogFile();
+        std::vector<HeldMessage> messages;
+        if (held) HoldMessagesIn(&messages);
+        testing::internal::CaptureStdout();
+        LogMessage("Error: %s stays whole.\n", long_part.c_str());
+        LogMessage("next\n");
+        HoldMessagesIn(nullptr);
+        for (const HeldMessage& message : messages) ShowMessage(message);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        CloseLogFile();
+        EXPECT_EQ(printed, expected + "next\n");
+        EXPECT_EQ(ReadText("log.txt"), "Error: " + long_part + " stays whole.\r\nnext\r\n");
+    }
+}
+
 TEST_F(ToolTest, SilentRunPrintsAndLogsNothing) {
     EXPECT_EQ(Run({"-silent", "-l", "missing.arc"}), "");
     EXPECT_FALSE(std::filesystem::exists("log.txt"));

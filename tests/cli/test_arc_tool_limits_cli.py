@@ -16,7 +16,9 @@ import zlib
 
 from cli_support import IS_WINDOWS_BUILD, NEWLINE, RUNNER, file_size_limit, run_program
 from test_arc_tool_cli import TESSARY, TEST_KEY, TessaryTestCase, build_archive, parse_archive
+from test_gmd_converter_cli import gmd_table
 from test_tex_dds_converter_cli import TEX_HASH, re6_texture
+from test_xbox_tex_converter_cli import pattern as xbox_pattern, re5_texture as xbox_texture
 
 SANITIZED = os.environ.get("TAVROC_SANITIZED", "0") == "1"
 NATIVE = not RUNNER
@@ -123,11 +125,12 @@ class SideFileMemoryTests(LimitTestCase):
         if SANITIZED or not NATIVE:
             self.skipTest("needs an address-space limit")
         texture = re6_texture(8, 4, 1, 19, bytes(16), False)
-        tga_info = b"TEX\r\nWidth=4\r\nHeight=4\r\nFormat=RGBA\r\n"
+        xbox = xbox_texture(xbox_pattern(0))
+        tga_info = b"TEX\r\nWidth=64\r\nHeight=32\r\nFormat=RGBA\r\n"
         cases = [  # switches, resource, its bytes, small side file and its text, the large side file
             (["-pc", "-dd", "-tex"], "a/body.tex", texture, "a/body.txt",
              b"TEX\r\nTexversion=RE6\r\nTextype=19\r\n", "a/body.dds"),
-            (["-xbox", "-dd", "-tex"], "a/body.tex", texture, "a/body.txt", tga_info, "a/body.tga"),
+            (["-xbox", "-dd", "-tex", "-texre5"], "a/body.tex", xbox, "a/body.txt", tga_info, "a/body.tga"),
             (["-pc", "-lot"], "a/st.15302EF4", b"lot\0" + bytes(8), None, None, "a/st.15302EF4.txt"),
             (["-pc", "-dd", "-mod"], "a/m.mod", bytes(128), None, None, "a/m.mod.txt"),
         ]
@@ -144,6 +147,51 @@ class SideFileMemoryTests(LimitTestCase):
                 self.assertEqual(code, 0, out)
                 self.assertIn("Error: Not enough memory to read %s.\n" % large.replace("/", "\\"), out)
                 self.assertEqual(kept, data)
+
+    def large_file(self, relative, start=b""):
+        """A file of 300 MB that takes no room on the disk: start, then zero bytes."""
+        with open(self.write_file(relative, start), "r+b") as f:
+            f.truncate(300 << 20)
+
+    def test_a_gmd_text_that_cannot_be_held_is_named_at_packing_and_alone(self):
+        if SANITIZED or not NATIVE:
+            self.skipTest("needs an address-space limit")
+        table = gmd_table(False, [b"Hello"])
+        runs = [  # arguments, exit code, the text as named, the table
+            (["-c", "-pc", "-dd", "-gmd", "a"], 0, "a\\g.txt", "a/g.gmd"),
+            (["g.txt"], 1, "g.txt", "g.gmd"),
+        ]
+        for args, exit_code, text, gmd in runs:
+            with self.subTest(args=args):
+                self.write_file(gmd, table)
+                self.large_file(gmd[:-3] + "txt", b"GMD\r\nLANGUAGE=English\r\nVERSION=66306\r\nTEXT0000=")
+                code, out = self.run_limited(args, address_space_limit(256))
+                self.assertEqual(code, exit_code, out)
+                self.assertIn("Error: Not enough memory to read %s.\n" % text, out)
+                self.assertNotIn("Recreated", out)
+                self.assertEqual(self.read_file(gmd), table)
+
+    def test_a_file_that_cannot_be_held_given_alone_gets_one_line(self):
+        if SANITIZED or not NATIVE:
+            self.skipTest("needs an address-space limit")
+        self.large_file("big.gmd", gmd_table(False, [b"Hello"]))
+        code, out = self.run_limited(["big.gmd"], address_space_limit(256))
+        self.assertEqual(code, 1, out)
+        self.assertEqual([line for line in out.splitlines() if line.startswith("Error")],
+                         ["Error: Not enough memory to read big.gmd."])
+
+    def test_a_texture_too_large_to_compare_is_rebuilt_from_its_dds_without_an_error(self):
+        if SANITIZED or not NATIVE:
+            self.skipTest("needs an address-space limit")
+        small = re6_texture(8, 4, 1, 19, bytes(16), False)
+        self.write_file("a/t.tex", small)
+        self.run_tool("-pc", "a/t.tex", code=1)  # the DDS and its info text
+        self.large_file("a/t.tex", small)
+        code, out = self.run_limited(["-c", "-pc", "-dd", "-tex", "a"], address_space_limit(256))
+        self.assertEqual(code, 0, out)
+        self.assertNotIn("Error", out)
+        self.assertIn("Updated a\\t.tex with DDS image data.\n", out)
+        self.assertEqual(self.read_file("a/t.tex"), small)
 
 
 @unittest.skipUnless(NATIVE, "the file-size limit is set on a native run")

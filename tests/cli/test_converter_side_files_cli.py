@@ -7,6 +7,8 @@
   converter wrote: a texture and a message table of one name both name <name>.txt.
 - A side file or resource that cannot be opened for writing is reported in the converter's own
   words.
+- A side file that is there but cannot be read is named with the cause on every road back, and
+  the resource stays as it was.
 
 Resources are built here with the builders of the converters' own tests.
 """
@@ -16,7 +18,7 @@ import struct
 import subprocess
 import unittest
 
-from cli_support import IS_WINDOWS_BUILD
+from cli_support import IS_WINDOWS_BUILD, program_path, run_program
 from test_arc_tool_cli import TessaryTestCase, build_archive, entry_bytes, parse_archive
 from test_gmd_converter_cli import GMD_HASH, gmd_table
 from test_itl_converter_cli import ITL_HASH, item_list
@@ -271,6 +273,74 @@ class OpenFailures(SideFileTestCase):
                 self.read_only_file("t.tex", data)
                 self.check(self.run_tool(*options, image, code=1), "Couldn't open t.tex for writing.\n")
 
+
+# The user that the tool runs as when the tests run as root, which reads every file whatever its
+# mode.
+NOBODY = 65534
+
+
+@unittest.skipIf(IS_WINDOWS_BUILD, "a file is made unreadable by its mode, for a user other than root")
+class UnreadableSideFiles(SideFileTestCase):
+    """A side file that is there but may not be read (or, on Windows, is locked by an editor) is
+    named with its cause on every road back, never passed over, and the resource stays as it was."""
+
+    def run_unprivileged(self, *args, code):
+        preexec = None
+        if os.geteuid() == 0:
+            for parent, folders, files in os.walk(self.work):
+                for name in [parent] + [os.path.join(parent, n) for n in folders + files]:
+                    os.chown(name, NOBODY, NOBODY)
+
+            def preexec():
+                os.setgid(NOBODY)
+                os.setuid(NOBODY)
+        result = run_program(program_path("tessary"), list(args), cwd=self.work, preexec_fn=preexec)
+        self.assertEqual(result.returncode, code)
+        return result.stdout.decode("latin-1")
+
+    def unreadable(self, relative):
+        os.chmod(self.path(*relative.split("/")), 0)
+
+    def test_at_packing(self):
+        xbox = xbox_texture(xbox_pattern(0))
+        rows = [  # entry, type hash, data, platform and options, unreadable side file
+            ("t", TEX_HASH, TEXTURE, ["-pc", "-tex"], "a/t.dds"),
+            ("t", TEX_HASH, TEXTURE, ["-pc", "-tex"], "a/t.txt"),
+            ("t", TEX_HASH, xbox, ["-xbox", "-tex", "-texre5"], "a/t.tga"),
+            ("t", TEX_HASH, xbox, ["-xbox", "-tex", "-texre5"], "a/t.txt"),
+            ("g", GMD_HASH, TABLE, ["-pc", "-gmd"], "a/g.txt"),
+            ("s", LOT_HASH, GOOD_LOT, ["-pc", "-lot"], "a/s.lot.txt"),
+            ("m", MOD_HASH, model(), ["-pc", "-mod"], "a/m.mod.txt"),
+            ("x", XFS_HASH, sample_xfs(), ["-pc", "-xfs"], "a/x.00000001.xml"),
+            ("x", XFS_HASH, sample_xfs(), ["-pc", "-xfs"], "a/x.00000001.txt"),
+        ]
+        for name, hash_, data, options, side in rows:
+            with self.subTest(side=side, options=options):
+                self.setUp()
+                platform = options[0]
+                self.write_file("a.arc", build_archive([(name, hash_, data, len(data))], platform))
+                self.run_tool("-x", "-dd", *options, "-txt", "a.arc", code=0)
+                os.remove(self.path("a.arc"))
+                self.unreadable(side)
+                out = self.run_unprivileged("-c", "-dd", *options, "-txt", "a", code=0)
+                self.assertIn("Error: Couldn't read %s: Permission denied\n" % side.replace("/", "\\"), out)
+                self.assertNotIn("files recreated", out)
+                self.assertNotIn("files updated", out)
+                self.assertIn("a.arc created with 1 files", out)
+                self.assertEqual(self.read_file("a/%s.%s" % (name, entry_ext(hash_))), data)
+
+    def test_a_dropped_image_whose_info_text_cannot_be_read(self):
+        xbox = xbox_texture(xbox_pattern(0))
+        for dropped, data, options in (("t.tga", xbox, ["-texre5"]), ("t.dds", TEXTURE, [])):
+            with self.subTest(dropped=dropped):
+                self.setUp()
+                self.write_file("t.tex", data)
+                self.run_tool(*options, "t.tex", code=1)
+                self.unreadable("t.txt")
+                out = self.run_unprivileged(*options, dropped, code=1)
+                self.assertIn("Error: Couldn't read t.txt: Permission denied\n", out)
+                self.assertNotIn("Updated", out)
+                self.assertEqual(self.read_file("t.tex"), data)
 
 if __name__ == "__main__":
     unittest.main()

@@ -159,6 +159,34 @@ class GmdArchiveTests(ToolTestCase):
                 self.assertNotIn("GMD files recreated", out)
                 self.assertEqual(self.packed_entries("-pc")["msg\\m"], table)
 
+    def test_variable_lines_that_do_not_pair_up_and_zero_bytes_keep_the_table(self):
+        table = self.make_archive("-pc")
+        self.run_tool("-x", "-pc", "-dd", "-txt", "-gmd", "a.arc")
+        cases = [  # edited text, the line named and why
+            (FULL_TEXT.replace(b"VAR0005=beta\r\n", b""),
+             'Line 6 of a\\msg\\m.txt ("VAR0005=7"): this variable has no name line, so the table would take the '
+             'name of the next variable or text for it'),
+            (FULL_TEXT.replace(b"VAR0005=beta", b"VAR0006=beta"),
+             'Line 8 of a\\msg\\m.txt ("VAR0006=beta"): the name lines must repeat the numbers of the value lines '
+             'in their order, and the value line at its place is VAR0005'),
+            (FULL_TEXT.replace(b"VAR0005=beta", b"VAR0005=beta\r\nVAR0009=gamma"),
+             'Line 9 of a\\msg\\m.txt ("VAR0009=gamma"): no value line has this name\'s place, so the name would '
+             'be lost'),
+            (FULL_TEXT.replace(b"VAR0005=7", b"VAR0005=4294967296"),
+             'Line 6 of a\\msg\\m.txt ("VAR0005=4294967296"): its value is more than its field holds '
+             '(-2147483648 to 4294967295)'),
+            (FULL_TEXT.replace(b"TEXT0000=Hello", b"TEXT0000=Hel\0lo"),
+             'Line 10 of a\\msg\\m.txt ("TEXT0000=Hel?lo"): it holds a zero byte, which would end its text or name '
+             'there, so all after it would be lost'),
+        ]
+        for edited, named in cases:
+            with self.subTest(named=named):
+                self.write_file("a/msg/m.txt", edited)
+                out = self.run_tool("-c", "-pc", "-dd", "-txt", "-gmd", "a", "a.arc.txt")
+                self.assertIn("Error: %s. Skipped conversion.\n" % named, out)
+                self.assertNotIn("GMD files recreated", out)
+                self.assertEqual(self.packed_entries("-pc")["msg\\m"], table)
+
     def test_a_text_line_whose_equals_sign_follows_a_carriage_return(self):
         # The text of that line is empty: it holds no bytes at all.
         self.write_file("m.txt", b"GMD\r\nLANGUAGE=English\r\nVERSION=66306\r\nTEXT\r=")

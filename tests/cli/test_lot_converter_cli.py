@@ -112,6 +112,46 @@ class LotConverterTest(TessaryTestCase):
                 self.assertNotIn("LOT files recreated", out)
                 self.assertEqual(entry_data(self.read_file("a.arc"), "st\\s100"), self.LIST)
 
+    def test_a_number_the_list_cannot_hold_or_a_type_it_cannot_read_is_named_and_the_list_kept(self):
+        self.extract(self.LIST, "-dd")
+        path = "a/st/s100.lot.txt"
+        text = self.read_file(path).decode()
+        cases = [  # edit, message after the text's name
+            (("int2 = 11", "int2 = 4294967296"),
+             "[ENTRY0001]: the value of int2 (\"4294967296\") is more than its field holds (-2147483648 to "
+             "4294967295)"),
+            (("byte1 = 5", "byte1 = 300"),
+             "[ENTRY0001]: the value of byte1 (\"300\") is more than its field holds (-128 to 255)"),
+            (("int4 = 40", "int4 ="), "[ENTRY0001]: the value of int4 (\"\") is no number"),
+            (("int1 = 3", "int1 = 12345"),
+             "[ENTRY0001]: int1 = 12345 is no entry type that tessary reads, so the list could not be extracted "
+             "again"),
+        ]
+        for (old, new), message in cases:
+            with self.subTest(message=message):
+                self.write_file(path, text.replace(old, new, 1))
+                out = self.run_tool("-c", "-pc", "-dd", "-lot", "-txt", "a")
+                self.assertIn("Error: a\\st\\s100.lot.txt, %s. The LOT stays as it was.\n" % message, out)
+                self.assertNotIn("LOT files recreated", out)
+                self.assertEqual(entry_data(self.read_file("a.arc"), "st\\s100"), self.LIST)
+        # Bytes above 127 and 32-bit numbers above 2^31 are the same bits, as the listing shows them.
+        self.write_file(path, text.replace("byte1 = 5", "byte1 = 200", 1).replace("int2 = 11", "int2 = 4294967295", 1))
+        out = self.run_tool("-c", "-pc", "-dd", "-lot", "-txt", "a")
+        self.assertIn("1 LOT files recreated from text files.\n", out)
+
+    def test_a_long_line_is_quoted_short_and_its_message_stays_whole(self):
+        self.extract(self.LIST, "-dd")
+        path = "a/st/s100.lot.txt"
+        long_value = "area " + "x" * 3000
+        self.write_file(path, self.read_file(path).decode().replace("string1 = area_1", "string1 = " + long_value, 1))
+        out = self.run_tool("-c", "-pc", "-dd", "-lot", "-txt", "a")
+        line = ("Error: a\\st\\s100.lot.txt, [ENTRY0001]: the value of string1 holds more than one word (\"%s...\"); "
+                "all after the first would be lost. The LOT stays as it was.\n" % long_value[:60])
+        # Whole, with its line end: the next message starts a line of its own, in the console and
+        # in the log.
+        self.assertIn(line, out)
+        self.assertIn(line.replace("\n", "\r\n").encode(), self.read_file("log.txt"))
+
 
 if __name__ == "__main__":
     unittest.main()

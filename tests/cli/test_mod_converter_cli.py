@@ -119,6 +119,35 @@ class ModConverterTest(TessaryTestCase):
         out = self.run_tool("-c", "-pc", "-dd", "-mod", "-txt", "a")
         self.assertIn("1 MOD files updated with info from text files.\n", out)
 
+    def test_an_index_its_field_cannot_hold_is_named_and_the_model_kept(self):
+        self.extract("-mod")
+        path = "a/mdl/pl0000.mod.txt"
+        text = self.read_file(path).decode()
+        mesh2 = text.index("[MESH0002]")
+        cases = [  # edit of the second mesh, what is said of its value
+            (("Material_Index = 3", "Material_Index = 65536"),
+             "the value of Material_Index (\"65536\") is more than its field holds (-32768 to 65535)"),
+            (("Level_of_Detail_Index = 2", "Level_of_Detail_Index = 300"),
+             "the value of Level_of_Detail_Index (\"300\") is more than its field holds (-128 to 255)"),
+            (("Material_Index = 3", "Material_Index = abc"), "the value of Material_Index (\"abc\") is no number"),
+            (("Material_Index = 3", "Material_Index = 0x5"), "the value of Material_Index (\"0x5\") is no number"),
+            (("Material_Index = 3", "Material_Index = 1 2"),
+             "the value of Material_Index (\"1 2\") holds more than one word"),
+        ]
+        for (old, new), what in cases:
+            with self.subTest(what=what):
+                self.write_file(path, text[:mesh2] + text[mesh2:].replace(old, new, 1))
+                out = self.run_tool("-c", "-pc", "-dd", "-mod", "-txt", "a")
+                self.assertIn("Error: a\\mdl\\pl0000.mod.txt, [MESH0002]: %s. The model stays as it was.\n" % what,
+                              out)
+                self.assertNotIn("MOD files updated", out)
+                self.assertEqual(entry_data(self.read_file("a.arc"), "mdl\\pl0000"), model())
+        # The bits of a field may be given either way: 65535 is the -1 that the listing shows.
+        self.write_file(path, text[:mesh2] + text[mesh2:].replace("Material_Index = 3", "Material_Index = 65535", 1))
+        out = self.run_tool("-c", "-pc", "-dd", "-mod", "-txt", "a")
+        self.assertIn("1 MOD files updated with info from text files.\n", out)
+        self.assertEqual(entry_data(self.read_file("a.arc"), "mdl\\pl0000"), model(materials=(1, -1)))
+
     def test_packing_without_the_switch_or_with_a_foreign_text_leaves_the_model(self):
         self.extract("-mod")
         self.write_file("a/mdl/pl0000.mod.txt", "[MESH0001]\r\nMaterial_Index = 9\r\n")

@@ -250,6 +250,50 @@ class PackingTests(TexConverterTestCase):
                 self.assertIn(message, out)
                 self.assertEqual(self.packed("-pc"), {"body": texture})
 
+    def test_a_dds_or_an_info_text_the_texture_cannot_hold_is_refused(self):
+        texture = re6_texture(64, 64, 1, 19, pattern(2048, 1), False)  # DXT1, 16 x 16 blocks
+        info = "TEX\r\nTexversion=RE6\r\nTextype=19\r\nUint1=16909060\r\nByte1=17\r\nByte2=34\r\nByte3=51\r\n"
+        cases = [  # DDS, info text, message
+            (dds_header(64, 64, 1) + pattern(100, 3), info,
+             "Error: a\\body.dds holds 100 bytes of image data, but a 64x64 image of 1 level takes 2048, so it is "
+             "not packed; the texture stays as it was.\n"),
+            (dds_header(66, 64, 1) + pattern(17 * 16 * 8, 3), info,
+             "Error: a\\body.dds is 66x64, but texture a\\body.tex holds widths in steps of 4 and heights in "
+             "steps of 2, so it is not packed; the texture stays as it was.\n"),
+            (dds_header(64, 63, 1) + pattern(16 * 16 * 8, 3), info,
+             "Error: a\\body.dds is 64x63, but texture a\\body.tex holds widths in steps of 4 and heights in "
+             "steps of 2, so it is not packed; the texture stays as it was.\n"),
+            (dds_header(64, 64, 1) + pattern(2048, 3), info.replace("Textype=19", "Textype=275"),
+             "Error: a\\body.txt: Textype=275 is more than its field holds (-128 to 255), so a\\body.dds is not "
+             "packed; the texture stays as it was.\n"),
+            (dds_header(64, 64, 1) + pattern(2048, 3), info.replace("Byte1=17", "Byte1=300"),
+             "Error: a\\body.txt: Byte1=300 is more than its field holds (-128 to 255), so a\\body.dds is not "
+             "packed; the texture stays as it was.\n"),
+            (dds_header(64, 64, 1) + pattern(2048, 3), info.replace("Uint1=16909060", "Uint1=4294967296"),
+             "Error: a\\body.txt: Uint1=4294967296 is more than its field holds (-2147483648 to 4294967295), so "
+             "a\\body.dds is not packed; the texture stays as it was.\n"),
+        ]
+        for dds, text, message in cases:
+            with self.subTest(message=message):
+                self.extract("-pc", [("body", texture)])
+                self.write_file("a/body.dds", dds)
+                self.write_file("a/body.txt", text)
+                out = self.run_tool("-c", "-pc", "-dd", "-tex", "a", code=0)
+                self.assertIn(message, out)
+                self.assertNotIn("TEX files updated", out)
+                self.assertEqual(self.packed("-pc"), {"body": texture})
+
+    def test_a_dds_cut_short_in_its_mipmaps_is_refused(self):
+        # 64 x 64 DXT1 with all 7 levels takes 2744 bytes; a DDS of 228 holds 100 of them.
+        texture = re6_texture(64, 64, 7, 19, pattern(2744, 1), False)
+        self.extract("-pc", [("body", texture)])
+        self.write_file("a/body.dds", self.read_file("a/body.dds")[:128 + 100])
+        out = self.run_tool("-c", "-pc", "-dd", "-tex", "a", code=0)
+        self.assertIn("Error: a\\body.dds holds 100 bytes of image data, but a 64x64 image of 7 levels takes 2744, so "
+                      "it is not packed; the texture stays as it was.\n", out)
+        self.assertNotIn("TEX files updated", out)
+        self.assertEqual(self.packed("-pc"), {"body": texture})
+
 
 class SingleFileTests(TexConverterTestCase):
     def test_a_tex_gives_dds_and_text_and_a_dds_gives_the_texture_back(self):
@@ -267,7 +311,7 @@ class SingleFileTests(TexConverterTestCase):
                 self.assertEqual(self.read_file("in/a.tex"), texture)
 
     def test_texture_info_text_decides_the_header(self):
-        self.write_file("a.dds", dds_header(8, 4, 0, four_cc=b"DXT5") + pattern(16, 1))
+        self.write_file("a.dds", dds_header(8, 4, 0, four_cc=b"DXT5") + pattern(32, 1))
         self.write_file("a.tex", b"old")
         self.write_file("a.txt", "TEX\r\nTexversion=RE5\r\n")
         out = self.run_tool("a.dds", code=1)
@@ -277,7 +321,7 @@ class SingleFileTests(TexConverterTestCase):
         self.run_tool("-texre5", "a.dds", code=1)
         tex = self.read_file("a.tex")
         self.assertEqual(tex[:24], struct.pack("<IIBBBBHHII", 0x00584554, 0, 1, 0, 0, 0, 8, 4, 0, DXT5))
-        self.assertEqual(tex[40:], struct.pack("<I", 44) + pattern(16, 1))
+        self.assertEqual(tex[40:], struct.pack("<I", 44) + pattern(32, 1))
 
 
 def dxt1_block(c0, c1, indices):

@@ -183,6 +183,36 @@ class XboxTextureTests(ToolTestCase):
                 self.assertIn(message, out)
                 self.assertEqual(self.read_file("b.tex"), tex)
 
+    def test_an_info_text_that_disagrees_with_the_kept_header_is_refused_before_any_work(self):
+        tex = re5_texture(pattern(5))
+        tail = ", so b.tga is not packed; the texture stays as it was.\n"
+        cases = [  # info text, message
+            (INFO_TEXT.replace(b"Format=RGBA", b"Format=DXT1"),
+             "Error: b.txt: Format=DXT1, but the texture is RGBA (its header stays as it is)" + tail),
+            (INFO_TEXT.replace(b"Width=64", b"Width=128"),
+             "Error: b.txt: Width=128, but the texture is 64 wide (its header stays as it is)" + tail),
+            (INFO_TEXT.replace(b"Height=32", b"Height=262176"),
+             "Error: b.txt: Height=262176, but the texture is 32 high (its header stays as it is)" + tail),
+            (INFO_TEXT.replace(b"Format=RGBA", b"Format=RGBA\r\nMips=3"),
+             "Error: b.txt: Mips=3, but the texture has 1 level (its header stays as it is)" + tail),
+            (INFO_TEXT.replace(b"Width=64", b"Width=sixty"),
+             "Error: b.txt: Width=sixty is no number (its header stays as it is)" + tail),
+        ]
+        for text, message in cases:
+            with self.subTest(message=message):
+                self.write_file("b.tex", tex)
+                self.write_file("b.tga", tga_file(pattern(40)))
+                self.write_file("b.txt", text)
+                out = self.run_tool("-texre5", "b.tga", code=1)
+                self.assertIn(message, out)
+                self.assertNotIn("Updated", out)
+                self.assertEqual(self.read_file("b.tex"), tex)
+        # Without Width and Height lines the texture keeps its own size.
+        self.write_file("b.txt", b"TEX\r\nFormat=RGBA\r\n")
+        out = self.run_tool("-texre5", "b.tga", code=1)
+        self.assertIn("Updated b.tex with converted TGA image data.\n", out)
+        self.assertEqual(texture_image(self.read_file("b.tex")), pattern(40))
+
     def test_wide_texture_of_few_texels_converts_to_tga_and_back(self):
         # RE5 header sides are 16-bit: 20000 x 4 texels. Level 0 shares the packed mip tail (its
         # smaller side is 4), where it lies 16 rows down in a 32768 x 32 surface.

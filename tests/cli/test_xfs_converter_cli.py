@@ -144,6 +144,47 @@ class XmlEditTests(XfsConverterTestCase):
         self.assertIn("1 XFS files recreated from text/xml files.\n", out)
         self.assertEqual(self.read_file("p/d.9A8B7C6D"), xfs)
 
+    def test_values_the_file_cannot_hold_are_named_and_the_file_kept(self):
+        xfs = nested_xfs()
+        self.extract(xfs)
+        text = self.read_file("p/d.9A8B7C6D.txt").decode()
+        xml = self.read_file("p/d.9A8B7C6D.xml").decode()
+        not_read = "is no XFS version that tessary reads (6, 15 or 265), so the XFS could not be extracted again"
+        cases = [  # edited text, edited XML, the lines said
+            (text.replace("version = 15", "version = 7"), xml,
+             "Warning: Unfamiliar XFS version. Assuming v15 size.\n"
+             "Error: p\\d.9A8B7C6D.txt: version = 7 %s." % not_read),
+            (text.replace("version = 15", "verison = 15"), xml,
+             "Error: p\\d.9A8B7C6D.txt: it has no version line (6, 15 or 265), so the XFS could not be extracted "
+             "again."),
+            (text, xml.replace('<u32 name="speed" value="7"/>', '<u32 name="speed" value="4294967296"/>'),
+             'Error: p\\d.9A8B7C6D.xml, element speed: value="4294967296" is more than its field holds '
+             '(0 to 4294967295).'),
+            (text, xml.replace('<u32 name="speed" value="7"/>', '<u32 name="speed" value="abc"/>'),
+             'Error: p\\d.9A8B7C6D.xml, element speed: value="abc" is no number.'),
+            (text, xml.replace('<f32 value="1.0000000000"/>', '<f32 value="1.5x"/>'),
+             'Error: p\\d.9A8B7C6D.xml, element items[1]: value="1.5x" is no number.'),
+        ]
+        for edited_text, edited_xml, said in cases:
+            with self.subTest(said=said):
+                self.write_file("p/d.9A8B7C6D.txt", edited_text)
+                self.write_file("p/d.9A8B7C6D.xml", edited_xml)
+                out = self.run_tool("-c", "-pc", "-xfs", "p", code=0)
+                self.assertIn(said + " The XFS stays as it was.\n", out)
+                self.assertNotIn("XFS files recreated", out)
+                self.assertEqual(self.read_file("p/d.9A8B7C6D"), xfs)
+
+    def test_a_zero_byte_in_a_string_value_is_named_and_the_file_kept(self):
+        xfs = sample_xfs()
+        self.extract(xfs)
+        xml = self.read_file("p/d.9A8B7C6D.xml")
+        self.write_file("p/d.9A8B7C6D.xml", xml.replace(b'value="hi"', b'value="h\0i"'))
+        out = self.run_tool("-c", "-pc", "-xfs", "p", code=0)
+        self.assertIn('Error: p\\d.9A8B7C6D.xml, element label: value="h?i" holds a zero byte, which would end the '
+                      'text there. The XFS stays as it was.\n', out)
+        self.assertNotIn("XFS files recreated", out)
+        self.assertEqual(self.read_file("p/d.9A8B7C6D"), xfs)
+
     def test_one_side_file_without_the_other_is_named(self):
         xfs = nested_xfs()
         self.extract(xfs)

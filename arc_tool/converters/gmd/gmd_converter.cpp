@@ -2,16 +2,23 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string_view>
 
 #include "arc_tool/converters/converter_files.h"
+#include "arc_tool/converters/gmd/gmd_format.h"
 #include "arc_tool/converters/gmd/gmd_reader.h"
 #include "arc_tool/converters/gmd/gmd_text_parser.h"
 #include "arc_tool/file_io.h"
 #include "arc_tool/log.h"
 #include "arc_tool/text_bytes.h"
 #include "arc_tool/write_run.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -22,10 +29,12 @@ bool GmdIsBigEndian(const ToolSettings& tool) {
 }
 
 // Feeds the text file to the parser in pieces, so that it is never held whole; false when it
-// cannot be read.
-bool FeedTextFile(const std::string& path, GmdTextParser& parser) {
+// cannot be read (said here, unless it is missing). opened learns the file's size first.
+bool FeedTextFile(const std::string& path, GmdTextParser& parser,
+                  const std::function<void(std::uint64_t)>& opened) {
     InputFile file;
-    if (!IsReadableOrMissing(path) || !file.Open(path)) return false;
+    if (!OpenOrSayWhy(file, path)) return false;
+    opened(file.Size());
     constexpr std::size_t kPiece = std::size_t{1} << 16;
     const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kPiece);
     for (std::uint64_t at = 0; at < file.Size();) {
@@ -38,10 +47,6 @@ bool FeedTextFile(const std::string& path, GmdTextParser& parser) {
         at += size;
     }
     return true;
-}
-
-std::span<const std::uint8_t> AsBytes(std::string_view text) {
-    return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
 void LogWarning(const GmdTextWarning& warning, const std::string& name) {
@@ -60,6 +65,51 @@ void LogWarning(const GmdTextWarning& warning, const std::string& name) {
             break;
     }
 }
+
+// The rebuilt table in memory whose first touch is cheap (see platform::allocate_large): the texts
+// are gathered as they are read, in room for all of them, and the header and the variables, known
+// only at the end, are put before them in place.
+class TableBytes {
+  public:
+    TableBytes() = default;
+    TableBytes(const TableBytes&) = delete;
+    TableBytes& operator=(const TableBytes&) = delete;
+    ~TableBytes() { platform::free_large(data_, capacity_); }
+
+    void Reserve(std::size_t capacity) {
+        if (capacity <= capacity_) return;
+        auto* larger = static_cast<std::uint8_t*>(platform::allocate_large(capacity));
+        if (larger == nullptr) throw std::bad_alloc();
+        if (size_ != 0) std::memcpy(larger, data_, size_);
+        platform::free_large(data_, capacity_);
+        data_ = larger;
+        capacity_ = capacity;
+    }
+    void Append(std::string_view bytes) {
+        if (bytes.empty()) return;
+        Grow(bytes.size());
+        std::memcpy(data_ + size_, bytes.data(), bytes.size());
+        size_ += bytes.size();
+    }
+    void Prepend(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second) {
+        const std::size_t head = first.size() + second.size();
+        Grow(head);
+        if (size_ != 0) std::memmove(data_ + head, data_, size_);
+        if (!first.empty()) std::memcpy(data_, first.data(), first.size());
+        if (!second.empty()) std::memcpy(data_ + first.size(), second.data(), second.size());
+        size_ += head;
+    }
+    std::span<const std::uint8_t> Bytes() const { return {data_, size_}; }
+
+  private:
+    void Grow(std::size_t more) {
+        if (more > capacity_ - size_) Reserve(std::max(size_ + more, 2 * capacity_));
+    }
+
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
 
 }  // namespace
 
@@ -108,12 +158,10 @@ bool ConvertGmdToText(const std::string& name, const std::string& folder, std::s
     return true;
 }
 
-bool ReadGmdText(const std::string& text_path, const ToolSettings& tool, GmdParseResult& table) {
-    // Only the header and the variables are kept; the texts are counted.
-    GmdTextStream texts([](std::string_view) {});
-    GmdTextParser parser(GmdIsBigEndian(tool), texts);
-    if (!FeedTextFile(text_path, parser)) return false;
-    table = parser.Finish();
+namespace {
+
+// Logs why a parsed text gives no table; true when it gives one.
+bool TextGivesTable(const GmdParseResult& table, const std::string& text_path) {
     if (table.unknownLanguage) {
         LogMessage("Error: Could not determine language from %s. Defaulting to English.\n",
                    text_path.c_str());
@@ -137,32 +185,46 @@ bool ReadGmdText(const std::string& text_path, const ToolSettings& tool, GmdPars
                 static_cast<unsigned long long>(table.unreadLineNumber), text_path.c_str(),
                 table.unreadLine.c_str());
             return false;
+        case GmdParseStatus::kRefusedLine:
+            LogMessage("Error: Line %llu of %s (\"%s\"): %s. Skipped conversion.\n",
+                       static_cast<unsigned long long>(table.unreadLineNumber), text_path.c_str(),
+                       table.unreadLine.c_str(), table.refusal.c_str());
+            return false;
         case GmdParseStatus::kBuilt:
             break;
     }
     return true;
 }
 
+}  // namespace
+
 bool ConvertTextToGmd(const std::string& base, const std::string& path, const ToolSettings& tool) {
-    // The text is read twice: for the header, which counts the texts, and for the texts after it.
     const std::string text_path = base + ".txt";
-    GmdParseResult table;
-    if (!ReadGmdText(text_path, tool, table)) return false;
-    const bool written = WriteFileWith(path, OpenFailureWords::kCouldNot, [&](OutputFile& file) {
-        if (!file.Write(table.header) || !file.Write(table.variables)) return WriteStep::kWriteFailed;
-        bool ok = true;
-        GmdTextStream texts([&](std::string_view piece) { ok = ok && file.Write(AsBytes(piece)); });
-        GmdTextParser parser(GmdIsBigEndian(tool), texts);
-        const bool read = FeedTextFile(text_path, parser);
-        const GmdParseResult again = parser.Finish();
-        texts.Flush();
-        if (!read || again.header != table.header || again.variables != table.variables) {
-            LogMessage("Error: %s changed while it was read. Skipped conversion.\n", text_path.c_str());
-            return WriteStep::kAbandoned;
+    const bool big_endian = GmdIsBigEndian(tool);
+    try {
+        // A table takes hardly more than its text: room for that is made at once.
+        TableBytes table;
+        GmdTextStream stream([&table](std::string_view piece) { table.Append(piece); });
+        GmdTextParser parser(big_endian, stream);
+        const auto reserve = [&table](std::uint64_t text_size) {
+            if (text_size < (std::numeric_limits<std::size_t>::max)() / 2) {
+                table.Reserve(static_cast<std::size_t>(text_size) + kGmdHeaderSize + kGmdPairSize);
+            }
+        };
+        if (!FeedTextFile(text_path, parser, reserve)) return false;
+        const GmdParseResult parsed = parser.Finish();
+        stream.Flush();
+        if (!TextGivesTable(parsed, text_path)) return false;
+        table.Prepend(parsed.header, parsed.variables);
+        if (const auto fault = GmdReadBackFault(table.Bytes(), big_endian)) {
+            LogNotReadBack(path, *fault, "GMD");
+            return false;
         }
-        return ok ? WriteStep::kDone : WriteStep::kWriteFailed;
-    });
-    if (!written) return false;
+        if (!WriteWholeFile(path, table.Bytes(), OpenFailureWords::kCouldNot)) return false;
+    } catch (const std::bad_alloc&) {
+        LogMessage("Error: Not enough memory to read %s.\n", text_path.c_str());
+        return false;
+    }
     ReportWritten(path, "Recreated %s from text file.\n");
     return true;
 }

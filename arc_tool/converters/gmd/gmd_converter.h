@@ -14,10 +14,6 @@ bool ConvertGmdToText(const std::string& name, const std::string& folder, std::s
                       const ToolSettings& tool);
 // The side file that ConvertGmdToText writes.
 std::vector<std::string> GmdSideFiles(const std::string& folder, const std::string& name);
-// Rebuilds the table at path from the text <base>.txt; true when the table was written.
+// Rebuilds the table at path from the text <base>.txt; true when the table was written. The
+// rebuilt table is read back by the tool's own reader before it replaces the old one.
 bool ConvertTextToGmd(const std::string& base, const std::string& path, const ToolSettings& tool);
-
-// Reads the text at text_path and builds the header and the variables of its table (the texts are
-// only counted). False without a message when the text cannot be read; false with a message when
-// it cannot be turned into a table.
-bool ReadGmdText(const std::string& text_path, const ToolSettings& tool, GmdParseResult& table);

@@ -265,3 +265,14 @@ GmdTextResult GmdTableToText(std::span<const std::uint8_t> table, bool big_endia
     out.Flush();
     return result;
 }
+
+std::optional<std::string> GmdReadBackFault(std::span<const std::uint8_t> table, bool big_endian) {
+    const GmdTextResult read = CheckGmdTable(table, big_endian, false);
+    if (read.status == GmdTextStatus::kDamaged) return read.damage;
+    if (read.status != GmdTextStatus::kWritten) return std::string("its header does not read as written");
+    if (read.warnings.empty()) return std::nullopt;
+    const GmdTextWarning& warning = read.warnings.front();
+    return warning.kind == GmdTextWarning::Kind::kNameWithLineBreak
+               ? Describe("the name of VAR%04llu holds a line break", warning.number)
+               : Describe("TEXT%04llu holds a line that reads as the start of a new text", warning.number);
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,3 +56,9 @@ void WriteGmdText(std::span<const std::uint8_t> table, bool big_endian, bool sim
 
 // Both in one, with the whole text in the result.
 GmdTextResult GmdTableToText(std::span<const std::uint8_t> table, bool big_endian, bool simple);
+
+// What the tool's reader finds wrong with a table that the text parser built (see
+// ParseGmdText), or nothing: it is damaged (a count that its names or texts do not fill), or its
+// full text would not give it back (a name with a line break, a text with a line that reads as
+// the start of a new text).
+std::optional<std::string> GmdReadBackFault(std::span<const std::uint8_t> table, bool big_endian);

@@ -6,7 +6,9 @@
 #include <limits>
 
 #include "arc_tool/byte_order.h"
+#include "arc_tool/converters/formatted_text.h"
 #include "arc_tool/converters/gmd/gmd_format.h"
+#include "arc_tool/converters/text_numbers.h"
 
 namespace {
 
@@ -34,9 +36,6 @@ bool Contains(std::string_view text, std::string_view part) {
 bool IsBlank(std::string_view text) {
     return text.find_first_not_of(" \t\r") == std::string_view::npos;
 }
-
-// How much of a line that is not read is kept for the message.
-constexpr std::size_t kUnreadLineShown = 60;
 
 // Decimal digits at the start of text; a value beyond 32 bits stays at the largest one.
 std::uint32_t LeadingDigits(std::string_view text) {
@@ -142,13 +141,40 @@ void GmdTextParser::Feed(std::string_view piece) {
     }
 }
 
-void GmdTextParser::NoteUnreadLine(std::string_view content) {
+void GmdTextParser::NoteUnreadLine(std::string_view content, std::string refusal) {
     if (unread_line_number_ != 0) return;
-    unread_line_number_ = line_number_;
-    unread_line_.assign(content.substr(0, kUnreadLineShown));
-    // Shown in a message line: a control character would break it.
-    for (char& c : unread_line_) {
-        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    NoteRefusedLine(line_number_, QuotedExcerpt(content), std::move(refusal));
+}
+
+void GmdTextParser::NoteRefusedLine(std::uint64_t number, std::string quoted, std::string refusal) {
+    // The first line of the text that is refused is the one named.
+    if (unread_line_number_ != 0 && unread_line_number_ <= number) return;
+    unread_line_number_ = number;
+    unread_line_ = std::move(quoted);
+    refusal_ = std::move(refusal);
+}
+
+void GmdTextParser::CheckVariablePairs(std::size_t values) {
+    const std::size_t names = variables_.size() - values;
+    for (std::size_t i = 0; i < std::min(values, names); ++i) {
+        const Variable& value = variables_[i];
+        const Variable& name = variables_[values + i];
+        if (name.number == value.number) continue;
+        NoteRefusedLine(name.lineNumber, name.quoted,
+                        FormattedText("the name lines must repeat the numbers of the value lines in their "
+                                      "order, and the value line at its place is VAR%04u",
+                                      static_cast<unsigned>(value.number)));
+        return;
+    }
+    if (names < values) {
+        const Variable& value = variables_[names];
+        NoteRefusedLine(value.lineNumber, value.quoted,
+                        "this variable has no name line, so the table would take the name of the next "
+                        "variable or text for it");
+    } else if (names > values) {
+        const Variable& name = variables_[2 * values];
+        NoteRefusedLine(name.lineNumber, name.quoted,
+                        "no value line has this name's place, so the name would be lost");
     }
 }
 
@@ -160,6 +186,12 @@ void GmdTextParser::PutText(std::string_view text) {
 void GmdTextParser::Line(std::string_view whole, bool may_hold_zero) {
     ++line_number_;
     const TextLine line = SplitLine(whole, may_hold_zero);
+    if (may_hold_zero && whole.find('\0') != std::string_view::npos) {
+        const std::string_view content = SplitLine(whole, false).content;
+        NoteUnreadLine(content,
+                       "it holds a zero byte, which would end its text or name there, so all after it "
+                       "would be lost");
+    }
     if (const std::size_t text_equals = NumberedTextEquals(line.whole);
         text_equals != std::string_view::npos) {
         // Such a key holds none of the words tested before "TEXT" below.
@@ -197,8 +229,8 @@ void GmdTextParser::Line(std::string_view whole, bool may_hold_zero) {
     } else if (Contains(key, "NUMVARS") || Contains(key, "NUMLINES") || Contains(key, "VARSSIZE") ||
                Contains(key, "TEXTSIZE")) {
     } else if (const std::size_t var = key.find("VAR"); var != std::string_view::npos) {
-        variables_.push_back(
-            {LeadingDigits(key.substr(var + 3)), std::string(value), std::string(whole_value)});
+        variables_.push_back({LeadingDigits(key.substr(var + 3)), std::string(value),
+                              std::string(whole_value), line_number_, QuotedExcerpt(line.content)});
     } else if (Contains(key, "TEXT")) {
         StartText(whole_value, line.end);
     } else {
@@ -231,20 +263,34 @@ GmdParseResult GmdTextParser::Finish() {
         result.status = GmdParseStatus::kUnsupportedVersion;
         return result;
     }
+    const std::size_t values = ValueListSize(variables_);
+    // Each value is a u32, as "%u" writes it (a negative number counts down from 2^32).
+    std::vector<std::uint32_t> value_bits(values);
+    for (std::size_t i = 0; i < values; ++i) {
+        std::uint64_t bits = 0;
+        const NumberFault fault = ReadWholeNumber(variables_[i].value, NumberBase::kDecimal, kBitsOf32, bits);
+        if (fault != NumberFault::kNone) {
+            NoteRefusedLine(variables_[i].lineNumber, variables_[i].quoted,
+                            "its value " + NumberFaultText(fault, kBitsOf32));
+            break;
+        }
+        value_bits[i] = static_cast<std::uint32_t>(bits);
+    }
+    CheckVariablePairs(values);
     if (unread_line_number_ != 0) {
-        result.status = GmdParseStatus::kUnreadLine;
+        result.status = refusal_.empty() ? GmdParseStatus::kUnreadLine : GmdParseStatus::kRefusedLine;
         result.unreadLine = unread_line_;
         result.unreadLineNumber = unread_line_number_;
+        result.refusal = refusal_;
         return result;
     }
-    const std::size_t values = ValueListSize(variables_);
     std::size_t names_size = 0;
     for (std::size_t i = values; i < variables_.size(); ++i) names_size += variables_[i].name.size() + 1;
     std::vector<std::uint8_t>& block = result.variables;
     block.resize(values * kGmdPairSize);
     for (std::size_t i = 0; i < values; ++i) {
         byte_order::Store32(&block[i * kGmdPairSize], variables_[i].number, big_);
-        byte_order::Store32(&block[i * kGmdPairSize + 4], ParseUnsigned(variables_[i].value), big_);
+        byte_order::Store32(&block[i * kGmdPairSize + 4], value_bits[i], big_);
     }
     block.reserve(block.size() + names_size);
     for (std::size_t i = values; i < variables_.size(); ++i) {

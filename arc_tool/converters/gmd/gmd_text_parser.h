@@ -16,6 +16,7 @@ enum class GmdParseStatus {
     kUnsupportedVersion,  // a VERSION line names a version that is not written
     kNoVersion,           // no VERSION line (a text written with "-simplegmd", or made by hand)
     kUnreadLine,          // a line before the texts that is no key the table is made of
+    kRefusedLine,         // a line whose content the table cannot hold as it stands (see refusal)
 };
 
 struct GmdParseResult {
@@ -27,9 +28,11 @@ struct GmdParseResult {
     std::vector<std::uint8_t> texts;
     // A LANGUAGE line named no known language; English was taken.
     bool unknownLanguage = false;
-    // kUnreadLine: the first such line (without its line end) and its number, from 1.
+    // kUnreadLine and kRefusedLine: the first such line (without its line end, as a message
+    // quotes it) and its number, from 1; for kRefusedLine also why it is refused.
     std::string unreadLine;
     std::uint64_t unreadLineNumber = 0;
+    std::string refusal;
 
     std::array<std::span<const std::uint8_t>, 3> Parts() const { return {header, variables, texts}; }
 };
@@ -42,7 +45,10 @@ struct GmdParseResult {
 // The variable lines are the writer's value list and name list when their count is even and the
 // numbers of the second half repeat those of the first half in order; otherwise the value list
 // ends at the first line whose number is not greater than the one before (a single variable's
-// name line, too), and every later variable line is a name.
+// name line, too), and every later variable line is a name. Each variable has one value line and
+// one name line: name lines that do not repeat the numbers of the value lines in their order, one
+// too many or one missing refuse the text, as does a zero byte in any line (a text or name ends
+// at its zero byte, so all after it would be lost).
 // big_endian: the table's fields are byte-reversed (every platform but pc).
 GmdParseResult ParseGmdText(std::string_view text, bool big_endian);
 
@@ -60,12 +66,18 @@ class GmdTextParser {
         std::uint32_t number;
         std::string value;  // up to its first CR, as a number reads it
         std::string name;   // the whole line
+        std::uint64_t lineNumber;
+        std::string quoted;  // the line as a message quotes it
     };
     void Line(std::string_view whole, bool may_hold_zero);
     void StartText(std::string_view first_line, std::string_view line_end);
     void PutText(std::string_view text);
-    // Keeps the first line that nothing of the table is made of.
-    void NoteUnreadLine(std::string_view content);
+    // Keeps the first line that nothing of the table is made of, or (with a refusal) whose
+    // content the table cannot hold.
+    void NoteUnreadLine(std::string_view content, std::string refusal = {});
+    void NoteRefusedLine(std::uint64_t number, std::string quoted, std::string refusal);
+    // Refuses variable lines that do not pair up; values is the size of the value list.
+    void CheckVariablePairs(std::size_t values);
 
     bool big_;
     GmdTextStream& texts_;
@@ -81,6 +93,7 @@ class GmdTextParser {
     std::uint64_t line_number_ = 0;
     std::string unread_line_;
     std::uint64_t unread_line_number_ = 0;
+    std::string refusal_;
 };
 
 // "TEXT", at least four decimal digits and "=": a line that starts a new text, where any other

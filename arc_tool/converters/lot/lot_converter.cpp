@@ -35,7 +35,12 @@ bool ConvertTextToLot(const std::string& path, const ToolSettings&) {
     const LotRebuild rebuild = BuildLotFromText(
         std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), text_path);
     for (const std::string& message : rebuild.messages) LogMessage("%s", message.c_str());
-    if (!rebuild.ok || !WriteWholeFile(path, rebuild.list, OpenFailureWords::kErrorCouldNot)) return false;
+    if (!rebuild.ok) return false;
+    if (const auto fault = LotReadBackFault(rebuild)) {
+        LogNotReadBack(path, *fault, "LOT");
+        return false;
+    }
+    if (!WriteWholeFile(path, rebuild.list, OpenFailureWords::kErrorCouldNot)) return false;
     ReportWritten(path, "Recreated %s from text file.\n");
     return true;
 }

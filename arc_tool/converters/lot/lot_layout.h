@@ -54,6 +54,16 @@ inline constexpr LotFieldRow kLotFields[] = {
 };
 inline constexpr std::size_t kLotFieldCount = std::size(kLotFields);
 
+// Where the text field of that index keeps its value among an entry's two texts: 0 for string1,
+// 1 for Type.
+constexpr std::size_t LotTextSlot(std::size_t field_index) {
+    std::size_t slot = 0;
+    for (std::size_t i = 0; i < field_index; ++i) {
+        if (kLotFields[i].kind == LotField::text) ++slot;
+    }
+    return slot;
+}
+
 // Appends " (<name>)" to out when type is an enemy type id that we know by name (exact match of
 // the whole text); appends nothing otherwise.
 void AppendEnemyName(std::string_view type, std::string& out);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <unordered_set>
 
 #include "arc_tool/byte_order.h"
@@ -9,35 +10,12 @@
 #include "arc_tool/converters/lot/lot_layout.h"
 #include "arc_tool/converters/lot/lot_text.h"
 #include "arc_tool/converters/side_text.h"
+#include "arc_tool/converters/text_numbers.h"
 #include "arc_tool/text_bytes.h"
 
 namespace {
 
-constexpr std::size_t kTextSlots = 2;  // string1 and Type
-
-// Where each field of kLotFields keeps its value in a LotEntry: an index into values for the
-// numbers, into texts for the two texts.
-struct FieldSlots {
-    std::array<std::uint8_t, kLotFieldCount> slot{};
-};
-
-constexpr FieldSlots MakeFieldSlots() {
-    FieldSlots slots;
-    std::uint8_t numbers = 0, texts = 0;
-    for (std::size_t i = 0; i < kLotFieldCount; ++i)
-        slots.slot[i] = kLotFields[i].kind == LotField::text ? texts++ : numbers++;
-    return slots;
-}
-constexpr FieldSlots kSlots = MakeFieldSlots();
-
-// One entry as the text gives it; every field 0 (or empty) until a line sets it.
-struct LotEntry {
-    std::uint32_t number = 0;
-    std::uint32_t type = 0;
-    std::array<std::uint8_t, kMaxLotExtraBytes> extra{};
-    std::array<std::uint32_t, kLotFieldCount> values{};  // whole numbers, bytes and f32 bits
-    std::array<std::string, kTextSlots> texts;
-};
+using LotEntry = LotEntryValues;
 
 // The index of the field that the key names (any case), or -1.
 int FindField(std::string_view key) {
@@ -57,18 +35,6 @@ int FindExtra(std::string_view key) {
     return -1;
 }
 
-// The value of a line as the user wrote it: everything after the first "=", without the blanks
-// and tabs around it. The field split keeps only its first word.
-std::string_view WholeValue(std::string_view line) {
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) return {};
-    std::string_view value = line.substr(equals + 1);
-    const std::size_t first = value.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    value.remove_prefix(first);
-    return value.substr(0, value.find_last_not_of(" \t") + 1);
-}
-
 // The key as written: everything before the first "=", without the blanks and tabs around it.
 std::string_view WholeKey(std::string_view line) {
     std::string_view key = line.substr(0, line.find('='));
@@ -83,26 +49,6 @@ bool IsEnemyNameOf(std::string_view type, std::string_view whole_value) {
     std::string named(type);
     AppendEnemyName(type, named);
     return named.size() > type.size() && named == whole_value;
-}
-
-// A whole number as the writer writes it: an optional sign and digits (none reads as 0).
-bool IsWholeNumber(std::string_view value) {
-    if (!value.empty() && (value[0] == '-' || value[0] == '+')) value.remove_prefix(1);
-    return value.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-bool IsFloatNumber(const std::string& value) {
-    if (value.empty()) return true;
-    char* end = nullptr;
-    std::strtof(value.c_str(), &end);
-    return end == value.c_str() + value.size();
-}
-
-std::uint32_t ParseFloatBits(const std::string& value) {
-    const float number = std::strtof(value.c_str(), nullptr);
-    std::uint32_t bits;
-    std::memcpy(&bits, &number, sizeof bits);
-    return bits;
 }
 
 // Gives every entry after the first whose number an earlier entry already has one more than the
@@ -129,19 +75,20 @@ void AppendEntry(std::vector<std::uint8_t>& out, const LotEntry& entry) {
     const int extra = std::max(0, LotExtraByteCount(static_cast<std::int32_t>(entry.type)));
     out.insert(out.end(), entry.extra.begin(), entry.extra.begin() + extra);
     for (std::size_t i = 0; i < kLotFieldCount; ++i) {
-        const std::uint8_t slot = kSlots.slot[i];
         switch (kLotFields[i].kind) {
             case LotField::i32:
             case LotField::f32:
-                Append32(out, entry.values[slot]);
+                Append32(out, entry.values[i]);
                 break;
             case LotField::i8:
-                out.push_back(static_cast<std::uint8_t>(entry.values[slot]));
+                out.push_back(static_cast<std::uint8_t>(entry.values[i]));
                 break;
-            case LotField::text:
-                out.insert(out.end(), entry.texts[slot].begin(), entry.texts[slot].end());
+            case LotField::text: {
+                const std::string& text = entry.texts[LotTextSlot(i)];
+                out.insert(out.end(), text.begin(), text.end());
                 out.push_back(0);
                 break;
+            }
         }
     }
 }
@@ -178,44 +125,77 @@ LotRebuild BuildLotFromText(std::string_view text, std::string_view text_path) {
                                                  place.c_str(), what.c_str()));
         return rebuild;
     };
-    const auto check_extras = [&]() -> bool {
-        if (entries.empty()) return true;
-        const int bytes = std::max(0, LotExtraByteCount(static_cast<std::int32_t>(entries.back().type)));
-        return extras_set.back() <= static_cast<std::size_t>(bytes);
-    };
-    const auto extras_message = [&]() {
+    // At the end of an entry: the extra bytes its lines set must fit its type, and the type must
+    // be one that the listing reads, or the list could not be extracted again.
+    const auto entry_fault = [&]() -> std::optional<std::string> {
+        if (entries.empty()) return std::nullopt;
         const LotEntry& entry = entries.back();
+        const int bytes = LotExtraByteCount(static_cast<std::int32_t>(entry.type));
+        if (bytes < 0) {
+            return FormattedText(
+                "int1 = %i is no entry type that tessary reads, so the list could not be extracted again",
+                static_cast<std::int32_t>(entry.type));
+        }
+        if (extras_set.back() <= static_cast<std::size_t>(bytes)) return std::nullopt;
         return FormattedText("extra%u would be lost: entries of type %i hold %i type-specific bytes",
                              static_cast<unsigned>(extras_set.back()), static_cast<std::int32_t>(entry.type),
-                             std::max(0, LotExtraByteCount(static_cast<std::int32_t>(entry.type))));
+                             bytes);
+    };
+    // A number of a line, as its field holds it; the line's fault when it is no number of that
+    // kind or more than the field holds.
+    const auto number_of = [](const std::string& key, const std::string& value, LotField kind,
+                              std::uint32_t& bits) -> std::optional<std::string> {
+        std::string fault;
+        if (kind == LotField::f32) {
+            float number = 0;
+            const NumberFault read = ReadFloat(value, number);
+            if (read == NumberFault::kNone) {
+                std::memcpy(&bits, &number, sizeof bits);
+                return std::nullopt;
+            }
+            fault = FloatFaultText(read, 4);
+        } else {
+            const NumberRange range = kind == LotField::i8 ? kBitsOf8 : kBitsOf32;
+            std::uint64_t whole = 0;
+            const NumberFault read = ReadWholeNumber(value, NumberBase::kDecimal, range, whole);
+            if (read == NumberFault::kNone) {
+                bits = static_cast<std::uint32_t>(whole);
+                return std::nullopt;
+            }
+            fault = NumberFaultText(read, range);
+        }
+        return FormattedText("the value of %s (\"%s\") %s", key.c_str(), QuotedExcerpt(value).c_str(),
+                             fault.c_str());
     };
     while (ReadModTextLine(text, position, line)) {
         if (line.find("[ENTRY") != std::string::npos) {
-            if (!check_extras()) return lost(extras_message());
+            if (const auto fault = entry_fault()) return lost(*fault);
             entries.emplace_back().number =
                 line.size() > 6 ? ParseSideTextWhole(std::string_view(line).substr(6)) : 0;
             extras_set.push_back(0);
             continue;
         }
         const std::string whole_key(WholeKey(line));
-        const std::string whole_value(WholeValue(line));
+        const std::string whole_value(SideTextWholeValue(line));
         SideTextField field = SplitSideTextField(std::move(line));
         if (whole_key != field.key) {
-            return lost(FormattedText("\"%s\" names no field (a key is one word)", whole_key.c_str()));
+            return lost(
+                FormattedText("\"%s\" names no field (a key is one word)", QuotedExcerpt(whole_key).c_str()));
         }
         const bool is_type = EqualsIgnoreCase(field.key, "Type");
         if (whole_value != field.value && !(is_type && IsEnemyNameOf(field.value, whole_value))) {
             return lost(
                 FormattedText("the value of %s holds more than one word (\"%s\"); all after the first "
                               "would be lost",
-                              field.key.c_str(), whole_value.c_str()));
+                              field.key.c_str(), QuotedExcerpt(whole_value).c_str()));
         }
         if (entries.empty()) {
             if (EqualsIgnoreCase(field.key, "version")) {
-                version = ParseSideTextWhole(field.value);
+                if (const auto fault = number_of(field.key, field.value, LotField::i32, version))
+                    return lost(*fault);
             } else if (!EqualsIgnoreCase(field.key, "count")) {
                 return lost(FormattedText("\"%s\" before the first [ENTRY] line is no header line",
-                                          field.key.c_str()));
+                                          QuotedExcerpt(field.key).c_str()));
             }
             continue;
         }
@@ -225,42 +205,39 @@ LotRebuild BuildLotFromText(std::string_view text, std::string_view text_path) {
         const bool known = index >= 0 || EqualsIgnoreCase(field.key, "int1") || FindExtra(field.key) >= 0;
         if (!known) {
             return lost(FormattedText("\"%s\" names no field of an entry; its line would be lost",
-                                      field.key.c_str()));
+                                      QuotedExcerpt(field.key).c_str()));
         }
-        if ((kind == LotField::f32 && !IsFloatNumber(field.value)) ||
-            (kind != LotField::f32 && kind != LotField::text && !IsWholeNumber(field.value))) {
-            return lost(FormattedText("the value of %s (\"%s\") is no number", field.key.c_str(),
-                                      field.value.c_str()));
+        if (kind == LotField::text) {
+            // A text ends at its zero byte in the list.
+            if (field.value.find('\0') != std::string::npos) {
+                return lost(FormattedText("the value of %s holds a zero byte; all after it would be lost",
+                                          field.key.c_str()));
+            }
+            if (field.value.size() > kMaxLotText) {
+                rebuild.messages.push_back(FormattedText(
+                    "Error: %s of [ENTRY%04i] in %s is longer than %i characters.\n", kLotFields[index].key,
+                    static_cast<std::int32_t>(entry.number), path.c_str(), static_cast<int>(kMaxLotText)));
+                return rebuild;
+            }
+            entry.texts[LotTextSlot(static_cast<std::size_t>(index))] = std::move(field.value);
+            continue;
         }
+        const int extra = FindExtra(field.key);
+        const LotField number_kind = extra >= 0 ? LotField::i8 : kind;
+        std::uint32_t bits = 0;
+        if (const auto fault = number_of(field.key, field.value, number_kind, bits)) return lost(*fault);
         if (EqualsIgnoreCase(field.key, "int1")) {
-            entry.type = ParseSideTextWhole(field.value);
-        } else if (const int extra = FindExtra(field.key); extra >= 0) {
-            entry.extra[static_cast<std::size_t>(extra)] =
-                static_cast<std::uint8_t>(ParseSideTextWhole(field.value));
+            entry.type = bits;
+        } else if (extra >= 0) {
+            entry.extra[static_cast<std::size_t>(extra)] = static_cast<std::uint8_t>(bits);
             extras_set.back() = std::max(extras_set.back(), static_cast<std::size_t>(extra) + 1);
         } else {
-            const LotFieldRow& row = kLotFields[index];
-            const std::uint8_t slot = kSlots.slot[static_cast<std::size_t>(index)];
-            if (row.kind == LotField::f32) {
-                entry.values[slot] = ParseFloatBits(field.value);
-            } else if (row.kind != LotField::text) {
-                entry.values[slot] = ParseSideTextWhole(field.value);
-            } else {
-                // A text ends at a zero byte, as in the list itself.
-                field.value.resize(std::strlen(field.value.c_str()));
-                if (field.value.size() > kMaxLotText) {
-                    rebuild.messages.push_back(
-                        FormattedText("Error: %s of [ENTRY%04i] in %s is longer than %i characters.\n",
-                                      row.key, static_cast<std::int32_t>(entry.number), path.c_str(),
-                                      static_cast<int>(kMaxLotText)));
-                    return rebuild;
-                }
-                entry.texts[slot] = std::move(field.value);
-            }
+            // A byte keeps its low 8 bits, as the list holds it.
+            entry.values[static_cast<std::size_t>(index)] = kind == LotField::i8 ? bits & 0xFF : bits;
         }
     }
 
-    if (!check_extras()) return lost(extras_message());
+    if (const auto fault = entry_fault()) return lost(*fault);
 
     MakeNumbersUnique(entries);
     std::vector<std::uint8_t>& out = rebuild.list;
@@ -269,5 +246,7 @@ LotRebuild BuildLotFromText(std::string_view text, std::string_view text_path) {
     Append32(out, static_cast<std::uint32_t>(entries.size()));
     for (const LotEntry& entry : entries) AppendEntry(out, entry);
     rebuild.ok = true;
+    rebuild.version = version;
+    rebuild.entries = std::move(entries);
     return rebuild;
 }

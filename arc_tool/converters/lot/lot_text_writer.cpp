@@ -1,5 +1,6 @@
-// LOT placement list to text.
+// LOT placement list to text: the entries are read into their values first, then written.
 #include <algorithm>
+#include <cstring>
 
 #include "arc_tool/converters/formatted_text.h"
 #include "arc_tool/converters/lot/lot_layout.h"
@@ -12,109 +13,185 @@ namespace {
 // The bytes of one entry besides its type-specific bytes and its two texts.
 constexpr std::size_t kFixedEntryBytes = 132;
 
-enum class EntryResult { written, truncated, unsupported_type };
-
-// Writes the entries one after another, from the first one on.
-class EntryWriter {
+// Reads the entries one after another, from the first one on.
+class EntryReader {
   public:
-    EntryWriter(const ResourceBytes& bytes, std::string& out) : bytes_(bytes), out_(out) {}
+    explicit EntryReader(const ResourceBytes& bytes) : bytes_(bytes) {}
 
-    std::int32_t Type() const { return type_; }
-
-    EntryResult WriteNext() {
-        if (!bytes_.Has(at_, 8)) return EntryResult::truncated;
-        const auto number = static_cast<std::int32_t>(bytes_.U32(at_));
-        type_ = static_cast<std::int32_t>(bytes_.U32(at_ + 4));
-        AppendFormatted(out_, "\r\n[ENTRY%04i]\r\nint1 = %i\r\n", number, type_);
+    // False at a fault, which entries holds; entry then holds what was read of the entry.
+    bool ReadNext(LotEntries& entries, LotEntryValues& entry) {
+        entry = LotEntryValues{};
+        if (!bytes_.Has(at_, 8)) return Fault(entries, LotEntries::Fault::kPastTheEnd);
+        entry.number = bytes_.U32(at_);
+        entry.type = bytes_.U32(at_ + 4);
         at_ += 8;
-        const int extra = LotExtraByteCount(type_);
-        if (extra < 0) return EntryResult::unsupported_type;
+        const int extra = LotExtraByteCount(static_cast<std::int32_t>(entry.type));
+        if (extra < 0) {
+            entries.faultType = static_cast<std::int32_t>(entry.type);
+            return Fault(entries, LotEntries::Fault::kUnsupportedType);
+        }
         // Everything but the two texts must be there; the texts are checked as they are read.
         if (!bytes_.Has(at_, kFixedEntryBytes - 8 + static_cast<std::size_t>(extra)))
-            return EntryResult::truncated;
-        for (int i = 1; i <= extra; ++i) AppendFormatted(out_, "extra%i = %i\r\n", i, Signed8(at_++));
-        for (const LotFieldRow& field : kLotFields) {
-            if (!WriteField(field)) return EntryResult::truncated;
+            return Fault(entries, LotEntries::Fault::kPastTheEnd);
+        for (int i = 0; i < extra; ++i) entry.extra[static_cast<std::size_t>(i)] = bytes_.U8(at_++);
+        for (std::size_t i = 0; i < kLotFieldCount; ++i) {
+            if (!ReadField(i, entry)) return Fault(entries, LotEntries::Fault::kPastTheEnd);
         }
-        return EntryResult::written;
+        return true;
     }
 
   private:
-    int Signed8(std::size_t at) const { return static_cast<std::int8_t>(bytes_.U8(at)); }
+    static bool Fault(LotEntries& entries, LotEntries::Fault fault) {
+        entries.fault = fault;
+        return false;
+    }
 
-    bool WriteField(const LotFieldRow& field) {
-        switch (field.kind) {
+    bool ReadField(std::size_t index, LotEntryValues& entry) {
+        switch (kLotFields[index].kind) {
             case LotField::i32:
+            case LotField::f32:
                 if (!bytes_.Has(at_, 4)) return false;
-                AppendFormatted(out_, "%s = %i\r\n", field.key, static_cast<std::int32_t>(bytes_.U32(at_)));
+                entry.values[index] = bytes_.U32(at_);
                 at_ += 4;
                 return true;
             case LotField::i8:
                 if (!bytes_.Has(at_, 1)) return false;
-                AppendFormatted(out_, "%s = %i\r\n", field.key, Signed8(at_));
+                entry.values[index] = bytes_.U8(at_);
                 at_ += 1;
                 return true;
-            case LotField::f32:
-                if (!bytes_.Has(at_, 4)) return false;
-                AppendFormatted(out_, "%s = %.10f\r\n", field.key, static_cast<double>(bytes_.F32(at_)));
-                at_ += 4;
+            case LotField::text: {
+                std::string_view text;
+                if (!bytes_.CString(at_, text)) return false;
+                at_ += text.size() + 1;
+                entry.texts[LotTextSlot(index)] = text;
                 return true;
-            case LotField::text:
-                return WriteText(field);
+            }
         }
         return false;
     }
 
-    bool WriteText(const LotFieldRow& field) {
-        std::string_view text;
-        if (!bytes_.CString(at_, text)) return false;
-        at_ += text.size() + 1;
-        const bool is_type = std::string_view(field.key) == "Type";
-        if (text.empty() && !is_type) return true;  // an empty string1 has no line
-        out_.append(field.key).append(" = ").append(text);
-        if (is_type) AppendEnemyName(text, out_);
-        out_ += "\r\n";
-        return true;
-    }
-
     const ResourceBytes& bytes_;
-    std::string& out_;
     std::size_t at_ = kLotHeaderSize;
-    std::int32_t type_ = 0;
 };
+
+int Signed8(std::uint32_t value) {
+    return static_cast<std::int8_t>(static_cast<std::uint8_t>(value));
+}
+
+void WriteEntry(const LotEntryValues& entry, std::string& out) {
+    AppendFormatted(out, "\r\n[ENTRY%04i]\r\nint1 = %i\r\n", static_cast<std::int32_t>(entry.number),
+                    static_cast<std::int32_t>(entry.type));
+    const int extra = LotExtraByteCount(static_cast<std::int32_t>(entry.type));
+    for (int i = 0; i < extra; ++i)
+        AppendFormatted(out, "extra%i = %i\r\n", i + 1, Signed8(entry.extra[static_cast<std::size_t>(i)]));
+    for (std::size_t i = 0; i < kLotFieldCount; ++i) {
+        const LotFieldRow& field = kLotFields[i];
+        const std::uint32_t value = entry.values[i];
+        switch (field.kind) {
+            case LotField::i32:
+                AppendFormatted(out, "%s = %i\r\n", field.key, static_cast<std::int32_t>(value));
+                break;
+            case LotField::i8:
+                AppendFormatted(out, "%s = %i\r\n", field.key, Signed8(value));
+                break;
+            case LotField::f32: {
+                float number;
+                std::memcpy(&number, &value, sizeof number);
+                AppendFormatted(out, "%s = %.10f\r\n", field.key, static_cast<double>(number));
+                break;
+            }
+            case LotField::text: {
+                const std::string& text = entry.texts[LotTextSlot(i)];
+                const bool is_type = std::string_view(field.key) == "Type";
+                if (text.empty() && !is_type) break;  // an empty string1 has no line
+                out.append(field.key).append(" = ").append(text);
+                if (is_type) AppendEnemyName(text, out);
+                out += "\r\n";
+                break;
+            }
+        }
+    }
+}
 
 }  // namespace
 
-LotListing ListLotEntries(std::span<const std::uint8_t> list, std::string_view name) {
-    LotListing listing;
+LotEntries ReadLotEntries(std::span<const std::uint8_t> list) {
+    LotEntries entries;
     const ResourceBytes bytes(list, false);
-    const std::string entry_name(name);
     if (!bytes.Has(0, 4) || !std::equal(kLotMagic.begin(), kLotMagic.end(), list.begin())) {
-        listing.error = "Error: Magic is not correct for LOT file.\n";
-        return listing;
+        entries.fault = LotEntries::Fault::kNoMagic;
+        return entries;
     }
     if (!bytes.Has(0, kLotHeaderSize)) {
-        listing.error =
-            FormattedText("Error: LOT file %s is too short for its header.\n", entry_name.c_str());
-        return listing;
+        entries.fault = LotEntries::Fault::kShortHeader;
+        return entries;
     }
-    const std::uint32_t count = bytes.U32(8);
-    std::string& out = listing.text;
-    AppendFormatted(out, "LOT (v1)\r\nversion = %u\r\ncount = %u\r\n", bytes.U32(4), count);
-
+    entries.version = bytes.U32(4);
+    entries.count = bytes.U32(8);
     // Each entry takes at least 132 bytes, so a damaged count ends at the end of the data.
-    EntryWriter writer(bytes, out);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const EntryResult result = writer.WriteNext();
-        if (result == EntryResult::written) continue;
-        listing.text.clear();
-        listing.error =
-            result == EntryResult::unsupported_type
-                ? FormattedText("Unsupported type %i with LOT file %s\n", writer.Type(), entry_name.c_str())
-                : FormattedText("Error: Entry %u of %u in LOT file %s reaches past the end of its data.\n",
-                                i + 1, count, entry_name.c_str());
-        return listing;
+    EntryReader reader(bytes);
+    for (std::uint32_t i = 0; i < entries.count; ++i) {
+        LotEntryValues entry;
+        const bool read = reader.ReadNext(entries, entry);
+        entries.entries.push_back(std::move(entry));
+        if (!read) break;
     }
+    return entries;
+}
+
+LotListing ListLotEntries(std::span<const std::uint8_t> list, std::string_view name) {
+    LotListing listing;
+    const std::string entry_name(name);
+    const LotEntries read = ReadLotEntries(list);
+    switch (read.fault) {
+        case LotEntries::Fault::kNoMagic:
+            listing.error = "Error: Magic is not correct for LOT file.\n";
+            return listing;
+        case LotEntries::Fault::kShortHeader:
+            listing.error =
+                FormattedText("Error: LOT file %s is too short for its header.\n", entry_name.c_str());
+            return listing;
+        case LotEntries::Fault::kUnsupportedType:
+            listing.error =
+                FormattedText("Unsupported type %i with LOT file %s\n", read.faultType, entry_name.c_str());
+            return listing;
+        case LotEntries::Fault::kPastTheEnd:
+            listing.error =
+                FormattedText("Error: Entry %u of %u in LOT file %s reaches past the end of its data.\n",
+                              static_cast<unsigned>(read.entries.size()), read.count, entry_name.c_str());
+            return listing;
+        case LotEntries::Fault::kNone:
+            break;
+    }
+    std::string& out = listing.text;
+    AppendFormatted(out, "LOT (v1)\r\nversion = %u\r\ncount = %u\r\n", read.version, read.count);
+    for (const LotEntryValues& entry : read.entries) WriteEntry(entry, out);
     listing.ok = true;
     return listing;
+}
+
+std::optional<std::string> LotReadBackFault(const LotRebuild& rebuild) {
+    const LotEntries read = ReadLotEntries(rebuild.list);
+    switch (read.fault) {
+        case LotEntries::Fault::kNone:
+            break;
+        case LotEntries::Fault::kUnsupportedType:
+            return FormattedText("entries of type %i are not read", read.faultType);
+        case LotEntries::Fault::kPastTheEnd:
+            return FormattedText("entry %u of %u reaches past the end of the list",
+                                 static_cast<unsigned>(read.entries.size()), read.count);
+        default:
+            return std::string("its header is not read as written");
+    }
+    if (read.version != rebuild.version) return std::string("its version reads back as another");
+    if (read.entries.size() != rebuild.entries.size())
+        return FormattedText("it reads back with %u entries, not %u",
+                             static_cast<unsigned>(read.entries.size()),
+                             static_cast<unsigned>(rebuild.entries.size()));
+    for (std::size_t i = 0; i < read.entries.size(); ++i) {
+        if (read.entries[i] != rebuild.entries[i])
+            return FormattedText("[ENTRY%04i] reads back with other values",
+                                 static_cast<std::int32_t>(rebuild.entries[i].number));
+    }
+    return std::nullopt;
 }

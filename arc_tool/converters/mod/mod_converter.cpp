@@ -49,7 +49,12 @@ bool UpdateModFromText(const std::string& path, const ToolSettings&) {
     const ModUpdate update = ApplyModText(
         std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), *model, text_path);
     for (const std::string& message : update.messages) LogMessage("%s", message.c_str());
-    if (!update.ok || !WriteWholeFile(path, *model, OpenFailureWords::kErrorFailed)) return false;
+    if (!update.ok) return false;
+    if (const auto fault = ModReadBackFault(*model, update)) {
+        LogNotReadBack(path, *fault, "model");
+        return false;
+    }
+    if (!WriteWholeFile(path, *model, OpenFailureWords::kErrorFailed)) return false;
     ReportWritten(path, "Updated %s with info from text file.\n");
     return true;
 }

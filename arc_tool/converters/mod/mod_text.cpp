@@ -1,10 +1,12 @@
 #include "arc_tool/converters/mod/mod_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "arc_tool/converters/formatted_text.h"
 #include "arc_tool/converters/resource_bytes.h"
 #include "arc_tool/converters/side_text.h"
+#include "arc_tool/converters/text_numbers.h"
 #include "arc_tool/text_bytes.h"
 
 namespace {
@@ -179,6 +181,7 @@ ModUpdate ApplyModText(std::string_view text, std::span<std::uint8_t> model, std
     const MeshTable table = ReadMeshTable(bytes);
 
     std::uint8_t* record = nullptr;  // the current mesh, when there is one
+    std::int32_t mesh = 0;
     while (ReadModTextLine(text, position, line)) {
         if (line.find("[MESH") != std::string::npos) {
             record = nullptr;
@@ -197,19 +200,63 @@ ModUpdate ApplyModText(std::string_view text, std::span<std::uint8_t> model, std
             } else {
                 record =
                     model.data() + table.offset + (n - 1) * static_cast<std::int64_t>(kModMeshRecordSize);
+                mesh = n;
             }
             continue;
         }
         if (record == nullptr) continue;
+        const std::string whole_value(SideTextWholeValue(line));
         const SideTextField field = SplitSideTextField(std::move(line));
-        if (EqualsIgnoreCase(field.key, "Material_Index")) {
-            const std::uint32_t value = ParseSideTextWhole(field.value);
-            record[kMaterialIndexAt] = static_cast<std::uint8_t>(value);
-            record[kMaterialIndexAt + 1] = static_cast<std::uint8_t>(value >> 8);
-        } else if (EqualsIgnoreCase(field.key, "Level_of_Detail_Index")) {
-            record[kLevelOfDetailAt] = static_cast<std::uint8_t>(ParseSideTextWhole(field.value));
+        const bool material = EqualsIgnoreCase(field.key, "Material_Index");
+        if (!material && !EqualsIgnoreCase(field.key, "Level_of_Detail_Index")) continue;
+        const auto refuse = [&](const std::string& what) {
+            update.messages.push_back(
+                FormattedText("Error: %s, [MESH%04i]: the value of %s (\"%s\") %s. The model "
+                              "stays as it was.\n",
+                              path.c_str(), static_cast<int>(mesh), field.key.c_str(),
+                              QuotedExcerpt(whole_value).c_str(), what.c_str()));
+            return update;
+        };
+        if (whole_value != field.value) return refuse("holds more than one word");
+        const NumberRange range = material ? kBitsOf16 : kBitsOf8;
+        std::uint64_t bits = 0;
+        const NumberFault fault = ReadWholeNumber(field.value, NumberBase::kDecimal, range, bits);
+        if (fault != NumberFault::kNone) return refuse(NumberFaultText(fault, range));
+        const std::size_t at = material ? kMaterialIndexAt : kLevelOfDetailAt;
+        record[at] = static_cast<std::uint8_t>(bits);
+        if (material) record[at + 1] = static_cast<std::uint8_t>(bits >> 8);
+        const auto offset = static_cast<std::size_t>(record - model.data()) + at;
+        // The number as the text gives it; within the range it fits 32 bits.
+        const ModFieldEdit edit{offset, material ? std::size_t{2} : std::size_t{1}, ParseDecimal(field.value),
+                                mesh, material ? "Material_Index" : "Level_of_Detail_Index"};
+        const auto same = std::find_if(update.edits.begin(), update.edits.end(),
+                                       [offset](const ModFieldEdit& e) { return e.offset == offset; });
+        if (same != update.edits.end()) {
+            *same = edit;
+        } else {
+            update.edits.push_back(edit);
         }
     }
     update.ok = true;
     return update;
+}
+
+std::optional<std::string> ModReadBackFault(std::span<const std::uint8_t> model, const ModUpdate& update) {
+    const ResourceBytes bytes(model, false);
+    for (const ModFieldEdit& edit : update.edits) {
+        if (!bytes.Has(edit.offset, edit.width)) {
+            return FormattedText("[MESH%04i] lies outside the model", static_cast<int>(edit.mesh));
+        }
+        // The field is listed as a signed s16 or an unsigned byte; its bits may have been given
+        // either way.
+        const std::uint32_t field = edit.width == 2 ? bytes.U16(edit.offset) : bytes.U8(edit.offset);
+        const std::int64_t as_signed = edit.width == 2 ? std::int64_t{static_cast<std::int16_t>(field)}
+                                                       : std::int64_t{static_cast<std::int8_t>(field)};
+        if (edit.value != std::int64_t{field} && edit.value != as_signed) {
+            return FormattedText("%s of [MESH%04i] reads back as %lld, not %lld", edit.key,
+                                 static_cast<int>(edit.mesh), static_cast<long long>(as_signed),
+                                 static_cast<long long>(edit.value));
+        }
+    }
+    return std::nullopt;
 }

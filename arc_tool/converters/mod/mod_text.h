@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,10 +24,27 @@ struct ModListing {
 
 ModListing ListModHeader(std::span<const std::uint8_t> model, std::string_view name);
 
+// A field that the text wrote back: where in the model, its width (2 for Material_Index, 1 for
+// Level_of_Detail_Index) and the number the text gave.
+struct ModFieldEdit {
+    std::size_t offset;
+    std::size_t width;
+    std::int64_t value;
+    std::int32_t mesh;  // from 1, for messages
+    const char* key;
+};
+
 struct ModUpdate {
     bool ok = false;                    // false: the model must be left as it was
     std::vector<std::string> messages;  // to be logged in order, errors and warnings alike
+    std::vector<ModFieldEdit> edits;    // when ok: each field written, with the last value given
 };
 
-// Applies the text to the model in place. text_path names the text in the messages.
+// Applies the text to the model in place. text_path names the text in the messages. A value of
+// the two fields that is no decimal number of one word, or more than its field holds (its bits
+// read as signed or unsigned: -32768 to 65535 and -128 to 255), fails the update; the model may
+// then be changed in part and must be dropped.
 ModUpdate ApplyModText(std::string_view text, std::span<std::uint8_t> model, std::string_view text_path);
+
+// What reading the updated model back finds other than the values the text gave, or nothing.
+std::optional<std::string> ModReadBackFault(std::span<const std::uint8_t> model, const ModUpdate& update);

@@ -128,12 +128,31 @@ std::optional<std::string> CheckDds(std::span<const std::uint8_t> dds, std::stri
     return std::nullopt;
 }
 
+// Level data cut short would leave the texture's last offsets pointing past its end. Checked once
+// the size is known to fit a header (below 65536 a side), so that the sum cannot overflow.
+std::optional<std::string> CheckLevelData(std::span<const std::uint8_t> dds, std::string_view dds_path,
+                                          const DdsHeaderFields& fields, std::uint32_t levels) {
+    const std::uint64_t needed = TexLevelBytes(fields, levels);
+    const std::uint64_t held = dds.size() - kDdsHeaderSize;
+    if (held >= needed) return std::nullopt;
+    return FormattedText(
+        "Error: %.*s holds %llu bytes of image data, but a %ux%u image of %u level%s takes %llu, so it is "
+        "not "
+        "packed; the texture stays as it was.\n",
+        static_cast<int>(dds_path.size()), dds_path.data(), static_cast<unsigned long long>(held),
+        fields.width, fields.height, levels, levels == 1 ? "" : "s", static_cast<unsigned long long>(needed));
+}
+
 // The texture: header with its offset table, then the DDS's level data.
-DdsToTexResult Built(std::vector<std::uint8_t> header, std::span<const std::uint8_t> dds) {
+DdsToTexResult Built(std::vector<std::uint8_t> header, std::span<const std::uint8_t> dds,
+                     const DdsHeaderFields& fields, std::uint32_t levels) {
     DdsToTexResult result;
     result.ok = true;
     result.texHeader = std::move(header);
     result.levelData = dds.subspan(kDdsHeaderSize);
+    result.width = fields.width;
+    result.height = fields.height;
+    result.levelBytes = TexLevelBytes(fields, levels);
     return result;
 }
 
@@ -198,9 +217,12 @@ TexToDdsResult ConvertTexBytesToDds(std::span<const std::uint8_t> resource, bool
     }
 }
 
-std::optional<std::vector<std::uint32_t>> ComputeTexLevelOffsets(const DdsHeaderFields& dds,
-                                                                 std::uint32_t levels,
-                                                                 std::uint64_t header_length) {
+namespace {
+
+// The bytes of one level of the DDS's format: 4 x 4 blocks for the block formats (FourCC "DXT1"
+// and "ATI1" with 8 bytes a block, "DXT3", "DXT5" and "ATI2" with 16), at least one; texels of
+// the DDS's bits per texel (8, 16, 24 or 32; one byte otherwise) for the others.
+std::uint64_t LevelBytes(const DdsHeaderFields& dds, std::uint32_t level) {
     std::uint64_t block_bytes = 0;
     if (FourCcIs(dds, "DXT1") || FourCcIs(dds, "ATI1")) {
         block_bytes = 8;
@@ -209,19 +231,32 @@ std::optional<std::vector<std::uint32_t>> ComputeTexLevelOffsets(const DdsHeader
     }
     const std::uint32_t bits = dds.rgbBitCount;
     const std::uint64_t texel_bytes = bits == 8 || bits == 16 || bits == 24 || bits == 32 ? bits / 8 : 1;
-    const auto side = [](std::uint32_t size, std::uint32_t level) -> std::uint64_t {
+    const auto side = [level](std::uint32_t size) -> std::uint64_t {
         return level >= 32 ? 1 : std::max<std::uint64_t>(size >> level, 1);
     };
+    const std::uint64_t width = side(dds.width), height = side(dds.height);
+    return block_bytes != 0 ? ((width + 3) / 4) * ((height + 3) / 4) * block_bytes
+                            : width * height * texel_bytes;
+}
 
+}  // namespace
+
+std::uint64_t TexLevelBytes(const DdsHeaderFields& dds, std::uint32_t levels) {
+    std::uint64_t total = 0;
+    for (std::uint32_t level = 0; level < levels; ++level) total += LevelBytes(dds, level);
+    return total;
+}
+
+std::optional<std::vector<std::uint32_t>> ComputeTexLevelOffsets(const DdsHeaderFields& dds,
+                                                                 std::uint32_t levels,
+                                                                 std::uint64_t header_length) {
     std::vector<std::uint32_t> offsets;
     offsets.reserve(levels);
     std::uint64_t offset = header_length;
     for (std::uint32_t level = 0; level < levels; ++level) {
         if (offset > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
         offsets.push_back(static_cast<std::uint32_t>(offset));
-        const std::uint64_t width = side(dds.width, level), height = side(dds.height, level);
-        offset += block_bytes != 0 ? ((width + 3) / 4) * ((height + 3) / 4) * block_bytes
-                                   : width * height * texel_bytes;
+        offset += LevelBytes(dds, level);
     }
     return offsets;
 }
@@ -247,7 +282,10 @@ DdsToTexResult BuildTexRe5FromDds(TexHeaderRe5 header, std::span<const std::uint
     header.Mips = static_cast<std::uint8_t>(levels);
     const auto offsets = ComputeTexLevelOffsets(fields, levels, TexHeaderLengthRe5(levels));
     if (!offsets) return Failed(TooLargeMessage(tex_path));
-    return Built(WriteTexHeader(header, *offsets, big_endian), dds);
+    if (auto message = CheckLevelData(dds, dds_path, fields, levels)) return Failed(std::move(*message));
+    DdsToTexResult built = Built(WriteTexHeader(header, *offsets, big_endian), dds, fields, levels);
+    built.re5 = header;
+    return built;
 }
 
 DdsToTexResult BuildTexRe6FromDds(TexHeaderRe6 header, std::span<const std::uint8_t> dds, bool big_endian,
@@ -267,9 +305,47 @@ DdsToTexResult BuildTexRe6FromDds(TexHeaderRe6 header, std::span<const std::uint
             "or 4096)\n",
             tex_length, tex_path.data()));
     }
+    // The header keeps the width in quarters and the height in halves: any other size would
+    // come back as a smaller one, with the rows of this one.
+    if (fields.width % 4 != 0 || fields.height % 2 != 0) {
+        return Failed(FormattedText(
+            "Error: %.*s is %ux%u, but texture %.*s holds widths in steps of 4 and heights in steps of 2, "
+            "so it is not packed; the texture stays as it was.\n",
+            static_cast<int>(dds_path.size()), dds_path.data(), fields.width, fields.height, tex_length,
+            tex_path.data()));
+    }
     header.SizeBits = Re6SizeBits(fields.width, fields.height);
     header.Mips = static_cast<std::uint8_t>(levels);
     const auto offsets = ComputeTexLevelOffsets(fields, levels, TexHeaderLengthRe6(levels));
     if (!offsets) return Failed(TooLargeMessage(tex_path));
-    return Built(WriteTexHeader(header, *offsets, big_endian), dds);
+    if (auto message = CheckLevelData(dds, dds_path, fields, levels)) return Failed(std::move(*message));
+    DdsToTexResult built = Built(WriteTexHeader(header, *offsets, big_endian), dds, fields, levels);
+    built.re6 = header;
+    return built;
+}
+
+std::optional<std::string> TexReadBackFault(const DdsToTexResult& built, int tex_format, bool big_endian) {
+    if (!built.ok) return std::string("it was not built");
+    // The header alone: the reader asks only that the data reach past the header.
+    const TexToDdsResult read = ConvertTexBytesToDds(built.texHeader, big_endian, tex_format, "rebuilt");
+    if (read.outcome != TexToDdsResult::Outcome::kConverted) {
+        std::string cause = read.message.empty() ? std::string("it is no texture") : read.message;
+        while (!cause.empty() && (cause.back() == '\n' || cause.back() == '.')) cause.pop_back();
+        return cause;
+    }
+    std::uint32_t width = 0, height = 0, levels = 0;
+    if (tex_format == kTexLayoutRe5) {
+        const std::optional<TexHeaderRe5> header = ReadTexHeaderRe5(built.texHeader, big_endian);
+        if (!header || !(*header == built.re5)) return std::string("its header reads back with other fields");
+        width = header->Width, height = header->Height, levels = header->Mips;
+    } else {
+        const std::optional<TexHeaderRe6> header = ReadTexHeaderRe6(built.texHeader, big_endian);
+        if (!header || !(*header == built.re6)) return std::string("its header reads back with other fields");
+        width = Re6Width(header->SizeBits), height = Re6Height(header->SizeBits), levels = header->Mips;
+    }
+    if (width != built.width || height != built.height)
+        return FormattedText("it reads back as %ux%u, not %ux%u", width, height, built.width, built.height);
+    if (built.levelData.size() < built.levelBytes || levels == 0)
+        return FormattedText("its %u levels run past its data", levels);
+    return std::nullopt;
 }

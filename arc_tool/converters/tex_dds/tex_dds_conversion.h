@@ -54,23 +54,40 @@ struct DdsToTexResult {
     // are the DDS's bytes after its header (a view of the DDS, which must outlive the result).
     std::vector<std::uint8_t> texHeader;
     std::span<const std::uint8_t> levelData;
+    // What the texture must read back as: the header fields given (with the DDS's size and level
+    // count in them), the DDS's size, and the bytes its levels take.
+    TexHeaderRe5 re5;
+    TexHeaderRe6 re6;
+    std::uint32_t width = 0, height = 0;
+    std::uint64_t levelBytes = 0;
 
     // The whole texture (empty unless ok).
     std::vector<std::uint8_t> Tex() const;
 };
 
 // The level offsets of a texture whose header (with its table) is header_length bytes long: each
-// level starts where the whole previous level ends. Block formats (FourCC "DXT1" and "ATI1" with
+// level starts where the whole previous level ends; with one offset more, where the last level
+// ends. Block formats (FourCC "DXT1" and "ATI1" with
 // 8 bytes a block, "DXT3", "DXT5" and "ATI2" with 16) count 4 x 4 blocks, at least one a level;
 // other formats count texels, each side at least 1, at the DDS's bits per texel (8, 16, 24 or 32;
 // one byte otherwise). Nothing when an offset would not fit 32 bits.
 std::optional<std::vector<std::uint32_t>> ComputeTexLevelOffsets(const DdsHeaderFields& dds,
                                                                  std::uint32_t levels,
                                                                  std::uint64_t header_length);
+// The bytes that levels levels of the DDS's size and format take, as ComputeTexLevelOffsets lays
+// them out.
+std::uint64_t TexLevelBytes(const DdsHeaderFields& dds, std::uint32_t levels);
 
 // A texture from the info text's fields (header) and the DDS's size, level count and level data.
-// dds_path and tex_path name the files in the messages.
+// dds_path and tex_path name the files in the messages. Refused: a DDS whose level data are
+// shorter than its size and level count take, and one whose size the header cannot hold exactly
+// (RE6/DMC4SE: widths in steps of 4 below 8192, heights in steps of 2 below 8192).
 DdsToTexResult BuildTexRe5FromDds(TexHeaderRe5 header, std::span<const std::uint8_t> dds, bool big_endian,
                                   std::string_view dds_path, std::string_view tex_path);
 DdsToTexResult BuildTexRe6FromDds(TexHeaderRe6 header, std::span<const std::uint8_t> dds, bool big_endian,
                                   std::string_view dds_path, std::string_view tex_path);
+
+// What the tool's reader of textures finds wrong with a texture built above, or nothing: it
+// refuses the header, or reads back other fields, another size or level count than were given,
+// or levels that run past the data. Only the header is read again; the level data are measured.
+std::optional<std::string> TexReadBackFault(const DdsToTexResult& built, int tex_format, bool big_endian);

@@ -37,9 +37,16 @@ std::optional<FileBytes> ReadDds(const std::string& base, const std::string& dds
 bool ReadInfoText(const std::string& text_path, const std::string& dds_path, const ToolSettings& tool,
                   TexHeaderRe5* re5, TexHeaderRe6* re6) {
     const std::optional<std::vector<std::uint8_t>> text = ReadWholeFile(text_path);
-    if (text && ParseTexInfoText(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()),
-                                 tool.texFormat, re5, re6)) {
-        return true;
+    const std::string_view content =
+        text ? std::string_view(reinterpret_cast<const char*>(text->data()), text->size())
+             : std::string_view();
+    if (text && ParseTexInfoText(content, tool.texFormat, re5, re6)) {
+        const auto fault = TexInfoTextFault(content, tool.texFormat);
+        if (fault && FileExists(dds_path)) {
+            LogMessage("Error: %s: %s, so %s is not packed; the texture stays as it was.\n",
+                       text_path.c_str(), fault->c_str(), dds_path.c_str());
+        }
+        return !fault;
     }
     if (!FileExists(dds_path)) return false;
     if (!PathTaken(text_path)) {
@@ -72,9 +79,14 @@ bool DdsFitsTexture(std::span<const std::uint8_t> dds, DdsKind texture_kind, std
     return true;
 }
 
-bool WriteTexture(const DdsToTexResult& built, const std::string& tex_path) {
+bool WriteTexture(const DdsToTexResult& built, const std::string& tex_path, const ToolSettings& tool,
+                  bool big_endian) {
     if (!built.ok) {
         LogMessage("%s", built.message.c_str());
+        return false;
+    }
+    if (const auto fault = TexReadBackFault(built, tool.texFormat, big_endian)) {
+        LogNotReadBack(tex_path, *fault, "texture");
         return false;
     }
     if (!WriteJoinedFile(tex_path, built.texHeader, built.levelData, OpenFailureWords::kCouldnt))
@@ -138,7 +150,8 @@ bool ConvertDdsToTexRe5(const std::string& base, const std::string& text_path, c
     if (!DdsFitsTexture(dds->Bytes(), DdsKindOfRe5Type(header.Textype), header.Textype, text_path, dds_path,
                         tex_path))
         return false;
-    return WriteTexture(BuildTexRe5FromDds(header, dds->Bytes(), big_endian, dds_path, tex_path), tex_path);
+    return WriteTexture(BuildTexRe5FromDds(header, dds->Bytes(), big_endian, dds_path, tex_path), tex_path,
+                        tool, big_endian);
 }
 
 bool ConvertDdsToTexRe6(const std::string& base, const std::string& text_path, const std::string& tex_path,
@@ -151,5 +164,6 @@ bool ConvertDdsToTexRe6(const std::string& base, const std::string& text_path, c
     if (!DdsFitsTexture(dds->Bytes(), DdsKindOfRe6Type(header.Textype, layout), header.Textype, text_path,
                         dds_path, tex_path))
         return false;
-    return WriteTexture(BuildTexRe6FromDds(header, dds->Bytes(), big_endian, dds_path, tex_path), tex_path);
+    return WriteTexture(BuildTexRe6FromDds(header, dds->Bytes(), big_endian, dds_path, tex_path), tex_path,
+                        tool, big_endian);
 }

@@ -53,6 +53,8 @@ struct TexHeaderRe5 {
     std::uint32_t Float2 = 0;
     std::uint32_t Float3 = 0;
     std::uint32_t Uint3 = 0;
+
+    bool operator==(const TexHeaderRe5&) const = default;
 };
 
 // The RE6/DMC4SE header with its size word unpacked: SizeBits holds the 24 bits above Mips as
@@ -65,6 +67,8 @@ struct TexHeaderRe6 {
     std::uint8_t Textype = 0;
     std::uint8_t Byte2 = 0;
     std::uint8_t Byte3 = 0;
+
+    bool operator==(const TexHeaderRe6&) const = default;
 };
 
 // True when the resource begins with the TEX magic in the given byte order.

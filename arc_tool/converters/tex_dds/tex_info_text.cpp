@@ -8,6 +8,7 @@
 
 #include "arc_tool/converters/converter_files.h"
 #include "arc_tool/converters/formatted_text.h"
+#include "arc_tool/converters/text_numbers.h"
 #include "arc_tool/text_bytes.h"
 
 namespace {
@@ -237,4 +238,60 @@ bool ReadTexInfoText(const std::string& path, int tex_format, TexHeaderRe5* re5,
     if (!bytes) return false;
     return ParseTexInfoText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
                             tex_format, re5, re6);
+}
+
+namespace {
+
+// What a value line stores, as the reader finds its key (in the reader's order); kNone for keys
+// whose value is not kept or is replaced by the DDS's (Width, Height, Mips).
+enum class InfoField { kNone, kWord, kByte, kFloat };
+
+InfoField FieldOfRe5(std::string_view key) {
+    if (KeyHas(key, "Texversion") || KeyHas(key, "Width") || KeyHas(key, "Height")) return InfoField::kNone;
+    if (KeyHas(key, "Textype")) return InfoField::kWord;
+    if (KeyHas(key, "Mips")) return InfoField::kNone;
+    if (KeyHas(key, "Byte1") || KeyHas(key, "Byte2") || KeyHas(key, "Byte3")) return InfoField::kByte;
+    if (KeyHas(key, "Float1") || KeyHas(key, "Float2") || KeyHas(key, "Float3")) return InfoField::kFloat;
+    if (KeyHas(key, "Uint1") || KeyHas(key, "Uint2") || KeyHas(key, "Uint3")) return InfoField::kWord;
+    return InfoField::kNone;
+}
+
+InfoField FieldOfRe6(std::string_view key) {
+    if (KeyHas(key, "Texversion") || KeyHas(key, "Width") || KeyHas(key, "Height") || KeyHas(key, "Mips"))
+        return InfoField::kNone;
+    if (KeyHas(key, "Uint1")) return InfoField::kWord;
+    if (KeyHas(key, "Byte1") || KeyHas(key, "Byte2") || KeyHas(key, "Byte3")) return InfoField::kByte;
+    if (KeyHas(key, "Textype")) return InfoField::kByte;
+    return InfoField::kNone;
+}
+
+}  // namespace
+
+std::optional<std::string> TexInfoTextFault(std::string_view text, int tex_format) {
+    LineReader lines(text);
+    std::string_view line;
+    if (!lines.Next(line) || line.find("TEX") == std::string_view::npos) return std::nullopt;
+    while (lines.Next(line)) {
+        line = line.substr(0, line.find_first_of("\r\n"));
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) break;
+        const std::string_view key = line.substr(0, equals);
+        const std::string_view value = line.substr(equals + 1);
+        const InfoField field = tex_format == kTexLayoutRe5 ? FieldOfRe5(key) : FieldOfRe6(key);
+        std::string fault;
+        if (field == InfoField::kFloat) {
+            float number = 0;
+            const NumberFault read = NanBits(value) ? NumberFault::kNone : ReadFloat(value, number);
+            if (read != NumberFault::kNone) fault = FloatFaultText(read, 4);
+        } else if (field != InfoField::kNone) {
+            const NumberRange range = field == InfoField::kByte ? kBitsOf8 : kBitsOf32;
+            std::uint64_t bits = 0;
+            const NumberFault read = ReadWholeNumber(value, NumberBase::kDecimal, range, bits);
+            if (read != NumberFault::kNone) fault = NumberFaultText(read, range);
+        }
+        if (!fault.empty()) {
+            return FormattedText("%s %s", QuotedExcerpt(line).c_str(), fault.c_str());
+        }
+    }
+    return std::nullopt;
 }

@@ -8,6 +8,7 @@
 // line without "=".
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,12 @@ std::string WriteTexInfoTextRe6(const TexHeaderRe6& header, TexLayout layout, st
 // line without "TEX", a version of the other family, no version line, or another tex_format.
 // Width, Height and Mips are stored for RE5 and Mips for RE6, though the DDS later decides them.
 bool ParseTexInfoText(std::string_view text, int tex_format, TexHeaderRe5* re5, TexHeaderRe6* re6);
+
+// The first value line whose value the texture's header cannot hold as it stands, quoted with
+// why: a number that is none or more than its field holds (a byte -128 to 255, a u32 -2147483648
+// to 4294967295), a float that is none. Nothing when every value that the layout keeps fits.
+// Width, Height and Mips are not looked at: the DDS decides them.
+std::optional<std::string> TexInfoTextFault(std::string_view text, int tex_format);
 
 // ParseTexInfoText over the file at path (tool path text); false, silently, when it cannot be read.
 bool ReadTexInfoText(const std::string& path, int tex_format, TexHeaderRe5* re5, TexHeaderRe6* re6);

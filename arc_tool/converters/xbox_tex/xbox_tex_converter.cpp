@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "arc_tool/converters/converter_files.h"
+#include "arc_tool/converters/formatted_text.h"
 #include "arc_tool/converters/xbox_tex/xbox_tex_extraction.h"
 #include "arc_tool/converters/xbox_tex/xbox_tex_rebuild.h"
 #include "arc_tool/log.h"
@@ -67,24 +68,46 @@ bool ConvertTgaToTex(const std::string& base, const std::string& path, const Too
     }
 
     CreateFoldersOfPath(base);
+    // The header stays as it is: the image is built for what it says, and only then read.
+    const std::optional<std::vector<std::uint8_t>> tex = ReadWholeFile(path);
+    if (!tex) {
+        // One that is there but cannot be read is named by the reading.
+        if (!PathTaken(path)) LogMessage("Couldn't open %s for reading.\n", path.c_str());
+        return false;
+    }
+    XboxTexInfo info;
+    std::string message;
+    if (!ReadXboxTexInfo(info, *tex, tool.texFormat, path, message)) {
+        LogMessage("%s", message.empty()
+                             ? FormattedText("Error: %s is no xbox texture.\n", path.c_str()).c_str()
+                             : message.c_str());
+        return false;
+    }
+    XboxTexInfoValues checked = values;
+    if (const auto fault = XboxInfoTextFault(checked, info)) {
+        LogMessage(
+            "Error: %s: %s (its header stays as it is), so %s is not packed; the texture stays as it "
+            "was.\n",
+            text_path.c_str(), fault->c_str(), tga_path.c_str());
+        return false;
+    }
+
     const std::optional<std::vector<std::uint8_t>> tga = ReadWholeFile(tga_path);
     if (!tga) return false;
-    const XboxTexDataResult built = BuildXboxTexData(values, *tga, tga_path, text_path);
+    const XboxTexDataResult built = BuildXboxTexData(checked, *tga, tga_path, text_path);
     if (!built.warning.empty()) LogMessage("%s", built.warning.c_str());
     if (built.outcome != XboxTexDataResult::Outcome::kBuilt) {
         if (!built.message.empty()) LogMessage("%s", built.message.c_str());
         return false;
     }
 
-    const std::optional<std::vector<std::uint8_t>> tex = ReadWholeFile(path);
-    if (!tex) {
-        LogMessage("Couldn't open %s for reading.\n", path.c_str());
-        return false;
-    }
     std::vector<std::uint8_t> rebuilt;
-    std::string message;
     if (!ReplaceTexImageData(*tex, tool.texFormat, built.data, path, rebuilt, message)) {
         LogMessage("%s", message.c_str());
+        return false;
+    }
+    if (const auto fault = XboxTexReadBackFault(rebuilt, tool.texFormat, info)) {
+        LogNotReadBack(path, *fault, "texture");
         return false;
     }
     if (!WriteWholeFile(path, rebuilt, OpenFailureWords::kCouldnt)) return false;

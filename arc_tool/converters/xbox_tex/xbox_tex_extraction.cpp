@@ -96,8 +96,8 @@ std::optional<HeaderFields> ReadHeaderFields(std::span<const std::uint8_t> data,
 
 }  // namespace
 
-bool ParseXboxTexHeader(XboxTexInfo& info, std::span<const std::uint8_t> data, int tex_format,
-                        const std::string& name, std::vector<std::uint8_t>& image, std::string& message) {
+bool ReadXboxTexInfo(XboxTexInfo& info, std::span<const std::uint8_t> data, int tex_format,
+                     const std::string& name, std::string& message) {
     using namespace xbox_texture;
     message.clear();
     if (data.size() < kBigEndianTexMagic.size() ||
@@ -203,9 +203,33 @@ bool ParseXboxTexHeader(XboxTexInfo& info, std::span<const std::uint8_t> data, i
             name.c_str(), info.width, info.height);
         return false;
     }
-    const auto top = data.subspan(info.firstImageOffset, static_cast<std::size_t>(top_size));
+    info.topSize = top_size;
+    return true;
+}
+
+bool ParseXboxTexHeader(XboxTexInfo& info, std::span<const std::uint8_t> data, int tex_format,
+                        const std::string& name, std::vector<std::uint8_t>& image, std::string& message) {
+    if (!ReadXboxTexInfo(info, data, tex_format, name, message)) return false;
+    const auto top = data.subspan(info.firstImageOffset, static_cast<std::size_t>(info.topSize));
     image.assign(top.begin(), top.end());
     return true;
+}
+
+std::string_view XboxTexFormatName(std::uint32_t format) {
+    switch (format) {
+        case kFormatDxt1:
+            return "DXT1";
+        case kFormatDxt5:
+            return "DXT5";
+        case kFormatDxt5a:
+            return "DXT5A";
+        case kFormatCtx1:
+            return "CTX1";
+        case kFormatA8R8G8B8:
+            return "RGBA";
+        default:
+            return {};
+    }
 }
 
 bool UntileTexImage(const XboxTexInfo& info, std::vector<std::uint8_t>& image, const std::string& name,
@@ -267,25 +291,7 @@ std::string XboxTexInfoText(const XboxTexInfo& info) {
     std::string text = "TEX\r\n";
     text += FormattedText("Width=%i\r\nHeight=%i\r\n", info.width, info.height);
     text += "Format=";
-    switch (info.format) {
-        case kFormatDxt1:
-            text += "DXT1";
-            break;
-        case kFormatDxt5:
-            text += "DXT5";
-            break;
-        case kFormatDxt5a:
-            text += "DXT5A";
-            break;
-        case kFormatCtx1:
-            text += "CTX1";
-            break;
-        case kFormatA8R8G8B8:
-            text += "RGBA";
-            break;
-        default:
-            break;
-    }
+    text += XboxTexFormatName(info.format);
     text += "\r\n";
     if (info.levelCount > 1) text += FormattedText("Mips=%i\r\n", info.levelCount);
     text += FormattedText("Textype=%i\r\n", info.texType);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the header says of the top level, and how its data is laid out once untiled.
@@ -31,7 +32,13 @@ struct XboxTexInfo {
     // packed mip tail when the texture is small enough for level 0 to share the tail.
     std::uint32_t tailX = 0;
     std::uint32_t tailY = 0;
+    std::uint64_t topSize = 0;  // the top level's tiled bytes that the resource holds
 };
+
+// Reads the header (layout by tex_format: 0 RE5, 1 and 2 RE6/DMC4SE) and checks that the
+// resource holds the top level's tiled bytes, as ParseXboxTexHeader does without copying them.
+bool ReadXboxTexInfo(XboxTexInfo& info, std::span<const std::uint8_t> data, int tex_format,
+                     const std::string& name, std::string& message);
 
 // Reads the header (layout by tex_format: 0 RE5, 1 and 2 RE6/DMC4SE) and copies the top level's
 // tiled bytes into image. False with an empty message for data without the big-endian TEX
@@ -47,6 +54,10 @@ bool UntileTexImage(const XboxTexInfo& info, std::vector<std::uint8_t>& image, c
 // The untiled top level as width x height pixels of the bytes blue, green, red, alpha.
 bool DecodeTexImage(const XboxTexInfo& info, std::span<const std::uint8_t> image, const std::string& name,
                     std::vector<std::uint8_t>& bgra, std::string& message);
+
+// The "Format=" value of a format word of the header's types ("DXT1", "DXT5", "DXT5A", "CTX1",
+// "RGBA"), or an empty text.
+std::string_view XboxTexFormatName(std::uint32_t format);
 
 // The xbox texture info text: TEX, Width, Height, Format, Mips (only above one level), Textype.
 std::string XboxTexInfoText(const XboxTexInfo& info);

@@ -5,6 +5,8 @@
 #include "arc_tool/byte_order.h"
 #include "arc_tool/converters/formatted_text.h"
 #include "arc_tool/converters/tex_dds/tex_header.h"
+#include "arc_tool/converters/text_numbers.h"
+#include "arc_tool/converters/xbox_tex/xbox_tex_extraction.h"
 #include "arc_tool/text_bytes.h"
 #include "arc_tool/texture_image/texture2d.h"
 
@@ -58,19 +60,23 @@ XboxTexInfoValues ParseXboxTexInfoText(std::string_view text) {
         const std::string_view value = std::string_view(cleaned).substr(equals + 1);
         if (Has(key, "Width")) {
             values.width = ParseDecimal(value);
+            values.widthText = value;
         } else if (Has(key, "Height")) {
             values.height = ParseDecimal(value);
+            values.heightText = value;
         } else if (Has(key, "Format")) {
             for (const FormatValue& row : kFormatValues) {
                 if (Has(value, row.contains)) {
                     values.formatName = row.formatName;
                     values.formatWord = row.formatWord;
+                    values.format = row.contains;
                     break;
                 }
             }
         } else if (Has(key, "Mips")) {
             values.levelCount = ParseDecimal(value);
             if (values.levelCount == 0) values.levelCount = 1;
+            values.mipsText = value;
         }
     }
     return values;
@@ -146,4 +152,60 @@ bool ReplaceTexImageData(std::span<const std::uint8_t> tex, int tex_format,
     rebuilt.assign(header.begin(), header.end());
     rebuilt.insert(rebuilt.end(), image_data.begin(), image_data.end());
     return true;
+}
+
+std::optional<std::string> XboxInfoTextFault(XboxTexInfoValues& values, const XboxTexInfo& info) {
+    // A number as the reader takes it; the whole value must be one.
+    const auto number = [](const std::string& text, const char* key) -> std::optional<std::string> {
+        std::uint64_t bits = 0;
+        const NumberFault fault = ReadWholeNumber(text, NumberBase::kDecimal, kBitsOf32, bits);
+        if (fault == NumberFault::kNone) return std::nullopt;
+        return FormattedText("%s=%s %s", key, QuotedExcerpt(text).c_str(),
+                             NumberFaultText(fault, kBitsOf32).c_str());
+    };
+    for (const auto& [text, key] :
+         {std::pair{&values.widthText, "Width"}, std::pair{&values.heightText, "Height"},
+          std::pair{&values.mipsText, "Mips"}}) {
+        if (text->empty()) continue;
+        if (auto fault = number(*text, key)) return fault;
+    }
+    // Without a size the texture's own is taken (never the image's, which the header would not
+    // describe).
+    if (values.widthText.empty()) values.width = info.width;
+    if (values.heightText.empty()) values.height = info.height;
+    if (values.width != info.width) {
+        return FormattedText("Width=%i, but the texture is %u wide", values.width,
+                             static_cast<unsigned>(info.width));
+    }
+    if (values.height != info.height) {
+        return FormattedText("Height=%i, but the texture is %u high", values.height,
+                             static_cast<unsigned>(info.height));
+    }
+    const std::string_view format = XboxTexFormatName(info.format);
+    if (values.format != format) {
+        return FormattedText("Format=%s, but the texture is %.*s", values.format.c_str(),
+                             static_cast<int>(format.size()), format.data());
+    }
+    const int levels = std::max<int>(1, info.levelCount);
+    if (values.levelCount != levels) {
+        return FormattedText("Mips=%i, but the texture has %i level%s", values.levelCount, levels,
+                             levels == 1 ? "" : "s");
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> XboxTexReadBackFault(std::span<const std::uint8_t> rebuilt, int tex_format,
+                                                const XboxTexInfo& before) {
+    XboxTexInfo info;
+    std::string message;
+    if (!ReadXboxTexInfo(info, rebuilt, tex_format, "rebuilt", message)) {
+        while (!message.empty() && (message.back() == '\n' || message.back() == '.')) message.pop_back();
+        if (message.compare(0, 7, "Error: ") == 0) message.erase(0, 7);
+        return message.empty() ? std::string("it is no texture") : message;
+    }
+    if (info.width != before.width || info.height != before.height || info.format != before.format ||
+        info.levelCount != before.levelCount) {
+        return std::string("its header reads back as another texture");
+    }
+    return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,8 +17,19 @@ struct XboxTexInfoValues {
     int height = 0;                // 0 when absent
     std::int64_t formatWord = -1;  // -1 when no known "Format=" value was read
     std::string formatName;        // "D3DFMT_..." of the format, empty when none
+    std::string format;            // the format as the text names it ("DXT1", "RGBA"), empty when none
     int levelCount = 1;            // 1 when absent or 0
+    // The values of the Width, Height and Mips lines as written (the last of each), for the
+    // check against the texture's header.
+    std::string widthText, heightText, mipsText;
 };
+
+struct XboxTexInfo;
+// The first value of the info text that is not what the texture's header (info) says, as
+// "Width=128, but the texture is 64 wide": the header stays as it is, so the image data must be
+// built for its size, format and level count. Nothing when the text agrees with the header. A
+// text without a Width or Height line takes the header's (which BuildXboxTexData then uses).
+std::optional<std::string> XboxInfoTextFault(XboxTexInfoValues& values, const XboxTexInfo& info);
 
 // Reads the text's "key=value" lines after a first line containing "TEX"; keys are found by
 // substring ("Width", "Height", "Format", "Mips"), and the first line without "=" ends the
@@ -44,3 +56,8 @@ XboxTexDataResult BuildXboxTexData(const XboxTexInfoValues& values, std::span<co
 bool ReplaceTexImageData(std::span<const std::uint8_t> tex, int tex_format,
                          std::span<const std::uint8_t> image_data, const std::string& tex_path,
                          std::vector<std::uint8_t>& rebuilt, std::string& message);
+
+// What the tool's reader finds wrong with a rebuilt texture, or nothing: it refuses the header or
+// finds the top level outside the data, or reads another size or format than the old texture's.
+std::optional<std::string> XboxTexReadBackFault(std::span<const std::uint8_t> rebuilt, int tex_format,
+                                                const XboxTexInfo& before);

@@ -91,6 +91,10 @@ bool ConvertTextToXfs(const std::string& path, const ToolSettings&) {
         const std::optional<XfsRebuilt> rebuilt = RebuildXfs(text->Text(), xml->Text(), path, messages);
         LogMessages(messages);
         if (!rebuilt) return false;
+        if (const auto fault = XfsReadBackFault(*rebuilt)) {
+            LogNotReadBack(path, *fault, "XFS");
+            return false;
+        }
         // The values follow the head straight from the buffer they were built in.
         if (!WriteJoinedFile(path, rebuilt->head, rebuilt->values, OpenFailureWords::kErrorCouldNot)) {
             return false;

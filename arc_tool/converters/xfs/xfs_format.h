@@ -94,12 +94,16 @@ struct XfsMemberRecord {
     std::uint32_t int2 = 0;
     std::uint32_t int3 = 0;
     std::uint16_t short1 = 0;
+
+    bool operator==(const XfsMemberRecord&) const = default;
 };
 
 struct XfsStructRecord {
     std::uint32_t hash = 0;
     std::uint32_t int1 = 0;  // stored on version 265 only
     std::vector<XfsMemberRecord> members;
+
+    bool operator==(const XfsStructRecord&) const = default;
 };
 
 struct XfsHeader {

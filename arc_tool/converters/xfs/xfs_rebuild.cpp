@@ -1,10 +1,14 @@
 #include "arc_tool/converters/xfs/xfs_rebuild.h"
 
+#include <type_traits>
 #include <unordered_map>
 
 #include "arc_tool/byte_order.h"
 #include "arc_tool/converters/formatted_text.h"
+#include "arc_tool/converters/text_numbers.h"
+#include "arc_tool/converters/xfs/xfs_reader.h"
 #include "arc_tool/converters/xfs/xfs_xml_reader.h"
+#include "arc_tool/converters/xfs/xfs_xml_writer.h"
 #include "arc_tool/text_bytes.h"
 
 namespace {
@@ -65,6 +69,44 @@ class ByteWriter {
     std::vector<std::uint8_t>& out_;
 };
 
+// After the text is read: its version must be one that tessary reads, and the header and struct
+// records of that version must hold every value the text gives.
+bool CheckXfsTextVersion(const XfsDefinitions& definitions, bool version_seen, const std::string& text_path,
+                         XfsMessages& messages) {
+    const XfsHeader& header = definitions.header;
+    const auto refuse = [&](const std::string& what) {
+        messages.push_back(
+            FormattedText("Error: %s: %s. The XFS stays as it was.\n", text_path.c_str(), what.c_str()));
+        return false;
+    };
+    if (!version_seen) {
+        return refuse("it has no version line (6, 15 or 265), so the XFS could not be extracted again");
+    }
+    if (!XfsHeaderSize(header.version)) {
+        // The layout of an unfamiliar version is that of version 15, but no XFS reader takes it.
+        if (header.version != 9) messages.push_back("Warning: Unfamiliar XFS version. Assuming v15 size.\n");
+        return refuse(
+            FormattedText("version = %u is no XFS version that tessary reads (6, 15 or 265), so the XFS "
+                          "could not be extracted again",
+                          static_cast<unsigned>(header.version)));
+    }
+    // What the header and the struct records of the version have no field for would be lost.
+    if (header.version == 6 && header.int1 != 0) return refuse("int1 would be lost: version 6 has no int1");
+    if (header.version != 15 && header.int2 != 0) {
+        return refuse(FormattedText("int2 would be lost: version %u has no int2",
+                                    static_cast<unsigned>(header.version)));
+    }
+    if (!WritesStructInt1(header.version)) {
+        for (std::size_t i = 0; i < definitions.structs.size(); ++i) {
+            if (definitions.structs[i].int1 == 0) continue;
+            return refuse(
+                FormattedText("int1 of [STRUCT%04u] would be lost: only version 265 keeps a struct's int1",
+                              static_cast<unsigned>(i)));
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ReadXfsTextPiece(std::string_view text, std::size_t& position, std::string& piece) {
@@ -112,50 +154,81 @@ bool ReadXfsText(std::string_view text, const std::string& text_path, XfsDefinit
     definitions.structs.clear();
     XfsStructRecord* current_struct = nullptr;
     XfsMemberRecord* member = nullptr;
+    bool version_seen = false;
+    // A value that the file cannot hold as the text gives it fails the rebuild with the line that
+    // says where and why.
+    const auto refuse = [&](const std::string& what) {
+        std::string place;
+        if (current_struct != nullptr) {
+            place = FormattedText(", [STRUCT%04u]", static_cast<unsigned>(definitions.structs.size() - 1));
+            if (member != nullptr) place += ", member " + QuotedExcerpt(member->name);
+        }
+        messages.push_back(FormattedText("Error: %s%s: %s. The XFS stays as it was.\n", text_path.c_str(),
+                                         place.c_str(), what.c_str()));
+        return false;
+    };
     std::string key, value;
+    // The number of the piece into a field of the range; false (reported) when it is no number or
+    // more than the field holds.
+    const auto number = [&](NumberRange range, auto& field) {
+        std::uint64_t bits = 0;
+        const NumberFault fault = ReadWholeNumber(value, NumberBase::kDecimal, range, bits);
+        if (fault != NumberFault::kNone) {
+            return refuse(FormattedText("%s = %s %s", key.c_str(), QuotedExcerpt(value).c_str(),
+                                        NumberFaultText(fault, range).c_str()));
+        }
+        field = static_cast<std::remove_reference_t<decltype(field)>>(bits);
+        return true;
+    };
     while (ReadXfsTextPiece(text, position, piece)) {
         SplitPiece(piece, key, value);
-        const std::uint32_t number = ParseTextNumber(value);
         if (!key.empty() && key[0] == '[') {
             current_struct = &definitions.structs.emplace_back();
             current_struct->members.reserve(CountXfsMembers(text, position));
             member = nullptr;
         } else if (current_struct == nullptr) {
-            if (EqualsIgnoreCase(key, "version")) header.version = static_cast<std::uint16_t>(number);
-            if (EqualsIgnoreCase(key, "type")) header.type = static_cast<std::uint16_t>(number);
-            if (EqualsIgnoreCase(key, "int1")) header.int1 = number;
-            if (EqualsIgnoreCase(key, "int2")) header.int2 = number;
+            if (EqualsIgnoreCase(key, "version")) {
+                version_seen = true;
+                if (!number(kBitsOf16, header.version)) return false;
+            }
+            if (EqualsIgnoreCase(key, "type") && !number(kBitsOf16, header.type)) return false;
+            if (EqualsIgnoreCase(key, "int1") && !number(kBitsOf32, header.int1)) return false;
+            if (EqualsIgnoreCase(key, "int2") && !number(kBitsOf32, header.int2)) return false;
         } else if (EqualsIgnoreCase(key, "Name")) {
             member = &current_struct->members.emplace_back();
+            if (value.find('\0') != std::string::npos)
+                return refuse("the name holds a zero byte, which ends it there");
             member->name = value;
         } else if (member == nullptr) {
-            if (EqualsIgnoreCase(key, "Hash")) current_struct->hash = number;
-            if (EqualsIgnoreCase(key, "int1")) current_struct->int1 = number;
+            if (EqualsIgnoreCase(key, "Hash") && !number(kBitsOf32, current_struct->hash)) return false;
+            if (EqualsIgnoreCase(key, "int1") && !number(kBitsOf32, current_struct->int1)) return false;
         } else if (EqualsIgnoreCase(key, "Type")) {
             const std::optional<std::uint8_t> type = XfsTypeFromName(value);
-            if (!type)
+            if (!type) {
                 messages.push_back(
                     FormattedText("Error: Could not identify XFS var type %s\n", value.c_str()));
-            member->type = type.value_or(0);
+                return refuse(FormattedText("Type = %s names no XFS type", QuotedExcerpt(value).c_str()));
+            }
+            member->type = *type;
         } else if (EqualsIgnoreCase(key, "unknown")) {
-            member->unknown = static_cast<std::uint8_t>(number);
+            if (!number(kBitsOf8, member->unknown)) return false;
         } else if (EqualsIgnoreCase(key, "Size")) {
-            member->Size = number;
+            if (!number(kBitsOf32, member->Size)) return false;
         } else if (EqualsIgnoreCase(key, "int1")) {
-            member->int1 = number;
+            if (!number(kBitsOf32, member->int1)) return false;
         } else if (EqualsIgnoreCase(key, "int2")) {
-            member->int2 = number;
+            if (!number(kBitsOf32, member->int2)) return false;
         } else if (EqualsIgnoreCase(key, "int3")) {
-            member->int3 = number;
+            if (!number(kBitsOf32, member->int3)) return false;
         } else if (EqualsIgnoreCase(key, "short1")) {
-            member->short1 = static_cast<std::uint16_t>(number);
+            if (!number(kBitsOf16, member->short1)) return false;
         }
     }
     header.structCount = static_cast<std::uint32_t>(definitions.structs.size());
-    return true;
+    return CheckXfsTextVersion(definitions, version_seen, text_path, messages);
 }
 
-std::vector<std::uint8_t> LayOutXfsHead(const XfsDefinitions& definitions, XfsMessages& messages) {
+std::vector<std::uint8_t> LayOutXfsHead(const XfsDefinitions& definitions) {
     const XfsHeader& header = definitions.header;
     const std::vector<XfsStructRecord>& structs = definitions.structs;
     const std::size_t count = structs.size();
@@ -193,9 +266,6 @@ std::vector<std::uint8_t> LayOutXfsHead(const XfsDefinitions& definitions, XfsMe
     // 6: no int1 or int2; 9 and 265: int1; 15 and any other version: both.
     if (header.version != 6) {
         const bool two_fields = !WritesStructInt1(header.version);
-        if (two_fields && header.version != 15) {
-            messages.push_back("Warning: Unfamiliar XFS version. Assuming v15 size.\n");
-        }
         out.U32(header.int1);
         if (two_fields) out.U32(header.int2);
     }
@@ -233,6 +303,36 @@ std::optional<XfsRebuilt> RebuildXfs(std::string_view text, std::string_view xml
     XfsRebuilt file;
     if (!ReadXfsXml(xml, definitions.structs, path + ".xml", path, file.values, messages))
         return std::nullopt;
-    file.head = LayOutXfsHead(definitions, messages);
+    file.head = LayOutXfsHead(definitions);
+    file.definitions = std::move(definitions);
     return file;
+}
+
+std::optional<std::string> XfsReadBackFault(const XfsRebuilt& file) {
+    XfsDefinitions read;
+    XfsMessages messages;
+    // The reader's own lines name the file "rebuilt"; their cause is what is kept.
+    const auto cause = [&messages]() {
+        std::string line = messages.empty() ? std::string("refused") : messages.front();
+        while (!line.empty() && (line.back() == '\n' || line.back() == '.')) line.pop_back();
+        if (line.compare(0, 7, "Error: ") == 0) line.erase(0, 7);
+        return line;
+    };
+    if (!ReadXfsDefinitions(file.head, false, "rebuilt", read, messages)) return cause();
+    const XfsDefinitions& given = file.definitions;
+    const XfsHeader &h = read.header, &g = given.header;
+    if (h.version != g.version || h.type != g.type || h.int1 != g.int1 || h.int2 != g.int2)
+        return std::string("its header reads back with other values");
+    if (read.structs.size() != given.structs.size())
+        return FormattedText("it reads back with %u structs, not %u",
+                             static_cast<unsigned>(read.structs.size()),
+                             static_cast<unsigned>(given.structs.size()));
+    for (std::size_t i = 0; i < read.structs.size(); ++i) {
+        if (read.structs[i] != given.structs[i])
+            return FormattedText("[STRUCT%04u] reads back with other values", static_cast<unsigned>(i));
+    }
+    if (h.dataOffset + read.headerSize != file.head.size())
+        return std::string("its values do not start where its header says");
+    if (CheckXfsValues(read, file.values, "rebuilt", messages) != XfsXmlStatus::kWritten) return cause();
+    return std::nullopt;
 }

@@ -10,6 +10,7 @@
 
 #include "arc_tool/byte_order.h"
 #include "arc_tool/converters/formatted_text.h"
+#include "arc_tool/converters/text_numbers.h"
 #include "arc_tool/converters/xfs/xml_text.h"
 #include "arc_tool/text_bytes.h"
 
@@ -31,25 +32,10 @@ std::uint64_t PlainDecimal(std::string_view text) {
     return value;
 }
 
-// strtoull with automatic base.
-std::uint64_t ParseUnsigned(const std::string& text) {
-    if (IsPlainDecimal(text)) return PlainDecimal(text);
-    return std::strtoull(text.c_str(), nullptr, 0);
-}
-
-// strtoll with automatic base.
-std::int64_t ParseSigned(const std::string& text) {
-    const std::string_view digits = std::string_view(text).substr(!text.empty() && text[0] == '-' ? 1 : 0);
-    if (digits.size() < 19 && IsPlainDecimal(digits)) {
-        const auto value = static_cast<std::int64_t>(PlainDecimal(digits));
-        return digits.size() == text.size() ? value : -value;
-    }
-    return std::strtoll(text.c_str(), nullptr, 0);
-}
-
-// strtod. Plain decimal numbers ("-", digits, "." and digits, as the writer makes them) go
-// through std::from_chars, which rounds as strtod does.
-double ParseFloat(const std::string& text) {
+// A floating-point number of the whole text (see ReadDouble). Plain decimal numbers ("-", digits,
+// "." and digits, as the writer makes them) go through std::from_chars, which rounds as strtod
+// does.
+NumberFault ParseFloat(const std::string& text, double& value) {
     std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
     const std::size_t digits_start = i;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
@@ -58,10 +44,9 @@ double ParseFloat(const std::string& text) {
         plain = text[i] == '.' && i + 1 < text.size();
         for (++i; plain && i < text.size(); ++i) plain = text[i] >= '0' && text[i] <= '9';
     }
-    double value = 0;
     if (plain && std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc())
-        return value;
-    return std::strtod(text.c_str(), nullptr);
+        return NumberFault::kNone;
+    return ReadDouble(text, value);
 }
 
 class XfsValueBuilder {
@@ -229,7 +214,14 @@ class XfsValueBuilder {
         }
         if (tag.attributes.size() < 3) return KeyCountWrong("the array has no count");
         const std::string count_text = tag.attributes[2].value;
-        const auto count = static_cast<std::uint32_t>(ParseUnsigned(count_text));
+        std::uint64_t count_bits = 0;
+        if (const NumberFault fault =
+                ReadWholeNumber(count_text, NumberBase::kAutomatic, UnsignedRange(4), count_bits);
+            fault != NumberFault::kNone) {
+            return Fail(FormattedText("count=\"%s\" %s", QuotedExcerpt(count_text).c_str(),
+                                      NumberFaultText(fault, UnsignedRange(4)).c_str()));
+        }
+        const auto count = static_cast<std::uint32_t>(count_bits);
         AppendLe(count, 4);
         const bool array_empty = tag.empty;
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -277,61 +269,107 @@ class XfsValueBuilder {
         switch (info.kind) {
             case XfsValueKind::kBool: {
                 const std::string& text = value(0);
-                const bool on = EqualsIgnoreCase(text, "true") ||
-                                (!EqualsIgnoreCase(text, "false") && ParseSigned(text) == 1);
-                AppendLe(on ? 1 : 0, 1);
+                std::uint64_t number = 0;
+                const bool on = EqualsIgnoreCase(text, "true");
+                if (!on && !EqualsIgnoreCase(text, "false") &&
+                    ReadWholeNumber(text, NumberBase::kAutomatic, {0, 1}, number) != NumberFault::kNone) {
+                    return BadValue(tag, first, "is no bool (true, false, 1 or 0)");
+                }
+                AppendLe(on || number == 1 ? 1 : 0, 1);
                 return true;
             }
             case XfsValueKind::kString:
+                if (!CheckText(tag, first)) return false;
                 AppendText(value(0));
                 return true;
             case XfsValueKind::kFloat3x4: {
-                const auto quantity = static_cast<std::uint8_t>(ParseUnsigned(value(0)));
+                std::uint64_t quantity = 0;
+                if (const NumberFault fault =
+                        ReadWholeNumber(value(0), NumberBase::kAutomatic, UnsignedRange(1), quantity);
+                    fault != NumberFault::kNone) {
+                    return BadValue(tag, first, NumberFaultText(fault, UnsignedRange(1)));
+                }
                 if (tag.attributes.size() < first + 1 + quantity)
                     return KeyCountWrong("it holds fewer values than its type");
                 AppendLe(quantity, 1);
-                for (std::size_t i = 0; i < quantity; ++i) AppendText(value(1 + i));
+                for (std::size_t i = 0; i < quantity; ++i) {
+                    if (!CheckText(tag, first + 1 + i)) return false;
+                    AppendText(value(1 + i));
+                }
                 return true;
             }
             case XfsValueKind::kObject:
-                return BuildObject(tag, value(0), depth);
+                return BuildObject(tag, first, depth);
             default:
                 for (std::size_t i = 0; i < info.count; ++i) {
                     if (info.kind == XfsValueKind::kVector3 && i == 3 && tag.attributes.size() < first + 4) {
                         AppendLe(0, 4);
-                    } else {
-                        AppendField(info, value(i));
+                    } else if (!AppendField(info, tag, first + i)) {
+                        return false;
                     }
                 }
                 return true;
         }
     }
 
-    void AppendField(const XfsTypeInfo& info, const std::string& text) {
-        switch (info.kind) {
-            case XfsValueKind::kUnsigned:
-                AppendLe(ParseUnsigned(text), info.width);
-                return;
-            case XfsValueKind::kSigned:
-                AppendLe(static_cast<std::uint64_t>(ParseSigned(text)), info.width);
-                return;
-            default:
-                if (info.width == 8) {
-                    const double value = ParseFloat(text);
-                    std::uint64_t bits;
-                    std::memcpy(&bits, &value, sizeof bits);
-                    AppendLe(bits, 8);
-                } else {
-                    const auto value = static_cast<float>(ParseFloat(text));
-                    std::uint32_t bits;
-                    std::memcpy(&bits, &value, sizeof bits);
-                    AppendLe(bits, 4);
-                }
-        }
+    // Fails with the attribute that holds a value the type cannot take, and why.
+    bool BadValue(const XmlTag& tag, std::size_t attribute, const std::string& why) {
+        const XmlAttribute& named = tag.attributes[attribute];
+        return Fail(FormattedText("%s=\"%s\" %s", QuotedExcerpt(named.name).c_str(),
+                                  QuotedExcerpt(named.value).c_str(), why.c_str()));
     }
 
-    bool BuildObject(const XmlTag& tag, const std::string& type_text, int depth) {
-        if (ParseUnsigned(type_text) == 0) {
+    // A text ends at its zero byte in the value block: one inside it would cut it short there.
+    bool CheckText(const XmlTag& tag, std::size_t attribute) {
+        if (tag.attributes[attribute].value.find('\0') == std::string::npos) return true;
+        return BadValue(tag, attribute, "holds a zero byte, which would end the text there");
+    }
+
+    bool AppendField(const XfsTypeInfo& info, const XmlTag& tag, std::size_t attribute) {
+        const std::string& text = tag.attributes[attribute].value;
+        if (info.kind == XfsValueKind::kUnsigned || info.kind == XfsValueKind::kSigned) {
+            // Plain decimals, as the writer makes them, are read without the general reader.
+            std::uint64_t bits = 0;
+            if (info.kind == XfsValueKind::kUnsigned && IsPlainDecimal(text) &&
+                (info.width == 8 || PlainDecimal(text) >> (8 * info.width) == 0)) {
+                bits = PlainDecimal(text);
+            } else {
+                const NumberRange range = info.kind == XfsValueKind::kUnsigned ? UnsignedRange(info.width)
+                                                                               : SignedRange(info.width);
+                const NumberFault fault = ReadWholeNumber(text, NumberBase::kAutomatic, range, bits);
+                if (fault != NumberFault::kNone)
+                    return BadValue(tag, attribute, NumberFaultText(fault, range));
+            }
+            AppendLe(bits, info.width);
+            return true;
+        }
+        double value = 0;
+        NumberFault fault = ParseFloat(text, value);
+        if (fault == NumberFault::kNone && info.width == 4 && !FitsFloat(value))
+            fault = NumberFault::kOutOfRange;
+        if (fault != NumberFault::kNone) return BadValue(tag, attribute, FloatFaultText(fault, info.width));
+        if (info.width == 8) {
+            std::uint64_t bits;
+            std::memcpy(&bits, &value, sizeof bits);
+            AppendLe(bits, 8);
+        } else {
+            const auto single = static_cast<float>(value);
+            std::uint32_t bits;
+            std::memcpy(&bits, &single, sizeof bits);
+            AppendLe(bits, 4);
+        }
+        return true;
+    }
+
+    bool BuildObject(const XmlTag& tag, std::size_t attribute, int depth) {
+        const std::string& type_text = tag.attributes[attribute].value;
+        std::uint64_t hash = 0;
+        if (const NumberFault fault =
+                ReadWholeNumber(type_text, NumberBase::kAutomatic, UnsignedRange(4), hash);
+            fault != NumberFault::kNone) {
+            return BadValue(tag, attribute, NumberFaultText(fault, UnsignedRange(4)));
+        }
+        if (hash == 0) {
             AppendLe(0xFFFE, 2);
             AppendLe(0, 2);
             return true;
@@ -357,8 +395,9 @@ class XfsValueBuilder {
     // The index of the first struct whose hash equals the number (automatic base: "0x"
     // hexadecimal, a leading "0" octal), or -1.
     int StructOfHash(const std::string& number) const {
-        const std::uint64_t hash = ParseUnsigned(number);
-        if (hash > 0xFFFFFFFF) return -1;
+        std::uint64_t hash = 0;
+        if (ReadWholeNumber(number, NumberBase::kAutomatic, UnsignedRange(4), hash) != NumberFault::kNone)
+            return -1;
         const auto found = struct_of_hash_.find(static_cast<std::uint32_t>(hash));
         return found == struct_of_hash_.end() ? -1 : found->second;
     }

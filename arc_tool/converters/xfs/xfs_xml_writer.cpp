@@ -13,14 +13,18 @@ constexpr std::size_t kXmlBlock = std::size_t{1} << 20;
 
 class XfsXmlWriter {
   public:
+    // Without text, the values are only walked as the writing would walk them: what it would
+    // refuse is refused, but no value is formatted.
     XfsXmlWriter(const XfsDefinitions& definitions, std::span<const std::uint8_t> data, bool wide,
-                 const std::string& name, std::string& xml, const XmlTextSink* sink, XfsMessages& messages)
+                 const std::string& name, std::string& xml, const XmlTextSink* sink, XfsMessages& messages,
+                 bool text = true)
         : structs_(definitions.structs),
           in_(data, wide),
           name_(name),
           xml_(xml),
           sink_(sink),
-          messages_(messages) {
+          messages_(messages),
+          text_(text) {
         if (sink_ != nullptr) xml_.reserve(kXmlBlock + kXmlBlock / 4);
     }
 
@@ -94,6 +98,7 @@ class XfsXmlWriter {
         if (!in_.U32(count)) return CutShort();
         const std::string_view type_name = kXfsTypeNames[member.type];
         if (count == 0) {
+            if (!text_) return true;
             Tabs(level);
             OpenElement(type_name);
             xml_ += " name=\"";
@@ -103,29 +108,33 @@ class XfsXmlWriter {
         }
         int element_level = level;
         if (count > 1) {
-            Tabs(level);
-            xml_ += "<array name=\"";
-            AppendXmlEscaped(xml_, member.name);
-            xml_ += "\" type=\"";
-            xml_ += type_name;
-            xml_ += "\" count=\"";
-            AppendSignedDecimal(xml_, static_cast<std::int32_t>(count));
-            xml_ += "\">\r\n";
+            if (text_) {
+                Tabs(level);
+                xml_ += "<array name=\"";
+                AppendXmlEscaped(xml_, member.name);
+                xml_ += "\" type=\"";
+                xml_ += type_name;
+                xml_ += "\" count=\"";
+                AppendSignedDecimal(xml_, static_cast<std::int32_t>(count));
+                xml_ += "\">\r\n";
+            }
             if (count > kXfsMaxElementCount) return Fail("Error: Count too high during XFS conversion.\n");
             element_level = level + 1;
         }
         for (std::uint32_t i = 0; i < count; ++i) {
-            Tabs(element_level);
-            OpenElement(type_name);
-            xml_ += ' ';
-            if (count == 1) {
-                xml_ += "name=\"";
-                AppendXmlEscaped(xml_, member.name);
-                xml_ += "\" ";
+            if (text_) {
+                Tabs(element_level);
+                OpenElement(type_name);
+                xml_ += ' ';
+                if (count == 1) {
+                    xml_ += "name=\"";
+                    AppendXmlEscaped(xml_, member.name);
+                    xml_ += "\" ";
+                }
             }
             if (!WriteValue(member.type, element_level) || !Pass()) return false;
         }
-        if (count > 1) {
+        if (count > 1 && text_) {
             Tabs(level);
             xml_ += "</array>\r\n";
         }
@@ -142,12 +151,13 @@ class XfsXmlWriter {
             case XfsValueKind::kBool: {
                 std::uint8_t value = 0;
                 if (!in_.U8(value)) return CutShort();
-                xml_ += value != 0 ? "value=\"true\"/>\r\n" : "value=\"false\"/>\r\n";
+                if (text_) xml_ += value != 0 ? "value=\"true\"/>\r\n" : "value=\"false\"/>\r\n";
                 return true;
             }
             case XfsValueKind::kString: {
                 std::string_view text;
                 if (!in_.CString(text)) return CutShort();
+                if (!text_) return true;
                 xml_ += "value=\"";
                 AppendXmlEscaped(xml_, text);
                 xml_ += "\"/>\r\n";
@@ -166,6 +176,7 @@ class XfsXmlWriter {
     bool WriteFields(const XfsTypeInfo& info) {
         const std::size_t start = in_.Position();
         if (!in_.Skip(std::size_t{info.width} * info.count)) return CutShort();
+        if (!text_) return true;
         const ResourceBytes& bytes = in_.Bytes();
         for (std::size_t i = 0; i < info.count; ++i) {
             const std::size_t at = start + i * info.width;
@@ -223,19 +234,22 @@ class XfsXmlWriter {
     bool WriteStrings() {
         std::uint8_t quantity = 0;
         if (!in_.U8(quantity)) return CutShort();
-        xml_ += "quantity=\"";
-        AppendUnsignedDecimal(xml_, quantity);
-        xml_ += '"';
+        if (text_) {
+            xml_ += "quantity=\"";
+            AppendUnsignedDecimal(xml_, quantity);
+            xml_ += '"';
+        }
         for (unsigned i = 0; i < quantity; ++i) {
             std::string_view text;
             if (!in_.CString(text)) return CutShort();
+            if (!text_) continue;
             xml_ += " str";
             AppendUnsignedDecimal(xml_, i);
             xml_ += "=\"";
             AppendXmlEscaped(xml_, text);
             xml_ += '"';
         }
-        xml_ += "/>\r\n";
+        if (text_) xml_ += "/>\r\n";
         return true;
     }
 
@@ -244,7 +258,7 @@ class XfsXmlWriter {
         if (!in_.U16(reference) || !in_.Skip(2)) return CutShort();  // the serial number is not shown
         const auto signed_reference = static_cast<std::int16_t>(reference);
         if (signed_reference < 0) {
-            xml_ += "type=\"0\"/>\r\n";
+            if (text_) xml_ += "type=\"0\"/>\r\n";
             return true;
         }
         const auto target = static_cast<std::size_t>(signed_reference >> 1);
@@ -253,13 +267,12 @@ class XfsXmlWriter {
         std::uint64_t size = 0;
         if (!in_.ReadXfsOffset(size)) return CutShort();
         const XfsStructRecord& record = structs_[target];
-        xml_ += "type=\"";
-        AppendUnsignedDecimal(xml_, record.hash);
-        if (record.members.empty()) {
-            xml_ += "\"/>\r\n";
-            return true;
+        if (text_) {
+            xml_ += "type=\"";
+            AppendUnsignedDecimal(xml_, record.hash);
+            xml_ += record.members.empty() ? "\"/>\r\n" : "\">\r\n";
         }
-        xml_ += "\">\r\n";
+        if (record.members.empty()) return true;
         if (!WriteXfsValues(target, level + 1)) return false;
         // The object ends where its size says; it must hold all of its values.
         if (size > in_.Size() - size_start || size_start + size < in_.Position()) {
@@ -267,6 +280,7 @@ class XfsXmlWriter {
                                          static_cast<unsigned>(size_start)));
         }
         in_.Seek(size_start + size);
+        if (!text_) return true;
         Tabs(level);
         xml_ += type == kXfsTypeClass ? "</class>\r\n" : "</classref>\r\n";
         return true;
@@ -279,6 +293,7 @@ class XfsXmlWriter {
     const XmlTextSink* sink_;
     XfsMessages& messages_;
     XfsXmlStatus status_ = XfsXmlStatus::kWritten;
+    bool text_;
 };
 
 }  // namespace
@@ -294,4 +309,12 @@ XfsXmlStatus WriteXfsXml(const XfsDefinitions& definitions, std::span<const std:
     std::string block;
     XfsXmlWriter writer(definitions, data, wide, name, block, &sink, messages);
     return writer.Write(definitions.headerSize + definitions.header.dataOffset);
+}
+
+XfsXmlStatus CheckXfsValues(const XfsDefinitions& definitions, std::span<const std::uint8_t> values,
+                            const std::string& name, XfsMessages& messages) {
+    std::string block;
+    const XmlTextSink discard = [](std::string_view) { return true; };
+    XfsXmlWriter writer(definitions, values, false, name, block, &discard, messages, false);
+    return writer.Write(0);
 }

@@ -32,3 +32,8 @@ using XmlTextSink = std::function<bool(std::string_view)>;
 // sink refuses a piece the writing stops with kFailed and no message.
 XfsXmlStatus WriteXfsXml(const XfsDefinitions& definitions, std::span<const std::uint8_t> data, bool wide,
                          const std::string& name, const XmlTextSink& sink, XfsMessages& messages);
+
+// Walks a value block (values: the block alone, from its root's prefix on) as the writing does,
+// without making any text: kWritten when the XML form could be written from it.
+XfsXmlStatus CheckXfsValues(const XfsDefinitions& definitions, std::span<const std::uint8_t> values,
+                            const std::string& name, XfsMessages& messages);

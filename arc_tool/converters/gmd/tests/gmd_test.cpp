@@ -388,9 +388,9 @@ TEST(GmdParse, ContinuationsAndVariableLists) {
         {"single variable: its second line opens the name list",
          "VERSION=66306\r\nLANGUAGE=JAPANESE\r\nVAR0003=12\r\nVAR0003=name\r\nTEXT0000=t",
          {kGmdVersion10302, 0, {{3, 12, "name"}}, {"t"}}},
-        {"names begin at the first number that does not grow, and stay names",
-         "VERSION=66306\r\nLANGUAGE=German\r\nVAR0001=10\r\nVAR0002=20\r\nVAR0002=n1\r\nVAR0009=n2",
-         {kGmdVersion10302, 4, {{1, 10, "n1"}, {2, 20, "n2"}}, {}}},
+        {"the name list repeats numbers that do not grow",
+         "VERSION=66306\r\nLANGUAGE=German\r\nVAR0005=10\r\nVAR0002=20\r\nVAR0005=n1\r\nVAR0002=n2",
+         {kGmdVersion10302, 4, {{5, 10, "n1"}, {2, 20, "n2"}}, {}}},
         {"value read as %u",
          "VERSION=66306\r\nLANGUAGE=German\r\nVAR0001= -1\r\nVAR0001=n",
          {kGmdVersion10302, 4, {{1, 4294967295u, "n"}}, {}}},
@@ -401,6 +401,62 @@ TEST(GmdParse, ContinuationsAndVariableLists) {
         ASSERT_EQ(result.status, GmdParseStatus::kBuilt);
         EXPECT_EQ(Joined(result), BuildTable(c.expected, false));
     }
+}
+
+// Each variable has a value line and a name line of its number, the names in the order of the
+// values; a table built from lines that do not pair up would hold more values than names, or names
+// under other numbers. Every value is a u32 as "%u" writes it. The line that breaks this is named,
+// and no table is built; so is a line with a zero byte, where its text or name would end.
+TEST(GmdParse, LinesThatDoNotMakeATableAreRefused) {
+    const std::string head = "GMD\r\nLANGUAGE=English\r\nVERSION=66306\r\n\r\n";
+    const struct {
+        std::string text;
+        std::string line;
+        std::uint64_t number;
+        std::string refusal;
+    } cases[] = {
+        {head + "VAR0003=100\r\nVAR0005=7\r\nVAR0003=alpha\r\nTEXT0000=a", "VAR0005=7", 6,
+         "this variable has no name line, so the table would take the name of the next variable or text for "
+         "it"},
+        {head + "VAR0003=100\r\nVAR0005=7\r\nVAR0003=alpha\r\nVAR0006=beta\r\nTEXT0000=a", "VAR0006=beta", 8,
+         "the name lines must repeat the numbers of the value lines in their order, and the value line at "
+         "its "
+         "place is VAR0005"},
+        {head + "VAR0003=100\r\nVAR0005=7\r\nVAR0003=alpha\r\nVAR0005=beta\r\nVAR0007=gamma", "VAR0007=gamma",
+         9, "no value line has this name's place, so the name would be lost"},
+        {head + "VAR0003=100\r\nVAR0005=7\r\nVAR0005=beta\r\nVAR0003=alpha", "VAR0005=beta", 7,
+         "the name lines must repeat the numbers of the value lines in their order, and the value line at "
+         "its "
+         "place is VAR0003"},
+        {head + "VAR0003=4294967296\r\nVAR0003=alpha", "VAR0003=4294967296", 5,
+         "its value is more than its field holds (-2147483648 to 4294967295)"},
+        {head + "VAR0003=seven\r\nVAR0003=alpha", "VAR0003=seven", 5, "its value is no number"},
+        {head + "TEXT0000=cut " + std::string("\0here", 5) + "\r\nTEXT0001=b", "TEXT0000=cut ?here", 5,
+         "it holds a zero byte, which would end its text or name there, so all after it would be lost"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const GmdParseResult result = Parse(c.text, false);
+        EXPECT_EQ(result.status, GmdParseStatus::kRefusedLine);
+        EXPECT_EQ(result.unreadLine, c.line);
+        EXPECT_EQ(result.unreadLineNumber, c.number);
+        EXPECT_EQ(result.refusal, c.refusal);
+    }
+}
+
+// The read-back before a rebuilt table replaces the old one: the reader's own walk of the table.
+TEST(GmdReadBack, FindsWhatTheReaderWouldRefuseOrWriteOtherwise) {
+    const std::vector<std::uint8_t> good = BuildTable(kWorkedExample, false);
+    EXPECT_FALSE(GmdReadBackFault(good, false));
+    // Two variables counted, one name: the texts run one short.
+    std::vector<std::uint8_t> one_name =
+        BuildTable({kGmdVersion10302, 1, {{3, 1, "alpha"}}, {"Hello", "World"}}, false);
+    one_name[20] = 2;
+    one_name.insert(one_name.begin() + 56, {5, 0, 0, 0, 7, 0, 0, 0});
+    EXPECT_EQ(GmdReadBackFault(one_name, false), std::optional<std::string>("text 1 has no end inside it"));
+    EXPECT_EQ(
+        GmdReadBackFault(BuildTable({kGmdVersion10302, 1, {{9, 1, "two\nlines"}}, {"t"}}, false), false),
+        std::optional<std::string>("the name of VAR0009 holds a line break"));
 }
 
 // A line before the texts that no part of the table is made of would be lost: the first one is
@@ -429,8 +485,7 @@ TEST(GmdParse, TextFedInPiecesGivesTheSameTable) {
     const std::string text =
         "GMD\r\nLANGUAGE=German\r\nVERSION=66306\r\n\r\nVAR0002=5\r\nVAR0001=6\r\nVAR0002=x\ry\r\nVAR0001="
         "z\r\n"
-        "\r\nTEXT0000=a\nb\rc\r\nd\r\nTEXT0001=\r\nTEXT0002=with " +
-        std::string("\0zero\r\nnext\0", 12) + "\r\nTEXT0003=last\r\n\r\n";
+        "\r\nTEXT0000=a\nb\rc\r\nd\r\nTEXT0001=\r\nTEXT0002=with \r\nnext\r\nTEXT0003=last\r\n\r\n";
     const GmdParseResult whole = Parse(text, true);
     ASSERT_EQ(whole.status, GmdParseStatus::kBuilt);
     EXPECT_EQ(Joined(whole), BuildTable({kGmdVersion10302,

@@ -269,7 +269,6 @@ TEST(LotTextReader, RulesOfTheWayBack) {
          edit("PositionX = 1.5000000000", "PositionX = -2.5"),
          position_x,
          {0, 0, 0x20, 0xC0}},
-        {"an empty value reads as 0", edit("int4 = 1", "int4 ="), int4, {0, 0, 0, 0}},
         {"the last of a key given twice", edit("int4 = 1", "int4 = 1\r\nint4 = 258"), int4, {2, 1, 0, 0}},
         {"no version line gives version 0", edit("version = 1\r\n", ""), 4, {0, 0, 0, 0}},
         {"the count line is never read", edit("count = 1", "count = 9"), 8, {1, 0, 0, 0}},
@@ -324,15 +323,14 @@ TEST(LotTextReader, DuplicateEntryNumbersBecomeUnique) {
 }
 
 TEST(LotTextReader, EntriesWrittenByHand) {
-    // A type not in the table gets no type-specific bytes; an entry line counts once even when
-    // "[ENTRY" stands twice in it.
+    // An entry line counts once even when "[ENTRY" stands twice in it.
     const std::string text = CrLfLines(
-        {"LOT (v1)", "[ENTRY0001] [ENTRY0002]", "int1 = 7", "[ENTRY0003]", "int1 = 27", "extra1 = -1"});
+        {"LOT (v1)", "[ENTRY0001] [ENTRY0002]", "int1 = 3", "[ENTRY0003]", "int1 = 27", "extra1 = -1"});
     const std::vector<std::uint8_t> lot = FromText(text);
     LeBytes expected;
     expected.PutBytes(0, {'l', 'o', 't', 0}).Add32(0).Add32(2);
     std::vector<std::uint8_t> first(134, 0), second(135, 0);
-    first[0] = 1, first[4] = 7;
+    first[0] = 1, first[4] = 3;
     second[0] = 3, second[4] = 27, second[8] = 0xFF;
     expected.Append(first).Append(second);
     EXPECT_EQ(lot, expected.Get());
@@ -349,8 +347,31 @@ TEST(LotTextReader, LinesThatWouldBeLostFailTheRebuild) {
         std::vector<std::string> lines;
         std::string message;
     } cases[] = {
-        {{"int1 = 7", "extra1 = 5"},
-         "[ENTRY0001]: extra1 would be lost: entries of type 7 hold 0 type-specific bytes"},
+        {{"int1 = 3", "extra1 = 5"},
+         "[ENTRY0001]: extra1 would be lost: entries of type 3 hold 0 type-specific bytes"},
+        // A type that the listing does not read (entry types by hand, or none at all).
+        {{"int1 = 12345"},
+         "[ENTRY0001]: int1 = 12345 is no entry type that tessary reads, so the list could not be extracted "
+         "again"},
+        {{"int1 = 7"},
+         "[ENTRY0001]: int1 = 7 is no entry type that tessary reads, so the list could not be extracted "
+         "again"},
+        {{"int2 = 5"},
+         "[ENTRY0001]: int1 = 0 is no entry type that tessary reads, so the list could not be extracted "
+         "again"},
+        // Numbers that their fields cannot hold.
+        {{"int1 = 3", "int4 ="}, "[ENTRY0001]: the value of int4 (\"\") is no number"},
+        {{"int1 = 3", "int2 = 4294967296"},
+         "[ENTRY0001]: the value of int2 (\"4294967296\") is more than its field holds (-2147483648 to "
+         "4294967295)"},
+        {{"int1 = 3", "byte1 = 300"},
+         "[ENTRY0001]: the value of byte1 (\"300\") is more than its field holds (-128 to 255)"},
+        {{"int1 = 27", "extra1 = -129"},
+         "[ENTRY0001]: the value of extra1 (\"-129\") is more than its field holds (-128 to 255)"},
+        {{"int1 = 3", "PositionX = 1e39"},
+         "[ENTRY0001]: the value of PositionX (\"1e39\") is too large for a 32-bit float"},
+        {{"int1 = 3", "string1 = a" + std::string(1, '\0') + "b"},
+         "[ENTRY0001]: the value of string1 holds a zero byte; all after it would be lost"},
         {{"int1 = 27", "extra1 = -1", "extra2 = 9", "Extra30 = 1"},
          "[ENTRY0001]: extra30 would be lost: entries of type 27 hold 1 type-specific bytes"},
         {{"extra2 = 9", "int1 = 27"},
@@ -381,11 +402,30 @@ TEST(LotTextReader, LinesThatWouldBeLostFailTheRebuild) {
     EXPECT_EQ(header.messages,
               std::vector<std::string>{"Error: a.lot.txt: \"title\" before the first [ENTRY] line "
                                        "is no header line. The LOT stays as it was.\n"});
-    // The enemy name the writer adds, blanks around a value and an empty value are read.
-    EXPECT_TRUE(BuildLotFromText(
-                    CrLfLines({"LOT (v1)", "[ENTRY0001]", "Type = em0100 (Goblin)", " int2 =\t5 ", "int4 ="}),
-                    "a.lot.txt")
+    // The enemy name the writer adds and blanks around a value are read.
+    EXPECT_TRUE(BuildLotFromText(CrLfLines({"LOT (v1)", "[ENTRY0001]", "int1 = 3", "Type = em0100 (Goblin)",
+                                            " int2 =\t5 "}),
+                                 "a.lot.txt")
                     .ok);
+}
+
+// The read-back before a rebuilt list replaces the old one: the listing's reading of its entries,
+// compared with the values the text gave.
+TEST(LotReadBack, FindsAListTheListingRefusesOrReadsOtherwise) {
+    LotRebuild rebuild = BuildLotFromText(ToText(LotBytes(1, {TestEntry{}})), "a.lot.txt");
+    ASSERT_TRUE(rebuild.ok);
+    EXPECT_FALSE(LotReadBackFault(rebuild));
+    LotRebuild other_value = rebuild;
+    other_value.entries[0].values[0] ^= 1;
+    EXPECT_EQ(LotReadBackFault(other_value),
+              std::optional<std::string>("[ENTRY0000] reads back with other values"));
+    LotRebuild unknown_type = rebuild;
+    unknown_type.list[16] = 7;
+    EXPECT_EQ(LotReadBackFault(unknown_type), std::optional<std::string>("entries of type 7 are not read"));
+    LotRebuild cut = rebuild;
+    cut.list.resize(cut.list.size() - 1);
+    EXPECT_EQ(LotReadBackFault(cut),
+              std::optional<std::string>("entry 1 of 1 reaches past the end of the list"));
 }
 
 TEST(LotTextReader, MagicVersionAndLongTexts) {
@@ -402,12 +442,15 @@ TEST(LotTextReader, MagicVersionAndLongTexts) {
          true,
          {"Failed to acquire version number for a.lot.txt. Assuming version 1.\n"}},
         {"no version",
-         "LOT\r\n[ENTRY0001]\r\n",
+         "LOT\r\n[ENTRY0001]\r\nint1 = 3\r\n",
          true,
          {"Failed to acquire version number for a.lot.txt. Assuming version 1.\n"}},
         {"not a LOT text", "GMD (v1)\r\n[ENTRY0001]\r\n", false, {"Magic is not as expected in a.lot.txt\n"}},
         {"empty text", "", false, {"Magic is not as expected in a.lot.txt\n"}},
-        {"999 characters", "LOT (v1)\r\n[ENTRY0001]\r\nstring1 = " + long_value.substr(1) + "\r\n", true, {}},
+        {"999 characters",
+         "LOT (v1)\r\n[ENTRY0001]\r\nint1 = 3\r\nstring1 = " + long_value.substr(1) + "\r\n",
+         true,
+         {}},
         {"string1 of 1000",
          "LOT (v1)\r\n[ENTRY0004]\r\nstring1 = " + long_value + "\r\n",
          false,

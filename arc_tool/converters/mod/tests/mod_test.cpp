@@ -235,15 +235,57 @@ TEST(ModUpdate, OnlyTheTwoMeshIndicesOfASelectedMeshAreWritten) {
     }
 }
 
-TEST(ModUpdate, ValuesAreCutAtBlanksAndKeysMayBeIndented) {
+TEST(ModUpdate, KeysMayBeIndentedAndCaseFree) {
     std::vector<std::uint8_t> model = TwoMeshModel().Get();
-    const std::string text = CrLfLines({"MOD (v1)", "[MESH0002] second", "\t Material_Index\t=  12 was 3",
-                                        "Level_of_Detail_Index =", "[MESH1]", "MATERIAL_INDEX=+5x"});
-    ASSERT_TRUE(ApplyModText(text, model, "m.mod.txt").ok);
+    const std::string text = CrLfLines({"MOD (v1)", "[MESH0002] second", "\t Material_Index\t=  12 ",
+                                        "Level_of_Detail_Index = 255", "[MESH1]", "MATERIAL_INDEX=+5"});
+    const ModUpdate update = ApplyModText(text, model, "m.mod.txt");
+    ASSERT_TRUE(update.ok);
     EXPECT_EQ(model[kMeshOffset + 48 + 5], 12);
-    EXPECT_EQ(model[kMeshOffset + 48 + 7], 0);  // an empty value reads as 0
+    EXPECT_EQ(model[kMeshOffset + 48 + 7], 255);
     EXPECT_EQ(model[kMeshOffset + 5], 5);
     EXPECT_EQ(model[kMeshOffset + 6], 0);
+    EXPECT_FALSE(ModReadBackFault(model, update));
+}
+
+// A value that its field cannot hold as the text gives it fails the update, never a field with
+// another value: one word, a decimal number, within the field's bits read either way.
+TEST(ModUpdate, ValuesTheFieldsCannotHoldFailTheUpdate) {
+    const struct {
+        std::string line;
+        std::string why;
+    } cases[] = {
+        {"Material_Index = 12 was 3", "the value of Material_Index (\"12 was 3\") holds more than one word"},
+        {"Level_of_Detail_Index =", "the value of Level_of_Detail_Index (\"\") is no number"},
+        {"MATERIAL_INDEX=+5x", "the value of MATERIAL_INDEX (\"+5x\") is no number"},
+        {"Material_Index = 0x5", "the value of Material_Index (\"0x5\") is no number"},
+        {"Material_Index = 65536",
+         "the value of Material_Index (\"65536\") is more than its field holds (-32768 to 65535)"},
+        {"Level_of_Detail_Index = 300",
+         "the value of Level_of_Detail_Index (\"300\") is more than its field holds (-128 to 255)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<std::uint8_t> model = TwoMeshModel().Get();
+        const ModUpdate update =
+            ApplyModText(CrLfLines({"MOD (v1)", "[MESH0002]", c.line}), model, "m.mod.txt");
+        EXPECT_FALSE(update.ok);
+        EXPECT_EQ(update.messages, std::vector<std::string>{"Error: m.mod.txt, [MESH0002]: " + c.why +
+                                                            ". The model stays as it was.\n"});
+    }
+}
+
+// The read-back compares each field written with the number the text gave.
+TEST(ModUpdate, ReadBackFindsAFieldThatHoldsAnotherNumber) {
+    std::vector<std::uint8_t> model = TwoMeshModel().Get();
+    const ModUpdate update =
+        ApplyModText(CrLfLines({"MOD (v1)", "[MESH0002]", "Material_Index = 65535"}), model, "m.mod.txt");
+    ASSERT_TRUE(update.ok);
+    EXPECT_FALSE(ModReadBackFault(model, update)) << "65535 and -1 are the same bits";
+    ModUpdate changed = update;
+    changed.edits[0].value = 70000;
+    EXPECT_EQ(ModReadBackFault(model, changed),
+              std::optional<std::string>("Material_Index of [MESH0002] reads back as -1, not 70000"));
 }
 
 TEST(ModUpdate, BlocksOutsideTheModelAreLeftAloneWithAWarning) {

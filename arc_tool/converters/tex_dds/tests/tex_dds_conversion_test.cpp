@@ -303,7 +303,7 @@ TEST(DdsToTexTest, BigEndianRe6HeaderHoldsTheLevelCountInByte11) {
     TexHeaderRe6 header;
     header.Textype = 19;
     header.Byte1 = 0xB1;
-    const Bytes dds = tex_test::Dds(8, 4, 3, "DXT1", 0, Bytes(24, 3));
+    const Bytes dds = tex_test::Dds(8, 4, 3, "DXT1", 0, Bytes(32, 3));
     const DdsToTexResult result = BuildTexRe6FromDds(header, dds, true, "a.dds", "a.tex");
     ASSERT_TRUE(result.ok) << result.message;
     EXPECT_EQ(result.Tex()[11], 3);
@@ -469,5 +469,33 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTripCase{"dmc4se_ps3_ati1", kTexLayoutDmc4se, true, 25, 12, 4, 3, 8, 0},
                     RoundTripCase{"dmc4se_ps3_ati2", kTexLayoutDmc4se, true, 31, 16, 32, 6, 16, 0}),
     [](const testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.what); });
+
+// The read-back before a rebuilt texture replaces the old one: the reader's header, compared with
+// the fields, size and levels it was built with.
+TEST(TexReadBack, FindsATextureThatReadsBackOtherwise) {
+    TexHeaderRe6 header;
+    header.Textype = 19;
+    const Bytes dds = tex_test::Dds(8, 4, 1, "DXT1", 0, Bytes(16, 3));
+    const DdsToTexResult built = BuildTexRe6FromDds(header, dds, false, "a.dds", "a.tex");
+    ASSERT_TRUE(built.ok) << built.message;
+    EXPECT_FALSE(TexReadBackFault(built, kTexLayoutRe6, false));
+    DdsToTexResult wider = built;
+    wider.width = 10;
+    EXPECT_EQ(TexReadBackFault(wider, kTexLayoutRe6, false),
+              std::optional<std::string>("it reads back as 8x4, not 10x4"));
+    DdsToTexResult other_type = built;
+    other_type.re6.Textype = 20;
+    EXPECT_EQ(TexReadBackFault(other_type, kTexLayoutRe6, false),
+              std::optional<std::string>("its header reads back with other fields"));
+    DdsToTexResult short_data = built;
+    short_data.levelData = short_data.levelData.first(8);
+    EXPECT_EQ(TexReadBackFault(short_data, kTexLayoutRe6, false),
+              std::optional<std::string>("its 1 levels run past its data"));
+    TexHeaderRe6 unknown = header;
+    unknown.Textype = 26;
+    EXPECT_EQ(
+        TexReadBackFault(BuildTexRe6FromDds(unknown, dds, false, "a.dds", "a.tex"), kTexLayoutRe6, false),
+        std::optional<std::string>("Unsupported DDS format 0x1A with rebuilt.tex"));
+}
 
 }  // namespace

@@ -422,6 +422,36 @@ INSTANTIATE_TEST_SUITE_P(Textures, TgaToXboxTex,
                                          LevelCheck{"Dxt1TenBySix", {0, 0x52, kDxt1, 10, 6, 2}, 24}),
                          [](const testing::TestParamInfo<LevelCheck>& info) { return info.param.name; });
 
+// The info text must describe the texture whose header stays; the rebuilt texture is read back.
+TEST(TgaToXboxTex, InfoTextAgainstTheHeaderAndTheReadBack) {
+    const TexSpec spec{0, 0x86, kArgb, 64, 32, 1};
+    const Bytes tex = MakeXboxTex(spec, PatternImage(64, 32));
+    XboxTexInfo info;
+    std::string message;
+    ASSERT_TRUE(ReadXboxTexInfo(info, tex, 0, "t", message)) << message;
+    const struct {
+        std::string text;
+        std::optional<std::string> fault;
+    } cases[] = {
+        {"TEX\r\nWidth=64\r\nHeight=32\r\nFormat=RGBA\r\n", std::nullopt},
+        {"TEX\r\nFormat=RGBA\r\nMips=1\r\n", std::nullopt},
+        {"TEX\r\nWidth=32\r\nHeight=32\r\nFormat=RGBA\r\n", "Width=32, but the texture is 64 wide"},
+        {"TEX\r\nHeight=33\r\nFormat=RGBA\r\n", "Height=33, but the texture is 32 high"},
+        {"TEX\r\nFormat=DXT5\r\n", "Format=DXT5, but the texture is RGBA"},
+        {"TEX\r\nFormat=RGBA\r\nMips=2\r\n", "Mips=2, but the texture has 1 level"},
+        {"TEX\r\nFormat=RGBA\r\nMips=2x\r\n", "Mips=2x is no number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        XboxTexInfoValues values = ParseXboxTexInfoText(c.text);
+        EXPECT_EQ(XboxInfoTextFault(values, info), c.fault);
+    }
+    EXPECT_FALSE(XboxTexReadBackFault(tex, 0, info));
+    EXPECT_EQ(XboxTexReadBackFault(std::span(tex).first(tex.size() - 100), 0, info),
+              std::optional<std::string>(
+                  "The image data of rebuilt is shorter than its 64x32 texture. TGA conversion failed"));
+}
+
 TEST(TgaToXboxTex, ResamplesATgaOfAnotherSizeToTheInfoTextsSize) {
     const Bytes tga = texture_image::EncodeTga32(16, 8, PatternImage(16, 8));
     XboxTexInfoValues values = ParseXboxTexInfoText("TEX\r\nWidth=32\r\nHeight=32\r\nFormat=RGBA\r\n");

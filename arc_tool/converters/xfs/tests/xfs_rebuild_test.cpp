@@ -48,26 +48,24 @@ TEST(XfsRebuildLayout, HeaderAndStructRecordsByVersion) {
         std::uint16_t version;
         std::size_t header_size;
         bool struct_int1;
-        const char* warning;
     };
-    const std::vector<Case> cases = {
-        {6, 16, false, nullptr},
-        {9, 20, true, nullptr},
-        {15, 24, false, nullptr},
-        {265, 20, true, nullptr},
-        {7, 24, false, "Warning: Unfamiliar XFS version. Assuming v15 size.\n"},
-    };
-    const std::string sections =
-        "\r\n[STRUCT0000]\r\nHash = 1\r\nint1 = 66\r\n"
-        "\r\n[STRUCT0001]\r\nHash = -2\r\nint1 = 67\r\nName = x; Type = u8; unknown = 0; Size = 1\r\n";
+    // Each version with the header fields and struct int1 values that it holds.
+    const std::vector<Case> cases = {{6, 16, false}, {15, 24, false}, {265, 20, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
+        const std::string int1 = c.struct_int1 ? "int1 = 66\r\n" : "",
+                          int1b = c.struct_int1 ? "int1 = 67\r\n" : "";
+        const std::string sections = "\r\n[STRUCT0000]\r\nHash = 1\r\n" + int1 +
+                                     "\r\n[STRUCT0001]\r\nHash = -2\r\n" + int1b +
+                                     "Name = x; Type = u8; unknown = 0; Size = 1\r\n";
+        std::string header = "version = " + std::to_string(c.version) + "\r\ntype = 4\r\n";
+        if (c.version != 6) header += "int1 = -3\r\n";
+        if (c.version == 15) header += "int2 = 5\r\n";
+        header += "structCount = 9\r\n";
         XfsMessages messages;
-        const auto file = RebuildFromText("version = " + std::to_string(c.version) +
-                                              "\r\ntype = 4\r\nint1 = -3\r\nint2 = 5\r\nstructCount = 9\r\n",
-                                          sections, messages);
-        ASSERT_TRUE(file.has_value());
-        EXPECT_EQ(messages, c.warning ? XfsMessages{c.warning} : XfsMessages{});
+        const auto file = RebuildFromText(header, sections, messages);
+        ASSERT_TRUE(file.has_value()) << (messages.empty() ? "" : messages.back());
+        EXPECT_EQ(messages, XfsMessages{});
         const std::vector<std::uint8_t>& d = *file;
         EXPECT_EQ(Le32(d, 0), 0x534658u);
         EXPECT_EQ(d[4] | (d[5] << 8), c.version);
@@ -134,6 +132,30 @@ TEST(XfsRebuildLayout, AnySectionLineOpensAStructAndEmptyStructsHaveHashAndCount
               (std::vector<std::uint8_t>{7, 0, 0, 0, 0, 0, 0, 0}));
 }
 
+// The read-back before a rebuilt file replaces the old one: the reader's header and struct
+// definitions, compared with the text's, and a walk of the value block.
+TEST(XfsReadBack, FindsAFileTheReaderRefusesOrReadsOtherwise) {
+    XfsMessages messages;
+    const std::optional<XfsRebuilt> good =
+        RebuildXfs("XFS (v1)\r\nversion = 15\r\n\r\n[STRUCT0000]\r\nHash = 1\r\nName = v; Type = u32\r\n",
+                   "<class name=\"XFS\" type=\"1\"><u32 name=\"v\" value=\"7\"/></class>", "p", messages);
+    ASSERT_TRUE(good.has_value());
+    EXPECT_FALSE(XfsReadBackFault(*good));
+    XfsRebuilt other_struct = *good;
+    other_struct.definitions.structs[0].members[0].Size = 4;
+    EXPECT_EQ(XfsReadBackFault(other_struct),
+              std::optional<std::string>("[STRUCT0000] reads back with other values"));
+    XfsRebuilt unknown_version = *good;
+    unknown_version.head[4] = 7;
+    EXPECT_EQ(XfsReadBackFault(unknown_version),
+              std::optional<std::string>("Unrecognized XFS version 7 in file rebuilt"));
+    XfsRebuilt cut_values = *good;
+    cut_values.values.resize(cut_values.values.size() - 2);
+    EXPECT_EQ(XfsReadBackFault(cut_values),
+              std::optional<std::string>(
+                  "XFS file rebuilt is damaged: the values run past the end of the file at position 12"));
+}
+
 TEST(XfsRebuildText, MessagesOfTheText) {
     struct Case {
         std::string text;
@@ -141,14 +163,59 @@ TEST(XfsRebuildText, MessagesOfTheText) {
         bool read;
     };
     const std::string rest = "\r\nversion = 15\r\n\r\n[STRUCT0000]\r\nHash = 1\r\n";
+    const std::string stays = ". The XFS stays as it was.\n";
+    const std::string not_read =
+        " is no XFS version that tessary reads (6, 15 or 265), so the XFS could not be "
+        "extracted again" +
+        stays;
     const std::vector<Case> cases = {
         {"xfs (v1)" + rest, {"Magic is not as expected in p.txt\n"}, false},
         {"XFS (x1)" + rest, {"Failed to acquire version number for p.txt. Assuming version 1.\n"}, true},
         {"XFS (v0)" + rest, {"Failed to acquire version number for p.txt. Assuming version 1.\n"}, true},
         {"XFS (v2)" + rest, {}, true},
         {"XFS (v1)" + rest + "Name = a; Type = bogus\r\n",
-         {"Error: Could not identify XFS var type bogus\n"},
-         true},
+         {"Error: Could not identify XFS var type bogus\n",
+          "Error: p.txt, [STRUCT0000], member a: Type = bogus names no XFS type" + stays},
+         false},
+        // Versions that no XFS reader of the tool takes: the file could not be extracted again.
+        {"XFS (v1)\r\nversion = 7\r\n",
+         {"Warning: Unfamiliar XFS version. Assuming v15 size.\n", "Error: p.txt: version = 7" + not_read},
+         false},
+        {"XFS (v1)\r\nversion = 9\r\n", {"Error: p.txt: version = 9" + not_read}, false},
+        {"XFS (v1)\r\nversoin = 15\r\n",
+         {"Error: p.txt: it has no version line (6, 15 or 265), so the XFS could not be extracted again" +
+          stays},
+         false},
+        // Values that the header, the struct records or the member records cannot hold.
+        {"XFS (v1)\r\nversion = 6\r\nint1 = 4\r\n",
+         {"Error: p.txt: int1 would be lost: version 6 has no int1" + stays},
+         false},
+        {"XFS (v1)\r\nversion = 265\r\nint2 = 4\r\n",
+         {"Error: p.txt: int2 would be lost: version 265 has no int2" + stays},
+         false},
+        {"XFS (v1)" + rest + "int1 = 3\r\n",
+         {"Error: p.txt: int1 of [STRUCT0000] would be lost: only version 265 keeps a struct's int1" + stays},
+         false},
+        {"XFS (v1)\r\nversion = 65536\r\n",
+         {"Error: p.txt: version = 65536 is more than its field holds (-32768 to 65535)" + stays},
+         false},
+        {"XFS (v1)" + rest + "Hash = 4294967296\r\n",
+         {"Error: p.txt, [STRUCT0000]: Hash = 4294967296 is more than its field holds (-2147483648 to "
+          "4294967295)" +
+          stays},
+         false},
+        {"XFS (v1)" + rest + "Name = n; Type = u8; unknown = 300\r\n",
+         {"Error: p.txt, [STRUCT0000], member n: unknown = 300 is more than its field holds (-128 to 255)" +
+          stays},
+         false},
+        {"XFS (v1)" + rest + "Name = n; Type = u8; Size = four\r\n",
+         {"Error: p.txt, [STRUCT0000], member n: Size = four is no number" + stays},
+         false},
+        {"XFS (v1)" + rest + "Name = n; Type = u8; short1 = 65537\r\n",
+         {"Error: p.txt, [STRUCT0000], member n: short1 = 65537 is more than its field holds (-32768 to "
+          "65535)" +
+          stays},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -165,8 +232,8 @@ TEST(XfsRebuildText, MemberFieldsAndKeysInAnyCase) {
     ASSERT_TRUE(
         ReadXfsText("XFS (v1)\r\nVERSION = 265\r\nint1 = 4294967295\r\n\r\n[STRUCT0000]\r\n"
                     "hash = -1\r\nINT1 = 3\r\n"
-                    "name = n; type = STRING; unknown = 300; size = 4294967295; int1 = 1; int2 = 2; "
-                    "int3 = 3; short1 = 65537\r\n",
+                    "name = n; type = STRING; unknown = -1; size = 4294967295; int1 = 1; int2 = 2; "
+                    "int3 = 3; short1 = 65535\r\n",
                     "p.txt", definitions, messages));
     EXPECT_EQ(definitions.header.version, 265);
     EXPECT_EQ(definitions.header.int1, 0xFFFFFFFFu);
@@ -178,10 +245,10 @@ TEST(XfsRebuildText, MemberFieldsAndKeysInAnyCase) {
     const XfsMemberRecord& m = s.members[0];
     EXPECT_EQ(m.name, "n");
     EXPECT_EQ(m.type, 14);
-    EXPECT_EQ(m.unknown, 44);
+    EXPECT_EQ(m.unknown, 255);
     EXPECT_EQ(m.Size, 0xFFFFFFFFu);
     EXPECT_EQ(m.int1 + m.int2 + m.int3, 6u);
-    EXPECT_EQ(m.short1, 1);
+    EXPECT_EQ(m.short1, 65535);
 }
 
 TEST(XfsRebuildXml, XmlThatCannotBeReadIsReportedWithItsPosition) {
@@ -263,7 +330,8 @@ TEST(XmlText, ReferencesAreDecodedAndUnknownOnesKept) {
 // reference before, at and after its end: each is found and decoded as in a short one.
 TEST(XmlText, LongGapsAndValuesReadAsShortOnes) {
     for (const std::size_t length : {0, 1, 30, 31, 32, 33, 34, 63, 64, 65, 200}) {
-        for (const std::size_t reference_at : {std::size_t{0}, length / 2, length > 0 ? length - 1 : 0, length}) {
+        for (const std::size_t reference_at :
+             {std::size_t{0}, length / 2, length > 0 ? length - 1 : 0, length}) {
             SCOPED_TRACE(std::to_string(length) + " " + std::to_string(reference_at));
             std::string value(length, 'v');
             std::string expected = value;

@@ -229,10 +229,9 @@ TEST(XfsRoundTrip, EditedValuesAreEncodedByType) {
     const std::vector<Edit> edits = {
         {"<bool name=\"flag\" value=\"true\"", "<bool name=\"flag\" value=\"FALSE\"", 12, {0}},
         {"<bool name=\"flag\" value=\"true\"", "<bool name=\"flag\" value=\"0x1\"", 12, {1}},
-        {"<bool name=\"flag\" value=\"true\"", "<bool name=\"flag\" value=\"yes\"", 12, {0}},
-        {"<u8 name=\"u8\" value=\"200\"", "<u8 name=\"u8\" value=\"0x1FF\"", 17, {0xFF}},
+        {"<u8 name=\"u8\" value=\"200\"", "<u8 name=\"u8\" value=\"0xFF\"", 17, {0xFF}},
         {"<u8 name=\"u8\" value=\"200\"", "<u8 name=\"u8\" value=\"010\"", 17, {8}},
-        {"<u16 name=\"u16\" value=\"60000\"", "<u16 name=\"u16\" value=\"-1\"", 22, {0xFF, 0xFF}},
+        {"<u16 name=\"u16\" value=\"60000\"", "<u16 name=\"u16\" value=\" 65535 \"", 22, {0xFF, 0xFF}},
     };
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.to);
@@ -246,6 +245,47 @@ TEST(XfsRoundTrip, EditedValuesAreEncodedByType) {
                       rebuilt->begin() + data_start + edit.offset_in_values,
                       rebuilt->begin() + data_start + edit.offset_in_values + edit.bytes.size()),
                   edit.bytes);
+    }
+}
+
+// An XML value that its member's type cannot hold as it is written fails the rebuild with the
+// element and the value, never a file with another value.
+TEST(XfsRoundTrip, XmlValuesTheFileCannotHoldFailTheRebuild) {
+    const SideTexts side = ToSideTexts(Build(RichFile(15)));
+    const struct {
+        std::string from, to, message;
+    } edits[] = {
+        {"<bool name=\"flag\" value=\"true\"", "<bool name=\"flag\" value=\"yes\"",
+         "element flag: value=\"yes\" is no bool (true, false, 1 or 0)"},
+        {"<u8 name=\"u8\" value=\"200\"", "<u8 name=\"u8\" value=\"0x1FF\"",
+         "element u8: value=\"0x1FF\" is more than its field holds (0 to 255)"},
+        {"<u16 name=\"u16\" value=\"60000\"", "<u16 name=\"u16\" value=\"-1\"",
+         "element u16: value=\"-1\" is more than its field holds (0 to 65535)"},
+        {"<u32 name=\"u32\" value=\"4000000000\"", "<u32 name=\"u32\" value=\"4294967296\"",
+         "element u32: value=\"4294967296\" is more than its field holds (0 to 4294967295)"},
+        {"<u32 name=\"u32\" value=\"4000000000\"", "<u32 name=\"u32\" value=\"abc\"",
+         "element u32: value=\"abc\" is no number"},
+        {"<s8 name=\"s8\" value=\"-100\"", "<s8 name=\"s8\" value=\"128\"",
+         "element s8: value=\"128\" is more than its field holds (-128 to 127)"},
+        {"<f32 name=\"f32\" value=\"", "<f32 name=\"f32\" value=\"1.5x\" old=\"",
+         "element f32: value=\"1.5x\" is no number"},
+        {"<f32 name=\"f32\" value=\"", "<f32 name=\"f32\" value=\"1e39\" old=\"",
+         "element f32: value=\"1e39\" is too large for a 32-bit float"},
+        {"<string name=\"text\" value=\"", "<string name=\"text\" value=\"a" + std::string(1, '\0') + "b",
+         "element text: value=\"a?b"},
+        {"<array name=\"list\" type=\"u32\" count=\"", "<array name=\"list\" type=\"u32\" count=\"x",
+         "element list: count=\"x"},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.to);
+        std::string xml = side.xml;
+        ASSERT_NE(xml.find(edit.from), std::string::npos);
+        xml.replace(xml.find(edit.from), edit.from.size(), edit.to);
+        XfsMessages messages;
+        EXPECT_FALSE(Rebuild(side.text, xml, &messages).has_value());
+        ASSERT_FALSE(messages.empty());
+        EXPECT_NE(messages.back().find("Error: p.xml, " + edit.message), std::string::npos)
+            << messages.back();
     }
 }
 

@@ -1,0 +1,103 @@
+#include "arc_tool/converters/text_numbers.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "arc_tool/converters/formatted_text.h"
+
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+int DigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 99;
+}
+
+// An infinity written as one ("inf", "-Infinity"); no other number holds an "i".
+bool WrittenInfinite(std::string_view text) {
+    return text.find_first_of("iI") != std::string_view::npos;
+}
+
+}  // namespace
+
+NumberFault ReadWholeNumber(std::string_view text, NumberBase base, NumberRange range, std::uint64_t& bits) {
+    text = Trimmed(text);
+    bool negative = false;
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    int radix = 10;
+    if (base == NumberBase::kAutomatic && text.size() > 1 && text[0] == '0') {
+        if (text[1] == 'x' || text[1] == 'X') {
+            radix = 16;
+            text.remove_prefix(2);
+        } else {
+            radix = 8;
+            text.remove_prefix(1);
+        }
+    }
+    if (text.empty()) return NumberFault::kNoNumber;
+    std::uint64_t magnitude = 0;
+    bool too_large = false;
+    for (const char c : text) {
+        const int digit = DigitValue(c);
+        if (digit >= radix) return NumberFault::kNoNumber;
+        if (magnitude >
+            (~std::uint64_t{0} - static_cast<std::uint64_t>(digit)) / static_cast<unsigned>(radix))
+            too_large = true;
+        magnitude = magnitude * static_cast<unsigned>(radix) + static_cast<std::uint64_t>(digit);
+    }
+    if (too_large) return NumberFault::kOutOfRange;
+    if (negative && magnitude != 0) {
+        const std::uint64_t lowest = range.min >= 0 ? 0 : 0 - static_cast<std::uint64_t>(range.min);
+        if (magnitude > lowest) return NumberFault::kOutOfRange;
+        bits = 0 - magnitude;
+    } else {
+        if (magnitude > range.max) return NumberFault::kOutOfRange;
+        bits = magnitude;
+    }
+    return NumberFault::kNone;
+}
+
+NumberFault ReadFloat(std::string_view text, float& value) {
+    const std::string whole(Trimmed(text));
+    if (whole.empty()) return NumberFault::kNoNumber;
+    char* end = nullptr;
+    value = std::strtof(whole.c_str(), &end);
+    if (end != whole.c_str() + whole.size()) return NumberFault::kNoNumber;
+    return std::isinf(value) && !WrittenInfinite(whole) ? NumberFault::kOutOfRange : NumberFault::kNone;
+}
+
+NumberFault ReadDouble(std::string_view text, double& value) {
+    const std::string whole(Trimmed(text));
+    if (whole.empty()) return NumberFault::kNoNumber;
+    char* end = nullptr;
+    value = std::strtod(whole.c_str(), &end);
+    if (end != whole.c_str() + whole.size()) return NumberFault::kNoNumber;
+    return std::isinf(value) && !WrittenInfinite(whole) ? NumberFault::kOutOfRange : NumberFault::kNone;
+}
+
+bool FitsFloat(double value) {
+    return !std::isfinite(value) ||
+           std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
+std::string NumberFaultText(NumberFault fault, NumberRange range) {
+    if (fault == NumberFault::kNoNumber) return "is no number";
+    return FormattedText("is more than its field holds (%lld to %llu)", static_cast<long long>(range.min),
+                         static_cast<unsigned long long>(range.max));
+}
+
+std::string FloatFaultText(NumberFault fault, unsigned bytes) {
+    if (fault == NumberFault::kNoNumber) return "is no number";
+    return FormattedText("is too large for a %u-bit float", bytes * 8);
+}
