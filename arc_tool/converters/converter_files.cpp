@@ -36,7 +36,7 @@ void ReportUnreadable(const std::string& path, platform::WholeFile::Failure fail
                       const std::string& error) {
     switch (failure) {
         case platform::WholeFile::Failure::not_regular:
-            LogMessage("Error: %s is not a regular file. Skipping it.\n", path.c_str());
+            LogNotRegularFile(path);
             break;
         case platform::WholeFile::Failure::no_memory:
             LogMessage("Error: Not enough memory to read %s.\n", path.c_str());
