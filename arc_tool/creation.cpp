@@ -158,16 +158,11 @@ void LogConvertedCounts(const std::array<int, kConvertedKinds>& counts) {
 // Tells why the file-order text cannot be read; one that is missing or cannot be opened gets the
 // open-failure line.
 void LogFileOrderTextFailure(const std::string& path, platform::WholeFile::Failure failure) {
-    switch (failure) {
-        case platform::WholeFile::Failure::not_regular:
-            LogNotRegularFile(path);
-            break;
-        case platform::WholeFile::Failure::no_memory:
-            LogMessage("Error: Not enough memory to read %s.\n", path.c_str());
-            break;
-        default:
-            LogMessage("Error: Couldn't open %s for reading.\n", path.c_str());
-            break;
+    if (failure == platform::WholeFile::Failure::not_regular ||
+        failure == platform::WholeFile::Failure::no_memory) {
+        LogUnreadableFile(path, failure, std::string());
+    } else {
+        LogMessage("Error: Couldn't open %s for reading.\n", path.c_str());
     }
 }
 

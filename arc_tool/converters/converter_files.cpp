@@ -31,9 +31,10 @@ const char* OpenFailurePrefix(OpenFailureWords words) {
     return "Error: Couldn't open ";
 }
 
-// Says why a file that is there could not be read: one that is missing is left to the caller.
-void ReportUnreadable(const std::string& path, platform::WholeFile::Failure failure,
-                      const std::string& error) {
+}  // namespace
+
+void LogUnreadableFile(const std::string& path, platform::WholeFile::Failure failure,
+                       const std::string& error) {
     switch (failure) {
         case platform::WholeFile::Failure::not_regular:
             LogNotRegularFile(path);
@@ -50,8 +51,6 @@ void ReportUnreadable(const std::string& path, platform::WholeFile::Failure fail
     }
 }
 
-}  // namespace
-
 std::string JoinToolPath(const std::string& folder, const std::string& name) {
     return folder.empty() ? name : folder + "\\" + name;
 }
@@ -65,13 +64,13 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
         // the rare case that the file can be read by now, its bytes are taken from there.
         platform::WholeFile whole;
         if (!whole.open(FsPath(path))) {
-            ReportUnreadable(path, whole.failure(), whole.error());
+            LogUnreadableFile(path, whole.failure(), whole.error());
             return std::nullopt;
         }
         try {
             return std::vector<std::uint8_t>(whole.data(), whole.data() + whole.size());
         } catch (const std::bad_alloc&) {
-            ReportUnreadable(path, platform::WholeFile::Failure::no_memory, {});
+            LogUnreadableFile(path, platform::WholeFile::Failure::no_memory, {});
             return std::nullopt;
         }
     }
@@ -79,14 +78,14 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
         if (file.Size() <= std::vector<std::uint8_t>().max_size()) {
             std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
             if (file.ReadAt(0, bytes)) return bytes;
-            ReportUnreadable(path, platform::WholeFile::Failure::unreadable,
-                             "The file shrank while it was read");
+            LogUnreadableFile(path, platform::WholeFile::Failure::unreadable,
+                              "The file shrank while it was read");
             return std::nullopt;
         }
     } catch (const std::bad_alloc&) {
         // Told below, as a file too large for the vector is.
     }
-    ReportUnreadable(path, platform::WholeFile::Failure::no_memory, {});
+    LogUnreadableFile(path, platform::WholeFile::Failure::no_memory, {});
     return std::nullopt;
 }
 
@@ -94,7 +93,7 @@ std::optional<FileBytes> ReadFileBytes(const std::string& path) {
     FileBytes whole;
     whole.file_ = std::make_unique<platform::WholeFile>();
     if (!whole.file_->open(FsPath(path))) {
-        ReportUnreadable(path, whole.file_->failure(), whole.file_->error());
+        LogUnreadableFile(path, whole.file_->failure(), whole.file_->error());
         return std::nullopt;
     }
     return whole;
@@ -111,7 +110,7 @@ bool OpenOrSayWhy(InputFile& file, const std::string& path) {
     if (file.Open(path)) return true;
     platform::WholeFile whole;
     // Only the cause is wanted: a file that can be read by now is read by the caller next time.
-    if (!whole.open(FsPath(path))) ReportUnreadable(path, whole.failure(), whole.error());
+    if (!whole.open(FsPath(path))) LogUnreadableFile(path, whole.failure(), whole.error());
     return false;
 }
 

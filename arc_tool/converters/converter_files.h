@@ -25,6 +25,10 @@ std::string JoinToolPath(const std::string& folder, const std::string& name);
 // missing file in its own words, or none at all.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
 bool FileExists(const std::string& path);
+// Says why a file that is there could not be read (not a regular file, too large to hold, the
+// system's cause); a missing one is left to the caller.
+void LogUnreadableFile(const std::string& path, platform::WholeFile::Failure failure,
+                       const std::string& error);
 // True when something (a file, a folder, a pipe) stands at path.
 bool PathTaken(const std::string& path);
 // A texture's image (DDS or TGA) without its info text is not packed: the warning that says so.

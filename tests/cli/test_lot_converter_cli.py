@@ -104,6 +104,10 @@ class LotConverterTest(TessaryTestCase):
              "[ENTRY0001]: the value of string1 holds more than one word (\"area 1\"); all after the first would "
              "be lost"),
         ]
+        self.assert_edits_refused(path, text, cases)
+
+    def assert_edits_refused(self, path, text, cases):
+        """Each edit of the text keeps the list as it was, with the line that names why."""
         for (old, new), message in cases:
             with self.subTest(message=message):
                 self.write_file(path, text.replace(old, new, 1))
@@ -127,13 +131,7 @@ class LotConverterTest(TessaryTestCase):
              "[ENTRY0001]: int1 = 12345 is no entry type that tessary reads, so the list could not be extracted "
              "again"),
         ]
-        for (old, new), message in cases:
-            with self.subTest(message=message):
-                self.write_file(path, text.replace(old, new, 1))
-                out = self.run_tool("-c", "-pc", "-dd", "-lot", "-txt", "a")
-                self.assertIn("Error: a\\st\\s100.lot.txt, %s. The LOT stays as it was.\n" % message, out)
-                self.assertNotIn("LOT files recreated", out)
-                self.assertEqual(entry_data(self.read_file("a.arc"), "st\\s100"), self.LIST)
+        self.assert_edits_refused(path, text, cases)
         # Bytes above 127 and 32-bit numbers above 2^31 are the same bits, as the listing shows them.
         self.write_file(path, text.replace("byte1 = 5", "byte1 = 200", 1).replace("int2 = 11", "int2 = 4294967295", 1))
         out = self.run_tool("-c", "-pc", "-dd", "-lot", "-txt", "a")

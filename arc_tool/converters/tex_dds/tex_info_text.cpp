@@ -210,27 +210,43 @@ std::string WriteTexInfoTextRe6(const TexHeaderRe6& header, TexLayout layout, st
     return text;
 }
 
-bool ParseTexInfoText(std::string_view text, int tex_format, TexHeaderRe5* re5, TexHeaderRe6* re6) {
+namespace {
+
+// Hands each "key=value" line of an info text to use(line, key, value), from the line after the
+// first (which names a texture: "TEX") to the first line without "=", until use returns false.
+// False when the first line names no texture.
+template <typename Use>
+bool ForEachInfoLine(std::string_view text, Use use) {
     LineReader lines(text);
     std::string_view line;
     if (!lines.Next(line) || line.find("TEX") == std::string_view::npos) return false;
-    bool found = false;
     while (lines.Next(line)) {
         line = line.substr(0, line.find_first_of("\r\n"));
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) break;
-        const std::string_view key = line.substr(0, equals);
-        const std::string_view value = line.substr(equals + 1);
-        LineResult result = LineResult::kStored;
-        if (tex_format == kTexLayoutRe5) {
-            result = StoreRe5(key, value, re5);
-        } else if (tex_format == kTexLayoutRe6 || tex_format == kTexLayoutDmc4se) {
-            result = StoreRe6(key, value, re6);
-        }
-        if (result == LineResult::kWrongVersion) return false;
-        if (result == LineResult::kVersionFound) found = true;
+        if (!use(line, line.substr(0, equals), line.substr(equals + 1))) break;
     }
-    return found;
+    return true;
+}
+
+}  // namespace
+
+bool ParseTexInfoText(std::string_view text, int tex_format, TexHeaderRe5* re5, TexHeaderRe6* re6) {
+    bool found = false;
+    bool wrong_version = false;
+    const bool named =
+        ForEachInfoLine(text, [&](std::string_view, std::string_view key, std::string_view value) {
+            LineResult result = LineResult::kStored;
+            if (tex_format == kTexLayoutRe5) {
+                result = StoreRe5(key, value, re5);
+            } else if (tex_format == kTexLayoutRe6 || tex_format == kTexLayoutDmc4se) {
+                result = StoreRe6(key, value, re6);
+            }
+            wrong_version = result == LineResult::kWrongVersion;
+            if (result == LineResult::kVersionFound) found = true;
+            return !wrong_version;
+        });
+    return named && found && !wrong_version;
 }
 
 bool ReadTexInfoText(const std::string& path, int tex_format, TexHeaderRe5* re5, TexHeaderRe6* re6) {
@@ -268,30 +284,22 @@ InfoField FieldOfRe6(std::string_view key) {
 }  // namespace
 
 std::optional<std::string> TexInfoTextFault(std::string_view text, int tex_format) {
-    LineReader lines(text);
-    std::string_view line;
-    if (!lines.Next(line) || line.find("TEX") == std::string_view::npos) return std::nullopt;
-    while (lines.Next(line)) {
-        line = line.substr(0, line.find_first_of("\r\n"));
-        const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) break;
-        const std::string_view key = line.substr(0, equals);
-        const std::string_view value = line.substr(equals + 1);
+    std::optional<std::string> fault;
+    ForEachInfoLine(text, [&](std::string_view line, std::string_view key, std::string_view value) {
         const InfoField field = tex_format == kTexLayoutRe5 ? FieldOfRe5(key) : FieldOfRe6(key);
-        std::string fault;
+        std::string why;
         if (field == InfoField::kFloat) {
             float number = 0;
             const NumberFault read = NanBits(value) ? NumberFault::kNone : ReadFloat(value, number);
-            if (read != NumberFault::kNone) fault = FloatFaultText(read, 4);
+            if (read != NumberFault::kNone) why = FloatFaultText(read, 4);
         } else if (field != InfoField::kNone) {
             const NumberRange range = field == InfoField::kByte ? kBitsOf8 : kBitsOf32;
             std::uint64_t bits = 0;
             const NumberFault read = ReadWholeNumber(value, NumberBase::kDecimal, range, bits);
-            if (read != NumberFault::kNone) fault = NumberFaultText(read, range);
+            if (read != NumberFault::kNone) why = NumberFaultText(read, range);
         }
-        if (!fault.empty()) {
-            return FormattedText("%s %s", QuotedExcerpt(line).c_str(), fault.c_str());
-        }
-    }
-    return std::nullopt;
+        if (!why.empty()) fault = FormattedText("%s %s", QuotedExcerpt(line).c_str(), why.c_str());
+        return !fault;
+    });
+    return fault;
 }
