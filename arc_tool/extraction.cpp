@@ -266,9 +266,8 @@ struct ExtractCounts {
     }
 };
 
-// The file an entry is extracted to.
-std::string EntryFilePath(const std::string& folder, const ArcEntry& entry) {
-    const std::string ext = EntryExtText(entry);
+// The file an entry is extracted to, with its extension text.
+std::string EntryFilePath(const std::string& folder, const ArcEntry& entry, const std::string& ext) {
     std::string path = folder + "\\" + entry.Path;
     if (!ext.empty()) path += "." + ext;
     return path;
@@ -281,7 +280,7 @@ void ExtractEntry(ArchiveReading& reading, const ArcEntry& entry, const std::str
     const ToolSettings& tool = Tool();
     const std::uint64_t position = std::uint64_t{entry.offset} + (reading.sfhPrefix ? kSfhPrefixSize : 0);
     const std::string ext = EntryExtText(entry);
-    std::string path = EntryFilePath(folder, entry);
+    std::string path = EntryFilePath(folder, entry, ext);
     if (path.size() > kMaxPathLength) {
         LogMessage("Error: Path %s is longer than %i characters. Skipping it.\n", path.c_str(),
                    static_cast<int>(kMaxPathLength));
@@ -298,7 +297,7 @@ void ExtractEntry(ArchiveReading& reading, const ArcEntry& entry, const std::str
             LogMessage("Error: Entry %s would be written over the archive being read. Skipping it.\n",
                        path.c_str());
         } else {
-            CheckNotRunFile(path, true);
+            LogRunFileRefused(path, own);
         }
         return;
     }
@@ -364,7 +363,8 @@ std::vector<std::string> EntriesWithoutFile(const ArchiveReading& reading, const
     std::vector<std::string> missing;
     for (std::size_t i = 0; i < reading.entries.size(); ++i) {
         if (reading.skipped[i]) continue;
-        std::string path = EntryFilePath(folder, reading.entries[i]);
+        const ArcEntry& entry = reading.entries[i];
+        std::string path = EntryFilePath(folder, entry, EntryExtText(entry));
         if (!counts.placed.contains(path) && RegularFileSize(path) < 0) missing.push_back(std::move(path));
     }
     return missing;

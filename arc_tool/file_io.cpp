@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "arc_tool/file_paths.h"
-#include "arc_tool/run_files.h"
 #include "arc_tool/log.h"
+#include "arc_tool/run_files.h"
 #include "arc_tool/write_run.h"
 
 bool InputFile::Open(std::string_view path) {

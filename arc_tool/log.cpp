@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "arc_tool/converters/formatted_text.h"
 #include "arc_tool/tool_settings.h"
 #include "platform/platform.h"
 
@@ -34,24 +35,6 @@ void Take(HeldMessage message) {
     }
 }
 
-// The whole message: a message that does not fit the buffer is formatted again, whole, so that
-// it keeps its end and its line break.
-std::string Format(const char* format, va_list args) {
-    char buffer[kLogBufferSize] = {};
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
-    if (length < static_cast<int>(sizeof buffer)) {
-        va_end(again);
-        return length < 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(length));
-    }
-    std::string whole(static_cast<std::size_t>(length) + 1, '\0');
-    std::vsnprintf(whole.data(), whole.size(), format, again);
-    va_end(again);
-    whole.resize(static_cast<std::size_t>(length));
-    return whole;
-}
-
 }  // namespace
 
 void LogMessage(const char* format, ...) {
@@ -70,12 +53,12 @@ void LogMessage(const char* format, ...) {
             ShowText(buffer, true);
             return;
         }
-        const std::string whole = Format(format, again);
+        const std::string whole = FormattedTextList(format, again);
         va_end(again);
         ShowText(whole.c_str(), true);
         return;
     }
-    Take({Format(format, args), true, 0});
+    Take({FormattedTextList(format, args), true, 0});
     va_end(args);
 }
 
@@ -83,14 +66,14 @@ void LogFileMessage(std::size_t file, const char* format, ...) {
     if (Tool().silent) return;
     va_list args;
     va_start(args, format);
-    Take({Format(format, args), true, file});
+    Take({FormattedTextList(format, args), true, file});
     va_end(args);
 }
 
 void PrintFileMessage(std::size_t file, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    Take({Format(format, args), false, file});
+    Take({FormattedTextList(format, args), false, file});
     va_end(args);
 }
 

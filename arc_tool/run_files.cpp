@@ -61,10 +61,13 @@ RunFileMatch FindRunFile(const std::string& target, bool exists) {
     return {};
 }
 
-bool CheckNotRunFile(const std::string& target, bool exists) {
-    const RunFileMatch match = FindRunFile(target, exists);
-    if (!match) return true;
+void LogRunFileRefused(const std::string& target, const RunFileMatch& match) {
     LogMessage("Error: %s would be written over %s, %s. Skipping it.\n", target.c_str(), match.path->c_str(),
                Describe(match.role));
-    return false;
+}
+
+bool CheckNotRunFile(const std::string& target, bool exists) {
+    const RunFileMatch match = FindRunFile(target, exists);
+    if (match) LogRunFileRefused(target, match);
+    return !match;
 }

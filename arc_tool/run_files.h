@@ -22,6 +22,7 @@ struct RunFileMatch {
 // at target (else only the names are compared).
 RunFileMatch FindRunFile(const std::string& target, bool exists);
 
-// For a file the run writes: false, with the line "Error: <target> would be written over <file>,
-// <what it is>. Skipping it.", when target is one of the run's own files.
+// The line "Error: <target> would be written over <file>, <what it is>. Skipping it.".
+void LogRunFileRefused(const std::string& target, const RunFileMatch& match);
+// For a file the run writes: false, with that line, when target is one of the run's own files.
 bool CheckNotRunFile(const std::string& target, bool exists);

@@ -1,11 +1,10 @@
 #include "arc_tool/write_run.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <system_error>
 #include <utility>
 
+#include "arc_tool/converters/formatted_text.h"
 #include "arc_tool/file_paths.h"
 #include "arc_tool/log.h"
 #include "arc_tool/tool_settings.h"
@@ -14,20 +13,6 @@
 namespace {
 
 WriteRun* current_run = nullptr;
-
-std::string Formatted(const char* format, ...) TAVROC_PRINTF_LIKE(1, 2);
-std::string Formatted(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, again);
-    va_end(again);
-    return text;
-}
 
 // Why a file that could be written is not put in place: another of its unit or group failed.
 std::string GoesWith(const std::string& path) {
@@ -84,7 +69,9 @@ WriteRun* WriteRun::Current() {
 }
 
 WriteRun::Unit::Unit(WriteRun& run, const std::string& entry_path) : run_(run) {
-    run_.units_.push_back({FileKeyOf(entry_path)});
+    // While nothing waits, the units before this one hold nothing either.
+    if (run_.waiting_.empty()) run_.units_.clear();
+    run_.units_.push_back({entry_path});
     run_.openUnit_ = run_.units_.size();
 }
 
@@ -180,7 +167,7 @@ void WriteRun::Hold(std::filesystem::path new_file, const std::string& path, con
     if (openUnit_ == 0) {
         // A file outside an entry's unit is complete once held.
         Supersede(number);
-    } else if (key == units_[openUnit_ - 1].entryKey) {
+    } else if (path == units_[openUnit_ - 1].entryPath) {
         units_[openUnit_ - 1].entry = number;
     }
 }
@@ -245,8 +232,7 @@ class WriteRun::Placing {
 
     void PlaceAll() {
         for (std::size_t i = 0; i < waiting_.size(); ++i) {
-            const std::size_t unit = waiting_[i].unit;
-            const std::size_t entry = unit == 0 ? 0 : run_.units_[unit - 1].entry;
+            const std::size_t entry = EntryNumber(i);
             if (entry != 0 && !done_[entry - 1]) Place(entry - 1);
             if (!done_[i]) Place(i);
         }
@@ -269,10 +255,15 @@ class WriteRun::Placing {
         std::vector<Renamed> renamed;
     };
 
+    // The number of the entry's own file of the unit the file belongs to; 0 none.
+    std::size_t EntryNumber(std::size_t index) const {
+        const std::size_t unit = waiting_[index].unit;
+        return unit == 0 ? 0 : run_.units_[unit - 1].entry;
+    }
+
     // The entry's own file of the unit the file belongs to, when that is another file.
     const Waiting* EntryOf(std::size_t index) const {
-        const std::size_t unit = waiting_[index].unit;
-        const std::size_t entry = unit == 0 ? 0 : run_.units_[unit - 1].entry;
+        const std::size_t entry = EntryNumber(index);
         return entry == 0 || entry == index + 1 ? nullptr : &waiting_[entry - 1];
     }
 
@@ -349,11 +340,11 @@ class WriteRun::Placing {
         const char* whose = run_.sideFilesPlaced_.contains(removal.key) ? "an earlier entry of the same name"
                                                                         : "an earlier run";
         if (std::filesystem::remove(path, error)) {
-            removal.told = Formatted("Removed %s, a side file of %s: %s was not converted.\n",
-                                     removal.path.c_str(), whose, removal.resource.c_str());
+            removal.told = FormattedText("Removed %s, a side file of %s: %s was not converted.\n",
+                                         removal.path.c_str(), whose, removal.resource.c_str());
         } else if (error) {
-            removal.told = Formatted("Error: Couldn't remove the old side file %s: %s\n",
-                                     removal.path.c_str(), error.message().c_str());
+            removal.told = FormattedText("Error: Couldn't remove the old side file %s: %s\n",
+                                         removal.path.c_str(), error.message().c_str());
         }
     }
 

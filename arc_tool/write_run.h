@@ -130,7 +130,7 @@ class WriteRun {
   private:
     struct Waiting;
     struct UnitState {
-        std::string entryKey;
+        std::string entryPath;  // the entry's own file, as the caller names it
         std::size_t first = 0;  // the number of its first file, from 1; 0 none yet
         std::size_t entry = 0;  // the number of the entry's own file; 0 none
     };

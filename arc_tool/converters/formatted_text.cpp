@@ -39,11 +39,16 @@ void AppendFormatted(std::string& out, const char* format, ...) {
 }
 
 std::string FormattedText(const char* format, ...) {
-    std::string out;
     std::va_list arguments;
     va_start(arguments, format);
-    AppendFormattedList(out, format, arguments);
+    std::string out = FormattedTextList(format, arguments);
     va_end(arguments);
+    return out;
+}
+
+std::string FormattedTextList(const char* format, std::va_list arguments) {
+    std::string out;
+    AppendFormattedList(out, format, arguments);
     return out;
 }
 

@@ -2,6 +2,7 @@
 // forms of the long texts written without a format string.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 void AppendFormatted(std::string& out, const char* format, ...) TAVROC_PRINTF_LIKE(2, 3);
 // The formatted text.
 std::string FormattedText(const char* format, ...) TAVROC_PRINTF_LIKE(1, 2);
+std::string FormattedTextList(const char* format, std::va_list arguments);
 
 // A text of a user's file, as a message quotes it: at most kQuotedExcerptLength bytes (cut at a
 // whole UTF-8 character and followed by "..."), each control character shown as "?", so that a

@@ -48,10 +48,11 @@ bool replace_file(const std::filesystem::path& target, const void* bytes, std::s
 }
 
 bool names_one_file(const std::filesystem::path& a, const std::filesystem::path& b) {
-    std::error_code error;
-    const std::filesystem::path absolute_a = std::filesystem::absolute(a, error);
-    const std::filesystem::path absolute_b = std::filesystem::absolute(b, error);
-    if (!error && file_name_key(absolute_a) == file_name_key(absolute_b)) return true;
+    std::error_code error_a;
+    std::error_code error_b;
+    const std::filesystem::path absolute_a = std::filesystem::absolute(a, error_a);
+    const std::filesystem::path absolute_b = std::filesystem::absolute(b, error_b);
+    if (!error_a && !error_b && file_name_key(absolute_a) == file_name_key(absolute_b)) return true;
     const std::optional<FileIdentity> identity = file_identity(a);
     return identity && identity == file_identity(b);
 }
