@@ -60,19 +60,9 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
     InputFile file;
     if (!file.Open(path)) {
         // Missing, no regular file, or no leave to read it (or, on Windows, locked by another
-        // program): the whole-file reader finds out which, and says so unless it is missing. In
-        // the rare case that the file can be read by now, its bytes are taken from there.
-        platform::WholeFile whole;
-        if (!whole.open(FsPath(path))) {
-            LogUnreadableFile(path, whole.failure(), whole.error());
-            return std::nullopt;
-        }
-        try {
-            return std::vector<std::uint8_t>(whole.data(), whole.data() + whole.size());
-        } catch (const std::bad_alloc&) {
-            LogUnreadableFile(path, platform::WholeFile::Failure::no_memory, {});
-            return std::nullopt;
-        }
+        // program): said here unless it is missing.
+        LogUnreadableFile(path, file.OpenFailure(), file.Error());
+        return std::nullopt;
     }
     try {
         if (file.Size() <= std::vector<std::uint8_t>().max_size()) {
@@ -108,9 +98,7 @@ std::optional<FileBytes> ReadFileBytesToCompare(const std::string& path) {
 
 bool OpenOrSayWhy(InputFile& file, const std::string& path) {
     if (file.Open(path)) return true;
-    platform::WholeFile whole;
-    // Only the cause is wanted: a file that can be read by now is read by the caller next time.
-    if (!whole.open(FsPath(path))) LogUnreadableFile(path, whole.failure(), whole.error());
+    LogUnreadableFile(path, file.OpenFailure(), file.Error());
     return false;
 }
 
