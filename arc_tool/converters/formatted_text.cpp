@@ -68,6 +68,12 @@ std::string QuotedExcerpt(std::string_view text) {
     return quoted;
 }
 
+std::string MessageAsCause(std::string_view line, std::string_view otherwise) {
+    if (line.starts_with("Error: ")) line.remove_prefix(7);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '.')) line.remove_suffix(1);
+    return std::string(line.empty() ? otherwise : line);
+}
+
 void AppendUnsignedDecimal(std::string& out, std::uint64_t value) {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);

@@ -21,6 +21,10 @@ std::string FormattedTextList(const char* format, std::va_list arguments);
 inline constexpr std::size_t kQuotedExcerptLength = 60;
 std::string QuotedExcerpt(std::string_view text);
 
+// A reader's line as the cause inside another message: without its "Error: ", its line break and
+// its closing full stop; otherwise when nothing is left.
+std::string MessageAsCause(std::string_view line, std::string_view otherwise);
+
 // The texts of printf's "%llu" and "%lli" ("%u" and "%i" of a value widened to 64 bits).
 void AppendUnsignedDecimal(std::string& out, std::uint64_t value);
 void AppendSignedDecimal(std::string& out, std::int64_t value);

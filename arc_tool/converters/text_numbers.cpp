@@ -68,22 +68,27 @@ NumberFault ReadWholeNumber(std::string_view text, NumberBase base, NumberRange 
     return NumberFault::kNone;
 }
 
-NumberFault ReadFloat(std::string_view text, float& value) {
+namespace {
+
+// The whole text read by parse (strtof or strtod) into value.
+template <typename Number, typename Parse>
+NumberFault ReadFloating(std::string_view text, Number& value, Parse parse) {
     const std::string whole(Trimmed(text));
     if (whole.empty()) return NumberFault::kNoNumber;
     char* end = nullptr;
-    value = std::strtof(whole.c_str(), &end);
+    value = parse(whole.c_str(), &end);
     if (end != whole.c_str() + whole.size()) return NumberFault::kNoNumber;
     return std::isinf(value) && !WrittenInfinite(whole) ? NumberFault::kOutOfRange : NumberFault::kNone;
 }
 
+}  // namespace
+
+NumberFault ReadFloat(std::string_view text, float& value) {
+    return ReadFloating(text, value, [](const char* start, char** end) { return std::strtof(start, end); });
+}
+
 NumberFault ReadDouble(std::string_view text, double& value) {
-    const std::string whole(Trimmed(text));
-    if (whole.empty()) return NumberFault::kNoNumber;
-    char* end = nullptr;
-    value = std::strtod(whole.c_str(), &end);
-    if (end != whole.c_str() + whole.size()) return NumberFault::kNoNumber;
-    return std::isinf(value) && !WrittenInfinite(whole) ? NumberFault::kOutOfRange : NumberFault::kNone;
+    return ReadFloating(text, value, [](const char* start, char** end) { return std::strtod(start, end); });
 }
 
 bool FitsFloat(double value) {

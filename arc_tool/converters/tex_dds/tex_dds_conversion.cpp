@@ -329,9 +329,7 @@ std::optional<std::string> TexReadBackFault(const DdsToTexResult& built, int tex
     // The header alone: the reader asks only that the data reach past the header.
     const TexToDdsResult read = ConvertTexBytesToDds(built.texHeader, big_endian, tex_format, "rebuilt");
     if (read.outcome != TexToDdsResult::Outcome::kConverted) {
-        std::string cause = read.message.empty() ? std::string("it is no texture") : read.message;
-        while (!cause.empty() && (cause.back() == '\n' || cause.back() == '.')) cause.pop_back();
-        return cause;
+        return MessageAsCause(read.message, "it is no texture");
     }
     std::uint32_t width = 0, height = 0, levels = 0;
     if (tex_format == kTexLayoutRe5) {

@@ -199,9 +199,7 @@ std::optional<std::string> XboxTexReadBackFault(std::span<const std::uint8_t> re
     XboxTexInfo info;
     std::string message;
     if (!ReadXboxTexInfo(info, rebuilt, tex_format, "rebuilt", message)) {
-        while (!message.empty() && (message.back() == '\n' || message.back() == '.')) message.pop_back();
-        if (message.compare(0, 7, "Error: ") == 0) message.erase(0, 7);
-        return message.empty() ? std::string("it is no texture") : message;
+        return MessageAsCause(message, "it is no texture");
     }
     if (info.width != before.width || info.height != before.height || info.format != before.format ||
         info.levelCount != before.levelCount) {

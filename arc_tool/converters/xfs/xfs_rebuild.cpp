@@ -313,10 +313,8 @@ std::optional<std::string> XfsReadBackFault(const XfsRebuilt& file) {
     XfsMessages messages;
     // The reader's own lines name the file "rebuilt"; their cause is what is kept.
     const auto cause = [&messages]() {
-        std::string line = messages.empty() ? std::string("refused") : messages.front();
-        while (!line.empty() && (line.back() == '\n' || line.back() == '.')) line.pop_back();
-        if (line.compare(0, 7, "Error: ") == 0) line.erase(0, 7);
-        return line;
+        return MessageAsCause(messages.empty() ? std::string_view() : std::string_view(messages.front()),
+                              "refused");
     };
     if (!ReadXfsDefinitions(file.head, false, "rebuilt", read, messages)) return cause();
     const XfsDefinitions& given = file.definitions;
