@@ -21,12 +21,12 @@ std::string join(const std::string& folder, const fs::path& name) {
     return platform::from_path(platform::to_path(folder) / name);
 }
 
+}  // namespace
+
 std::vector<std::uint8_t> read_whole_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
-
-}  // namespace
 
 std::vector<fs::directory_entry> folder_entries(const std::string& folder) {
     std::vector<fs::directory_entry> entries;

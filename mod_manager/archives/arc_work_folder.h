@@ -3,6 +3,7 @@
 // feature with a message when the file system refuses them.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ std::vector<console_kit::menu_item> list_extracted_folders(const std::string& fo
 // The entries of a folder (one level) in listing order, as they stand when it is called; a
 // folder that cannot be read gives the entries read so far.
 std::vector<std::filesystem::directory_entry> folder_entries(const std::string& folder);
+
+// The bytes of a file; none when it cannot be read.
+std::vector<std::uint8_t> read_whole_file(const std::filesystem::path& path);
 
 // The ARC tool's log in the working folder.
 std::string log_file_path();

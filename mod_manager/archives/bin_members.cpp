@@ -1,8 +1,6 @@
 #include "mod_manager/archives/bin_members.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "afs_tool/create_archive.h"
 #include "afs_tool/ibis_format.h"
@@ -11,15 +9,6 @@
 
 namespace mod_manager {
 namespace fs = std::filesystem;
-
-namespace {
-
-std::vector<std::uint8_t> read_whole_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-}  // namespace
 
 BinMembers::BinMembers(const std::string& bin_file, const std::string& folder_name,
                        const afs::AliasCatalogue& aliases)

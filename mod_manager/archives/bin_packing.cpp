@@ -180,8 +180,7 @@ std::string moved_aside_name(const std::string& member_folder_name) {
     return member_folder_name + aside_suffix;
 }
 
-std::vector<std::string> tidy_bin_folder(const std::string& bin_folder, const std::string& kept_folder,
-                                         std::vector<std::string>& kept) {
+BinPacking tidy_bin_folder(const std::string& bin_folder, const std::string& kept_folder) {
     BinPacking tidied;
     std::vector<std::string>& problems = tidied.problems;
     const afs::AliasCatalogue aliases = tool_aliases();
@@ -225,13 +224,11 @@ std::vector<std::string> tidy_bin_folder(const std::string& bin_folder, const st
                                    ": it holds member files that no member folder holds.");
         }
     }
-    kept.insert(kept.end(), tidied.kept.begin(), tidied.kept.end());
-    return problems;
+    return tidied;
 }
 
 BinPacking pack_member_folders(const std::string& bin_folder, const std::string& kept_folder) {
-    BinPacking result;
-    result.problems = tidy_bin_folder(bin_folder, kept_folder, result.kept);
+    BinPacking result = tidy_bin_folder(bin_folder, kept_folder);
     // A "temp.bin" that could be neither removed nor kept aside would be written over.
     if (path_exists(bin_folder + sep + "temp.bin")) {
         for (const std::string& name : sub_folders(bin_folder)) {

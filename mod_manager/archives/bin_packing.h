@@ -29,10 +29,9 @@ std::string moved_aside_name(const std::string& member_folder_name);
 // its members, and otherwise kept under a name of its own; anything else named "temp.bin" (a
 // folder) is left as it is; the hidden files that the AFS/IBIS tool writes "temp.bin" through
 // (".temp.bin.<process>.<n>.new"), which a run stopped while the tool wrote leaves, are removed.
-// It runs while no tool that this manager started runs. What it moves to the kept folder is
-// added to kept; returns lines about what could not be done.
-std::vector<std::string> tidy_bin_folder(const std::string& bin_folder, const std::string& kept_folder,
-                                         std::vector<std::string>& kept);
+// It runs while no tool that this manager started runs. Its problems are lines about what could
+// not be done, its kept files what it moved to the kept folder.
+BinPacking tidy_bin_folder(const std::string& bin_folder, const std::string& kept_folder);
 
 // Tidies the bin folder, then packs each member folder in listing order. kept_folder is where
 // what the member folders hold beside their members goes: a folder that no rebuild packs.

@@ -125,8 +125,9 @@ TEST_F(BinPackingTest, InterruptedRunsAreTidiedWithoutLosingAMemberFile) {
         fs::create_directories(bin);
         c.leave();
         expect_every_member_kept(std::string("before tidying, ") + c.interrupted);
-        std::vector<std::string> kept;
-        const std::vector<std::string> problems = tidy_bin_folder(bin, "kept", kept);
+        const BinPacking tidied = tidy_bin_folder(bin, "kept");
+        const std::vector<std::string>& kept = tidied.kept;
+        const std::vector<std::string>& problems = tidied.problems;
         if (*c.kept_file) {
             ASSERT_EQ(kept.size(), 1u) << c.interrupted;
             EXPECT_EQ(fs::path(kept[0]), fs::path(c.kept_file)) << c.interrupted;
@@ -233,8 +234,7 @@ TEST_F(RefusedPackingTest, ARefusedRemovalLeavesTheEditsPackedAndTheRestForTheNe
     expect_every_member_kept("after the refused removal");
 
     // The next run removes what is left of the moved folder, the bin file staying.
-    std::vector<std::string> kept;
-    EXPECT_EQ(tidy_bin_folder(bin, "kept", kept), std::vector<std::string>{});
+    EXPECT_EQ(tidy_bin_folder(bin, "kept").problems, std::vector<std::string>{});
     EXPECT_FALSE(exists(moved));
     EXPECT_EQ(read_file(member), bin_of(members));
 }
