@@ -14,7 +14,7 @@
 namespace afs {
 namespace {
 
-enum class ReadStatus { ok, not_regular, open_failed, seek_failed, read_failed };
+enum class ReadStatus { ok, not_regular, open_failed, read_failed };
 
 // The whole file; a file that is not an IBIS archive is recognised from its first bytes
 // without reading the rest. The opening never waits, whatever stands at the name.
@@ -90,8 +90,6 @@ ExtractResult extract_archive(const std::string& source, const std::string& targ
             return {usage_lines()};  // as for a source that is no regular file when the run starts
         case ReadStatus::open_failed:
             return {{"Unable to open file:", source}};
-        case ReadStatus::seek_failed:
-            return {{"Failed to seek to the specified offset."}};
         case ReadStatus::read_failed:
             return {{"Failed to read the specified number of bytes."}};
     }
