@@ -68,20 +68,25 @@ bool ConvertTgaToTex(const std::string& base, const std::string& path, const Too
     }
 
     CreateFoldersOfPath(base);
-    // The header stays as it is: the image is built for what it says, and only then read.
-    const std::optional<std::vector<std::uint8_t>> tex = ReadWholeFile(path);
-    if (!tex) {
-        // One that is there but cannot be read is named by the reading.
-        if (!PathTaken(path)) LogMessage("Couldn't open %s for reading.\n", path.c_str());
-        return false;
-    }
+    // The header stays as it is: it is read first, and the image is built for what it says. Only
+    // the header is kept while the image is built; the old level data are let go.
+    std::vector<std::uint8_t> tex_header;
     XboxTexInfo info;
     std::string message;
-    if (!ReadXboxTexInfo(info, *tex, tool.texFormat, path, message)) {
-        LogMessage("%s", message.empty()
-                             ? FormattedText("Error: %s is no xbox texture.\n", path.c_str()).c_str()
-                             : message.c_str());
-        return false;
+    {
+        const std::optional<std::vector<std::uint8_t>> tex = ReadWholeFile(path);
+        if (!tex) {
+            // One that is there but cannot be read is named by the reading.
+            if (!PathTaken(path)) LogMessage("Couldn't open %s for reading.\n", path.c_str());
+            return false;
+        }
+        if (!ReadXboxTexInfo(info, *tex, tool.texFormat, path, message)) {
+            LogMessage("%s", message.empty()
+                                 ? FormattedText("Error: %s is no xbox texture.\n", path.c_str()).c_str()
+                                 : message.c_str());
+            return false;
+        }
+        tex_header.assign(tex->begin(), tex->begin() + static_cast<std::ptrdiff_t>(info.firstImageOffset));
     }
     XboxTexInfoValues checked = values;
     if (const auto fault = XboxInfoTextFault(checked, info)) {
@@ -102,7 +107,7 @@ bool ConvertTgaToTex(const std::string& base, const std::string& path, const Too
     }
 
     std::vector<std::uint8_t> rebuilt;
-    if (!ReplaceTexImageData(*tex, tool.texFormat, built.data, path, rebuilt, message)) {
+    if (!ReplaceTexImageData(tex_header, tool.texFormat, built.data, path, rebuilt, message)) {
         LogMessage("%s", message.c_str());
         return false;
     }

@@ -222,8 +222,32 @@ struct RoadRun {
     std::vector<std::uint8_t> top;  // level 0 as little-endian blocks in plain rows
 };
 
-// The texture's TGA and info text beside an RE5 TEX file whose header is all it holds, converted
-// by `tessary` in single-file mode; best time of `repeats`.
+// An RE5 xbox texture of the road's size, format and levels, its level data zero: the texture
+// that the TGA and its info text are turned back into.
+std::vector<std::uint8_t> RoadTexture(std::uint32_t textype, std::uint32_t block_bytes) {
+    const auto put32 = [](std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+    };
+    const std::uint32_t first_offset = 44 + 4 * (kRoadLevels - 1);
+    std::vector<std::uint8_t> tex(first_offset, 0);
+    tex[1] = 'X', tex[2] = 'E', tex[3] = 'T';
+    tex[8] = static_cast<std::uint8_t>(kRoadLevels);
+    tex[12] = kRoadSize >> 8, tex[14] = kRoadSize >> 8;  // width and height, big-endian
+    put32(tex, 20, textype);
+    std::uint32_t offset = first_offset;
+    for (std::uint32_t level = 0; level < kRoadLevels; ++level) {
+        put32(tex, 40 + 4 * level, offset);
+        const std::uint32_t blocks = std::max(1u, (kRoadSize >> level) / 4);
+        offset += blocks * blocks * block_bytes;
+    }
+    // Room for the top level once more, as the tiled layout may round the small levels up.
+    tex.resize(offset + std::size_t{kRoadSize / 4} * (kRoadSize / 4) * block_bytes, 0);
+    return tex;
+}
+
+// The texture's TGA and info text beside an RE5 TEX file of that size and format, converted by
+// `tessary` in single-file mode; best time of `repeats`.
 RoadRun RunRoad(const std::filesystem::path& folder, const std::vector<std::uint8_t>& rgba,
                 const char* format, std::uint32_t block_bytes, int repeats) {
     std::vector<std::uint8_t> bgra(rgba.size());
@@ -231,20 +255,18 @@ RoadRun RunRoad(const std::filesystem::path& folder, const std::vector<std::uint
         bgra[i] = rgba[i + 2], bgra[i + 1] = rgba[i + 1], bgra[i + 2] = rgba[i], bgra[i + 3] = rgba[i + 3];
     }
     WriteFile(folder / "road.tga", texture_image::EncodeTga32(kRoadSize, kRoadSize, bgra));
+    // The RE5 types of DXT1 and DXT5.
+    const std::uint32_t textype = std::string_view(format) == "DXT1" ? 0x52 : 0x54;
     const std::string text = "TEX\r\nWidth=2048\r\nHeight=2048\r\nFormat=" + std::string(format) +
-                             "\r\nMips=" + std::to_string(kRoadLevels) + "\r\nTextype=0\r\n";
+                             "\r\nMips=" + std::to_string(kRoadLevels) +
+                             "\r\nTextype=" + std::to_string(textype) + "\r\n";
     WriteFile(folder / "road.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
+    const std::vector<std::uint8_t> texture = RoadTexture(textype, block_bytes);
     const std::uint32_t first_offset = 44 + 4 * (kRoadLevels - 1);
-    std::vector<std::uint8_t> header(first_offset, 0);
-    header[1] = 'X', header[2] = 'E', header[3] = 'T';
-    header[40] = static_cast<std::uint8_t>(first_offset >> 24),
-    header[41] = static_cast<std::uint8_t>(first_offset >> 16);
-    header[42] = static_cast<std::uint8_t>(first_offset >> 8),
-    header[43] = static_cast<std::uint8_t>(first_offset);
     const std::string tessary = platform::from_path(platform::executable_path().parent_path() / "tessary");
     RoadRun run;
     for (int i = 0; i < repeats; ++i) {
-        WriteFile(folder / "road.tex", header);
+        WriteFile(folder / "road.tex", texture);
         platform::ChildOptions options;
         options.out = platform::Output::discard;
         options.err = platform::Output::capture;
