@@ -88,5 +88,15 @@ class UsersFileNamedLogTxt(ToolTestCase):
                     self.assertNotIn(NO_LOG, out)
                     self.assertEqual(self.read_file("log.txt").decode("latin-1"), out.replace("\n", "\r\n"))
 
+    def test_a_folder_named_log_txt_stays_and_the_run_goes_on_without_a_log(self):
+        os.makedirs(self.path("log.txt", "inside"))
+        self.write_file("a.arc", build_archive([("n", 1, b"abc", 3)]))
+        out = self.run_tool("-x", "-pc", "a.arc", code=0)
+        self.assertIn("Couldn't open log.txt for writing.\n", out)
+        self.assertIn("Extracted 1 files.", out)
+        self.assertTrue(os.path.isdir(self.path("log.txt", "inside")))
+        self.assertEqual(self.read_file("a/n.00000001"), b"abc")
+
+
 if __name__ == "__main__":
     unittest.main()
