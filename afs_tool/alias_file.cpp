@@ -103,6 +103,7 @@ message_list load_alias_file(AliasCatalogue& catalogue) {
             console_kit::write_line("Error: " + path + " is not a regular file. Skipping it.");
         return {};
     }
+    catalogue.file = path;
     return read_alias_text(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()),
                            catalogue);
 }

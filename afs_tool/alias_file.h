@@ -23,6 +23,7 @@ struct AliasCatalogue {
     std::map<std::string, std::string> number_to_name;  // "ST01.005" -> "INTRO" (later lines win)
     std::map<std::string, std::string> name_to_number;  // "ST01.INTRO" -> "005" (each key once)
     std::map<std::string, std::int32_t> name_counters;  // "STAGE!!" -> lines that used it so far
+    std::string file;  // the alias file that was read, as the run names it; empty when none was
 };
 
 // Upper-cases the letters a to z only.

@@ -65,6 +65,29 @@ std::optional<std::uint64_t> member_size(const std::string& path) {
     }
 }
 
+// Nothing the run reads (a member, the alias file) is written over by the archive. The archive
+// is written beside its name and renamed over it, so its name is compared by place; where the name
+// is a symbolic link, the file it leads to is written and is compared by identity.
+message_list check_output(const std::string& output, const std::vector<archive_entry>& entries,
+                          const AliasCatalogue& catalogue) {
+    const std::filesystem::path name = platform::to_path(output);
+    const std::filesystem::path landing = platform::link_destination(name);
+    const bool through_link = landing != name;
+    const auto lands_on = [&](const std::string& path) {
+        return through_link ? platform::names_one_file(landing, platform::to_path(path))
+                            : platform::names_one_place(name, platform::to_path(path));
+    };
+    const auto refusal = [&](const std::string& path, const std::string& what) -> message_list {
+        if (through_link) return {"Error creating Archive file: ", output, "It is a link to " + what + ":", path};
+        return {"Error creating Archive file: ", output, "It is " + what + "."};
+    };
+    for (const archive_entry& entry : entries) {
+        if (lands_on(entry.path)) return refusal(entry.path, "one of the files being packed");
+    }
+    if (!catalogue.file.empty() && lands_on(catalogue.file)) return refusal(catalogue.file, "the alias file");
+    return {};
+}
+
 }  // namespace
 
 std::string archive_name_of_folder(std::string_view source) {
@@ -146,11 +169,7 @@ message_list create_archive(const std::string& source, const std::string& target
     }
 
     const std::string output = output_path_for(source, target);
-    // No member is written over by the archive made of it.
-    for (const archive_entry& entry : entries) {
-        if (platform::names_one_file(platform::to_path(output), platform::to_path(entry.path)))
-            return {"Error creating Archive file: ", output, "It is one of the files being packed."};
-    }
+    if (message_list refusal = check_output(output, entries, catalogue); !refusal.empty()) return refusal;
     console_kit::write_line("... CREATING " + archive + " " + output + " FROM " + source + " (" +
                             std::to_string(entries.size()) + " FILES) ...");
     return afs ? write_ibis_afs(output, entries) : write_plain_ibis(output, entries);

@@ -105,10 +105,15 @@ ExtractResult extract_archive(const std::string& source, const std::string& targ
     ExtractResult result;
     for (std::size_t i = 0; i < contents.members.size(); ++i) {
         const std::string name = member_file_name(catalogue, archive_name, i);
-        // The archive being unpacked is never written over, by its name or another of its names.
-        if (platform::names_one_file(platform::to_path(folder) / platform::to_path(name),
-                                     platform::to_path(source))) {
+        // A member is written beside its name and renamed over it: one whose name is the place
+        // of the archive being unpacked or of the alias file would take that file's place. A link
+        // at the name, or another name of the same file, is replaced and harms nothing.
+        const std::filesystem::path member = platform::to_path(folder) / platform::to_path(name);
+        if (platform::names_one_place(member, platform::to_path(source))) {
             return {{"Error creating file: ", name, "It is the archive being unpacked."}, result.written};
+        }
+        if (!catalogue.file.empty() && platform::names_one_place(member, platform::to_path(catalogue.file))) {
+            return {{"Error creating file: ", name, "It is the alias file."}, result.written};
         }
         if (!write_member(member_bytes(contents.data, contents.members[i]), folder, name)) {
             return {{"Error creating file: ", name}, result.written};

@@ -7,6 +7,7 @@
 #include "arc_tool/blowfish.h"
 #include "arc_tool/file_io.h"
 #include "arc_tool/log.h"
+#include "arc_tool/run_files.h"
 #include "platform/platform.h"
 
 std::optional<std::string> FindArchiveKey() {
@@ -23,6 +24,8 @@ std::optional<std::string> FindArchiveKey() {
             LogNotRegularFile(platform::from_path(key_file));
         return std::nullopt;
     }
+    // The run reads it: nothing the run writes takes its place.
+    AddRunFile(platform::from_path(key_file), RunFileRole::kInput);
     const std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
     std::string line(text.substr(0, text.find('\n')));
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();

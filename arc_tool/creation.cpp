@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "arc_tool/archive_key.h"
+#include "arc_tool/archive_target.h"
 #include "arc_tool/blowfish.h"
 #include "arc_tool/converter_dispatch.h"
 #include "arc_tool/converters/converter_files.h"
@@ -234,25 +235,39 @@ std::optional<std::span<const std::uint8_t>> PrepareStoredBytes(std::span<const 
             LogMessage("Error: No compression type defined!\n");
             return std::nullopt;
         }
-        const std::span<std::uint8_t> output = buffer.For(data.size());
-        if (data.size() > output.size()) {
-            LogMessage(
-                "Warning: Filesize for %s is larger than buffer of %i. This might cause corrupt data or a "
-                "crash.\n",
-                path.c_str(), static_cast<int>(output.size()));
+        // Without the memory to compress it, a file is stored as it is, and that is told.
+        bool no_memory = false;
+        std::span<std::uint8_t> output;
+        try {
+            output = buffer.For(data.size());
+        } catch (const std::bad_alloc&) {
+            no_memory = true;
         }
-        if (tool.compressionType == kCompressionXmem) {
-            length = CompressXmem(data, output);
-        } else {
-            std::size_t out_size = 0;
-            if (CompressZlib(data, output, out_size) == 0) length = static_cast<std::int64_t>(out_size);
+        if (!no_memory) {
+            if (data.size() > output.size()) {
+                LogMessage(
+                    "Warning: Filesize for %s is larger than buffer of %i. This might cause corrupt data or a "
+                    "crash.\n",
+                    path.c_str(), static_cast<int>(output.size()));
+            }
+            if (tool.compressionType == kCompressionXmem) {
+                length = CompressXmem(data, output);
+            } else {
+                std::size_t out_size = 0;
+                const int result = CompressZlib(data, output, out_size);
+                if (result == 0) length = static_cast<std::int64_t>(out_size);
+                no_memory = result == kZlibMemoryError;
+            }
         }
         // Without a compressed form the file is stored as data that does not shrink is stored,
         // unless it has to be stored compressed.
         if (length < 0 && tool.alwaysCompress) {
-            LogMessage("Error: Failed to compress %s.\n", path.c_str());
+            LogMessage(no_memory ? "Error: Not enough memory to compress %s.\n" : "Error: Failed to compress %s.\n",
+                       path.c_str());
             return std::nullopt;
         }
+        if (no_memory)
+            LogMessage("Warning: Not enough memory to compress %s. It is stored uncompressed.\n", path.c_str());
     }
 
     const auto compressed_length = static_cast<std::size_t>(length);
@@ -315,8 +330,11 @@ void CreateArc() {
         }
     }
     ValidateListedFiles(list);
-    // No file the run writes, the archive included, takes the place of the file-order text.
+    // No file the run writes, the archive included, takes the place of the file-order text; the
+    // archive is checked before any resource is rebuilt, so that a refusal leaves all as it was.
     if (tool.useFileOrderText) AddRunFile(tool.fileOrderPath, RunFileRole::kFileOrder);
+    const std::string archive_path = tool.folderName + ".arc";
+    if (!CheckArchiveTarget(archive_path, list)) return;
 
     std::array<int, kConvertedKinds> converted{};
     TryToConvertFiles(list, converted);
@@ -331,8 +349,6 @@ void CreateArc() {
     const std::size_t table_offset = ArcHeaderSize(tool.platform);
     const bool big_endian = IsBigEndianPlatform(tool.platform);
 
-    const std::string archive_path = tool.folderName + ".arc";
-    if (!CheckNotRunFile(archive_path, true)) return;
     ArchiveOutput archive(archive_path);
     if (!archive.Open()) {
         LogMessage("Error: Couldn't open %s for writing: %s\n", archive_path.c_str(),

@@ -292,7 +292,7 @@ void ExtractEntry(ArchiveReading& reading, const ArcEntry& entry, const std::str
                    static_cast<int>(position));
         return;
     }
-    if (const RunFileMatch own = FindRunFile(path, true)) {
+    if (const RunFileMatch own = FindRunFile(path)) {
         if (own.role == RunFileRole::kArchive) {
             LogMessage("Error: Entry %s would be written over the archive being read. Skipping it.\n",
                        path.c_str());
@@ -336,6 +336,16 @@ void ExtractEntry(ArchiveReading& reading, const ArcEntry& entry, const std::str
         if (decoded.outOfMemory) return;
         // The stored bytes are not needed any more; a converter may need the room.
         stored_bytes.reset();
+    }
+    // A copy that could not be decoded whole never takes the place of one an earlier entry of
+    // the same name wrote: only an entry alone gets its decoded bytes written.
+    if (decoded.failed) {
+        if (const std::optional<std::string> earlier = counts.written.Find(path)) {
+            LogMessage("Error: Entry %s is not written over %s, which an earlier entry wrote, as it could not be "
+                       "decompressed.\n",
+                       path.c_str(), earlier->c_str());
+            return;
+        }
     }
     if (!decoded.failed) RunExtractionConverters(decoded.data, entry, folder, ext, path);
     if (!file.Write(decoded.data) || !file.Finish()) {
@@ -431,7 +441,7 @@ void WriteVerboseListing(const ArchiveReading& reading) {
     const std::string path = Tool().archiveName + ".verbose.txt";
     OutputFile listing(path);
     if (!listing.Open()) {
-        LogMessage("Error: Couldn't open %s for writing.", path.c_str());
+        if (!listing.Refused()) LogMessage("Error: Couldn't open %s for writing.", path.c_str());
         return;
     }
     std::string text;
@@ -509,10 +519,15 @@ void ProcessArchive() {
         reading.fileOrder.emplace(file_order_path);
         reading.fileOrderPath = file_order_path;
         if (!reading.fileOrder->Open()) {
-            LogMessage("Error: Couldn't open %s for writing.\n", file_order_path.c_str());
-            return;
+            // A name refused as one of the run's own files costs only that file.
+            if (!reading.fileOrder->Refused()) {
+                LogMessage("Error: Couldn't open %s for writing.\n", file_order_path.c_str());
+                return;
+            }
+            reading.fileOrder.reset();
+        } else {
+            AddRunFile(file_order_path, RunFileRole::kFileOrder);
         }
-        AddRunFile(file_order_path, RunFileRole::kFileOrder);
     }
     if (!ReadArcEntryTable(reading)) return;
 

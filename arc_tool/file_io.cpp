@@ -34,8 +34,9 @@ bool OutputFile::Open() {
     // A name that may not be written is refused now, as opening it for writing would be.
     if (!replacement_.target_writable()) return false;
     // Nor does a file of the run's own (its archive, its file-order text) make way for it.
-    if (!CheckNotRunFile(text_, replacement_.target_exists())) {
+    if (!CheckNotRunFile(text_)) {
         error_ = "it is one of the files this run reads";
+        refused_ = true;
         return false;
     }
     if (run != nullptr && run->AnyWaiting()) {

@@ -58,8 +58,12 @@ class OutputFile {
   public:
     explicit OutputFile(std::string_view path);
     // False when the file cannot be made, or its name is taken by something that cannot be
-    // replaced (a folder, a file that may not be written); Error() says why.
+    // replaced (a folder, a file that may not be written); Error() says why. A name that is one
+    // of the run's own files is refused with a line of its own (see run_files.h): Refused().
     bool Open();
+    // Open() refused the name as one of the run's own files and has told so: the caller adds
+    // no line of its own.
+    bool Refused() const { return refused_; }
     bool Write(std::span<const std::uint8_t> bytes);
     bool Write(std::string_view text);
     bool Finish();
@@ -86,6 +90,7 @@ class OutputFile {
     platform::FileReplacement replacement_;
     bool comparing_ = false;  // the new bytes equal the old file's first compared_ bytes
     bool unchanged_ = false;
+    bool refused_ = false;
     std::optional<std::span<const std::uint8_t>> known_;  // the old bytes, where they are known
     InputFile old_;                                       // else the old file, open while comparing
     std::uint64_t compared_ = 0;

@@ -156,6 +156,8 @@ bool ScanFolder(FileList& list) {
         std::filesystem::directory_iterator it(FsPath(listed), error);
         if (error) {
             LogMessage("FindFirstFile failed (%d)\n", error.value());
+            if (folder_slot == 0 && error == std::errc::no_such_file_or_directory)
+                LogMessage("Error: There is no file or folder named %s.\n", folder.c_str());
             return folder_slot != 0;
         }
         for (; it != std::filesystem::directory_iterator(); it.increment(error)) {

@@ -50,6 +50,12 @@ bool IsThereButNotRegular(std::string_view path) {
     return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
 }
 
+std::optional<std::string> WrittenFiles::Find(const std::string& path) const {
+    const auto found = paths_.find(platform::file_name_key(FsPath(path)));
+    if (found == paths_.end()) return std::nullopt;
+    return found->second;
+}
+
 std::optional<std::string> WrittenFiles::Add(const std::string& path) {
     const auto [place, added] = paths_.try_emplace(platform::file_name_key(FsPath(path)), path);
     if (added) return std::nullopt;

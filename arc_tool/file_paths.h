@@ -38,6 +38,8 @@ class WrittenFiles {
     // Records that path was written; when this run had already written the file it names,
     // returns the path that file was written as before.
     std::optional<std::string> Add(const std::string& path);
+    // The path under which this run wrote the file that path names, if it did.
+    std::optional<std::string> Find(const std::string& path) const;
 
   private:
     std::unordered_map<std::string, std::string> paths_;

@@ -5,16 +5,14 @@
 
 #include "arc_tool/file_paths.h"
 #include "arc_tool/log.h"
-#include "arc_tool/write_run.h"
 #include "platform/platform.h"
 
 namespace {
 
 struct RunFile {
     std::string path;
-    std::string key;
     RunFileRole role;
-    std::optional<platform::FileIdentity> identity;  // where it stood when it was added
+    std::optional<platform::FileIdentity> identity;  // the file that stood there when it was added
 };
 
 std::vector<RunFile>& RunFiles() {
@@ -22,7 +20,9 @@ std::vector<RunFile>& RunFiles() {
     return files;
 }
 
-const char* Describe(RunFileRole role) {
+}  // namespace
+
+const char* DescribeRunFile(RunFileRole role) {
     switch (role) {
         case RunFileRole::kArchive:
             return "the archive being read";
@@ -34,40 +34,41 @@ const char* Describe(RunFileRole role) {
     return "a file this run reads";
 }
 
-}  // namespace
-
 void AddRunFile(const std::string& path, RunFileRole role) {
-    RunFiles().push_back({path, FileKeyOf(path), role, platform::file_identity(FsPath(path))});
+    RunFiles().push_back({path, role, platform::file_identity(FsPath(path))});
 }
 
 void ClearRunFiles() {
     RunFiles().clear();
 }
 
-RunFileMatch FindRunFile(const std::string& target, bool exists) {
+RunFileMatch FindRunFile(const std::string& target) {
     if (RunFiles().empty()) return {};
-    const std::string key = FileKeyOf(target);
-    std::optional<platform::FileIdentity> identity;
-    bool identity_known = !exists;
+    const std::filesystem::path place = FsPath(target);
     for (const RunFile& file : RunFiles()) {
-        if (file.key == key) return {&file.path, file.role};
-        if (!file.identity) continue;
-        if (!identity_known) {
-            identity = platform::file_identity(FsPath(target));
-            identity_known = true;
-        }
-        if (identity && *identity == *file.identity) return {&file.path, file.role};
+        if (platform::names_one_place(place, FsPath(file.path))) return {&file.path, file.role};
+    }
+    return {};
+}
+
+RunFileMatch FindRunFileAt(const platform::FileIdentity& landing) {
+    for (const RunFile& file : RunFiles()) {
+        if (file.identity == landing) return {&file.path, file.role};
     }
     return {};
 }
 
 void LogRunFileRefused(const std::string& target, const RunFileMatch& match) {
     LogMessage("Error: %s would be written over %s, %s. Skipping it.\n", target.c_str(), match.path->c_str(),
-               Describe(match.role));
+               DescribeRunFile(match.role));
 }
 
-bool CheckNotRunFile(const std::string& target, bool exists) {
-    const RunFileMatch match = FindRunFile(target, exists);
+void LogLinkToRunFile(const std::string& link, const std::string& file, const char* what) {
+    LogMessage("Error: %s is a link to %s, %s. Nothing is written.\n", link.c_str(), file.c_str(), what);
+}
+
+bool CheckNotRunFile(const std::string& target) {
+    const RunFileMatch match = FindRunFile(target);
     if (match) LogRunFileRefused(target, match);
     return !match;
 }

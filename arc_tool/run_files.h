@@ -1,10 +1,14 @@
 // The files a run reads (the archive, the input of single-file mode, the file-order text that
-// packing reads) and the file-order text an extraction writes. No other file the run writes may
-// take the place of one of them: neither by the same name nor through another name or link of
-// the same file.
+// packing reads, the archive key) and the file-order text an extraction writes. No other file the
+// run writes may take the place of one of them. Every file is written beside its name and renamed
+// over it, so a name is compared by where that rename lands: the same name in the same folder,
+// however the path reaches the folder. A link at the name is replaced, not written through, and
+// another name (a hard link) of one of these files keeps its bytes, so neither is refused.
 #pragma once
 
 #include <string>
+
+#include "platform/platform.h"
 
 enum class RunFileRole { kArchive, kFileOrder, kInput };
 
@@ -18,11 +22,19 @@ struct RunFileMatch {
     RunFileRole role = RunFileRole::kInput;
     explicit operator bool() const { return path != nullptr; }
 };
-// The run's file that a file written at target would replace, if any. exists: something stands
-// at target (else only the names are compared).
-RunFileMatch FindRunFile(const std::string& target, bool exists);
+// The run's file that a file renamed over target would replace, if any.
+RunFileMatch FindRunFile(const std::string& target);
 
 // The line "Error: <target> would be written over <file>, <what it is>. Skipping it.".
 void LogRunFileRefused(const std::string& target, const RunFileMatch& match);
 // For a file the run writes: false, with that line, when target is one of the run's own files.
-bool CheckNotRunFile(const std::string& target, bool exists);
+bool CheckNotRunFile(const std::string& target);
+
+// For a file written through a link (the archive that packing makes): the run's file that the
+// file the link leads to is, by identity.
+RunFileMatch FindRunFileAt(const platform::FileIdentity& landing);
+
+// The line "Error: <link> is a link to <file>, <what it is>. Nothing is written.".
+void LogLinkToRunFile(const std::string& link, const std::string& file, const char* what);
+// What a run file is, as the lines above say it ("the archive being read").
+const char* DescribeRunFile(RunFileRole role);

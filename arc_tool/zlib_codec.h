@@ -10,6 +10,9 @@
 // call always reaches the stream end.
 std::size_t ZlibBufferSize(std::uint32_t size);
 
+// zlib's result when it could not get the memory it works in.
+inline constexpr int kZlibMemoryError = -4;
+
 // 0 on success with out_size the compressed length; a zlib error code, or -5 when the output did
 // not fit.
 int CompressZlib(std::span<const std::uint8_t> input, std::span<std::uint8_t> output, std::size_t& out_size);

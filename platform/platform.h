@@ -235,6 +235,10 @@ std::optional<FileIdentity> file_identity(const std::filesystem::path& path);
 // True when the two paths name one file: the same name once made absolute (see file_name_key),
 // or two names or links of a file that is there.
 bool names_one_file(const std::filesystem::path& a, const std::filesystem::path& b);
+// True when a file renamed over a would take the place of what stands at b: one name in one
+// folder, however the two paths reach that folder. A link at the name itself is not followed, as
+// the rename replaces the link, and another name of the same file keeps its bytes.
+bool names_one_place(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // The whole replacement in one call.
 bool replace_file(const std::filesystem::path& target, const void* bytes, std::size_t size,

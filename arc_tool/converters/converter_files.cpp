@@ -126,7 +126,7 @@ bool WriteFileWith(const std::string& path, OpenFailureWords words,
                    const std::function<WriteStep(OutputFile&)>& write) {
     OutputFile file(path);
     if (!file.Open()) {
-        LogMessage("%s%s for writing.\n", OpenFailurePrefix(words), path.c_str());
+        if (!file.Refused()) LogMessage("%s%s for writing.\n", OpenFailurePrefix(words), path.c_str());
         return false;
     }
     const WriteStep step = write(file);
@@ -212,7 +212,7 @@ bool StreamedFile::Append(std::string_view text) {
 
 bool StreamedFile::Finish() {
     if (!opened_) {
-        LogMessage("%s%s for writing.\n", OpenFailurePrefix(words_), path_.c_str());
+        if (!file_.Refused()) LogMessage("%s%s for writing.\n", OpenFailurePrefix(words_), path_.c_str());
         SideFileFailed();
         return false;
     }

@@ -57,4 +57,19 @@ bool names_one_file(const std::filesystem::path& a, const std::filesystem::path&
     return identity && identity == file_identity(b);
 }
 
+bool names_one_place(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error_a;
+    std::error_code error_b;
+    const std::filesystem::path absolute_a = std::filesystem::absolute(a, error_a);
+    const std::filesystem::path absolute_b = std::filesystem::absolute(b, error_b);
+    if (!error_a && !error_b && file_name_key(absolute_a) == file_name_key(absolute_b)) return true;
+    if (file_name_key(a.filename()) != file_name_key(b.filename())) return false;
+    // The same name: in the same folder, reached by whatever path and links?
+    const auto folder_of = [](const std::filesystem::path& path) {
+        return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    };
+    const std::optional<FileIdentity> folder = file_identity(folder_of(a));
+    return folder && folder == file_identity(folder_of(b));
+}
+
 }  // namespace platform

@@ -75,6 +75,27 @@ TEST_F(FileReplacementTest, TwoNamesOfOneFileShareAnIdentity) {
     EXPECT_FALSE(platform::file_identity(folder_ / "missing").has_value());
 }
 
+TEST_F(FileReplacementTest, APlaceIsANameInAFolderHoweverThePathReachesIt) {
+    fs::create_directory(folder_ / "work");
+    EXPECT_TRUE(platform::names_one_place(folder_ / "work" / ".." / "game.arc", target_));
+    EXPECT_TRUE(platform::names_one_place(folder_ / "new.arc", folder_ / "." / "new.arc"));
+    EXPECT_FALSE(platform::names_one_place(folder_ / "work" / "game.arc", target_));
+#ifdef _WIN32
+    EXPECT_TRUE(platform::names_one_place(folder_ / "GAME.ARC", target_));
+#else
+    EXPECT_FALSE(platform::names_one_place(folder_ / "GAME.ARC", target_));
+    // A folder reached through a link is the same folder: a rename there lands on the target.
+    fs::create_directory_symlink("..", folder_ / "work" / "up");
+    EXPECT_TRUE(platform::names_one_place(folder_ / "work" / "up" / "game.arc", target_));
+    // A link or a second name at another name is replaced by a rename there, not written through.
+    fs::create_symlink(target_, folder_ / "link.arc");
+    fs::create_hard_link(target_, folder_ / "second.arc");
+    EXPECT_FALSE(platform::names_one_place(folder_ / "link.arc", target_));
+    EXPECT_FALSE(platform::names_one_place(folder_ / "second.arc", target_));
+    EXPECT_TRUE(platform::names_one_file(folder_ / "second.arc", target_));
+#endif
+}
+
 TEST_F(FileReplacementTest, CreatesAMissingTarget) {
     fs::remove(target_);
     std::string error;

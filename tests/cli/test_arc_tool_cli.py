@@ -377,9 +377,12 @@ class CreationListTests(TessaryTestCase):
         self.assertIn("u.arc created with 0 files.", out)
 
     def test_missing_folder_or_text_writes_no_archive(self):
-        out = self.run_tool("-c", "-pc", "nothing")
-        self.assertIn("FindFirstFile failed (", out)
-        self.assertFalse(os.path.exists(self.path("nothing.arc")))
+        for args in (["-c", "-pc", "nothing"], ["nothing"], ["floor.dds"]):
+            with self.subTest(args=args):
+                out = self.run_tool(*args, code=0)
+                self.assertIn("FindFirstFile failed (", out)
+                self.assertIn("Error: There is no file or folder named %s.\n" % args[-1], out)
+                self.assertEqual(os.listdir(self.work), ["log.txt"])
         out = self.run_tool("-c", "-pc", "-txt", "nothing")
         self.assertIn("Error: Couldn't open nothing.arc.txt for reading.\n", out)
 

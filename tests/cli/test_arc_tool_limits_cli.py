@@ -194,6 +194,41 @@ class SideFileMemoryTests(LimitTestCase):
         self.assertEqual(self.read_file("a/t.tex"), small)
 
 
+class PackingMemoryTests(LimitTestCase):
+    def test_an_entry_stored_uncompressed_for_want_of_memory_is_named(self):
+        """Just below the address space in which a 30 MB entry is compressed, the entry is stored
+        as it is, or packing stops for want of memory: either is told, in a line naming it."""
+        if SANITIZED or not NATIVE:
+            self.skipTest("needs an address-space limit")
+        self.write_file("a/big.00000010", (b"words that compress well " * 1300000)[:30 << 20])
+
+        def pack(kilobytes):
+            def limit():
+                resource.setrlimit(resource.RLIMIT_AS, (kilobytes << 10, kilobytes << 10))
+            code, out = self.run_limited(["-c", "-pc", "a"], limit)
+            self.assertEqual(code, 0, out)
+            return out
+
+        # The smallest address space (to 64 KB) in which the entry is compressed.
+        low, high = 32 << 10, 512 << 10
+        self.assertIn("a\\big.00000010 (compressed)\n", pack(high))
+        while high - low > 64:
+            middle = (low + high) // 2
+            if "(compressed)" in pack(middle):
+                high = middle
+            else:
+                low = middle
+        for kilobytes in range(low, low - 1024, -64):
+            out = pack(kilobytes)
+            with self.subTest(kilobytes=kilobytes):
+                if "a\\big.00000010 (copied)\n" in out:
+                    self.assertIn("Warning: Not enough memory to compress a\\big.00000010. It is stored "
+                                  "uncompressed.\n", out)
+                    self.assertIn("a.arc created with 1 files. No files compressed.\n", out)
+                else:
+                    self.assertIn("Error: Not enough memory to pack a\\big.00000010.\n", out)
+
+
 @unittest.skipUnless(NATIVE, "the file-size limit is set on a native run")
 class FullDiskTests(LimitTestCase):
     """A file-size limit makes writes fail the way a full disk does."""
@@ -338,21 +373,29 @@ class OwnArchiveTests(LimitTestCase):
         cases = [  # archive, options, entry name and hash, the target as the tool names it
             ("a.arc", ["-ddo"], "a", ARCHIVE_HASH, ".\\a.arc"),
             ("b.12345678", [], "b", 0x12345678, ".\\b.12345678"),
-            ("c.arc", [], "link", 0x12345678, ".\\link.12345678"),  # another name of the same file
         ]
         for archive_name, options, entry, hash_, target in cases:
             with self.subTest(archive_name):
                 self.setUp()
                 archive = build_archive([(entry, hash_, b"x" * 60, 60), ("other", 1, b"kept", 4)])
                 self.write_file(archive_name, archive)
-                if entry == "link":
-                    os.link(self.path(archive_name), self.path("link.12345678"))
                 out = self.run_tool("-x", "-noextractdir", *options, archive_name, code=0)
                 self.assertIn("Error: Entry %s would be written over the archive being read. Skipping it.\n"
                               % target, out)
                 self.assertEqual(self.read_file(archive_name), archive)
                 self.assertEqual(self.read_file("other.00000001"), b"kept")
                 self.assertIn("Extracted 1 files.", out)
+
+
+    def test_another_name_of_the_archive_at_an_entrys_name_is_replaced(self):
+        archive = build_archive([("link", 0x12345678, b"x" * 60, 60), ("other", 1, b"kept", 4)])
+        self.write_file("c.arc", archive)
+        os.link(self.path("c.arc"), self.path("link.12345678"))
+        out = self.run_tool("-x", "-noextractdir", "c.arc", code=0)
+        self.assertNotIn("Error", out)
+        self.assertIn("Extracted 2 files.", out)
+        self.assertEqual(self.read_file("link.12345678"), b"x" * 60)
+        self.assertEqual(self.read_file("c.arc"), archive)
 
 
 class ControlCharacterNameTests(LimitTestCase):

@@ -5,6 +5,7 @@ that fails never takes the others down with it."""
 import os
 import subprocess
 import unittest
+import zlib
 
 from cli_support import IS_WINDOWS_BUILD, file_size_limit, program_path, run_program
 from test_arc_tool_cli import TessaryTestCase, build_archive
@@ -108,6 +109,32 @@ class LaterCopyOfAnEntry(TessaryTestCase):
         self.assertIn("Error: Couldn't write a\\x.00000001: File too large\n", out)
         self.assertIn("Extracted 1 files.", out)
         self.assertEqual(self.read_file("a/x.00000001"), b"0123456789")
+
+    def test_a_later_copy_that_cannot_be_decompressed_leaves_the_earlier_one(self):
+        data = b"".join(b"line %04d of the entry\r\n" % i for i in range(125))  # 3,000 bytes
+        stream = zlib.compress(data)
+        for later in (stream[:len(stream) // 2], b"not a zlib stream at all"):
+            with self.subTest(later=len(later)):
+                self.setUp()
+                self.write_file("a.arc", build_archive([("d\\x", 0x10, stream, len(data)),
+                                                        ("d\\x", 0x10, later, len(data))]))
+                out = self.run_tool("-x", "-pc", "-txt", "a.arc", code=0)
+                self.assertIn("Error: Failed to uncompress a\\d\\x.00000010.", out)
+                self.assertIn("Error: Entry a\\d\\x.00000010 is not written over a\\d\\x.00000010, which an "
+                              "earlier entry wrote, as it could not be decompressed.\n", out)
+                self.assertEqual(out.count("Wrote a\\d\\x.00000010 (uncompressed)\n"), 1)
+                self.assertIn("Extracted 1 files. 1 were compressed and 0 uncompressed.\n", out)
+                self.assertEqual(self.read_file("a/d/x.00000010"), data)
+
+    def test_an_entry_alone_that_cannot_be_decompressed_keeps_its_decoded_bytes(self):
+        data = bytes(range(256)) * 12
+        stream = zlib.compress(data, 0)
+        self.write_file("a.arc", build_archive([("x", 0x10, stream[:len(stream) // 2], len(data))]))
+        out = self.run_tool("-x", "-pc", "a.arc", code=0)
+        self.assertIn("Error: Failed to uncompress a\\x.00000010.", out)
+        decoded = self.read_file("a/x.00000010")
+        self.assertTrue(0 < len(decoded) < len(data))
+        self.assertEqual(decoded, data[:len(decoded)])
 
     def test_a_texture_named_twice_keeps_one_whole_triple(self):
         self.write_file("a/t.dds", OLD_IMAGE)

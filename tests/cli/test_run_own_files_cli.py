@@ -28,6 +28,7 @@ class OwnFiles(TessaryTestCase):
                 out = self.run_tool("-x", "-pc", "-dd", "-noextractdir", *options, archive, code=0)
                 self.assertIn("Error: %s would be written over %s. Skipping it.\n" % (side_file, what), out)
                 self.assertNotIn("Wrote " + side_file, out)
+                self.assertEqual(out.count(side_file), 1, out)  # the refusal is its one line
                 self.assertEqual(self.read_file(archive), original)
                 if "-txt" in options:
                     self.assertIn("Wrote file order to a.arc.txt.\n", out)
