@@ -18,6 +18,14 @@ bool continues_character(char unit) {
 }
 #endif
 
+bool same_name_once_absolute(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error_a;
+    std::error_code error_b;
+    const std::filesystem::path absolute_a = std::filesystem::absolute(a, error_a);
+    const std::filesystem::path absolute_b = std::filesystem::absolute(b, error_b);
+    return !error_a && !error_b && file_name_key(absolute_a) == file_name_key(absolute_b);
+}
+
 }  // namespace
 
 std::filesystem::path hidden_new_name(const std::filesystem::path& target, std::string_view tag,
@@ -48,21 +56,13 @@ bool replace_file(const std::filesystem::path& target, const void* bytes, std::s
 }
 
 bool names_one_file(const std::filesystem::path& a, const std::filesystem::path& b) {
-    std::error_code error_a;
-    std::error_code error_b;
-    const std::filesystem::path absolute_a = std::filesystem::absolute(a, error_a);
-    const std::filesystem::path absolute_b = std::filesystem::absolute(b, error_b);
-    if (!error_a && !error_b && file_name_key(absolute_a) == file_name_key(absolute_b)) return true;
+    if (same_name_once_absolute(a, b)) return true;
     const std::optional<FileIdentity> identity = file_identity(a);
     return identity && identity == file_identity(b);
 }
 
 bool names_one_place(const std::filesystem::path& a, const std::filesystem::path& b) {
-    std::error_code error_a;
-    std::error_code error_b;
-    const std::filesystem::path absolute_a = std::filesystem::absolute(a, error_a);
-    const std::filesystem::path absolute_b = std::filesystem::absolute(b, error_b);
-    if (!error_a && !error_b && file_name_key(absolute_a) == file_name_key(absolute_b)) return true;
+    if (same_name_once_absolute(a, b)) return true;
     if (file_name_key(a.filename()) != file_name_key(b.filename())) return false;
     // The same name: in the same folder, reached by whatever path and links?
     const auto folder_of = [](const std::filesystem::path& path) {
