@@ -392,9 +392,14 @@ class OwnArchiveTests(LimitTestCase):
         self.write_file("c.arc", archive)
         os.link(self.path("c.arc"), self.path("link.12345678"))
         out = self.run_tool("-x", "-noextractdir", "c.arc", code=0)
-        self.assertNotIn("Error", out)
-        self.assertIn("Extracted 2 files.", out)
-        self.assertEqual(self.read_file("link.12345678"), b"x" * 60)
+        if IS_WINDOWS_BUILD:
+            # Windows replaces no name of a file that is open, here the archive being read.
+            self.assertIn("Error: Couldn't write .\\link.12345678: ", out)
+            self.assertIn("Extracted 1 files.", out)
+        else:
+            self.assertNotIn("Error", out)
+            self.assertIn("Extracted 2 files.", out)
+            self.assertEqual(self.read_file("link.12345678"), b"x" * 60)
         self.assertEqual(self.read_file("c.arc"), archive)
 
 
