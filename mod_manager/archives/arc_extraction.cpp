@@ -30,21 +30,6 @@ std::string mode_title(const std::string& mode) {
     return "EXTRACT ARC FILES";
 }
 
-// File operations of the bin walk: a refusal is a line for the user, and the walk goes on.
-bool rename_noting(const std::string& from, const std::string& to, std::vector<std::string>& failures) {
-    std::error_code error;
-    fs::rename(platform::to_path(from), platform::to_path(to), error);
-    if (error) failures.push_back("ERROR: Unable to rename " + from + " to " + to + ": " + error.message());
-    return !error;
-}
-
-// Removes a file, or a folder with everything in it; nothing when nothing is there.
-void remove_noting(const std::string& path, std::vector<std::string>& failures) {
-    std::error_code error;
-    fs::remove_all(platform::to_path(path), error);
-    if (error) failures.push_back("ERROR: Unable to remove " + path + ": " + error.message());
-}
-
 // Moves each bin file to <stem>.BIN, has the AFS/IBIS tool unpack it into a folder of the bin
 // file's own name, and removes it once that folder, read as a rebuild reads it, gives back every
 // member: a member the tool did not finish (its hidden new file) is no member. A bin file that
@@ -77,7 +62,7 @@ std::vector<std::string> extract_bin_files(const std::string& bin_folder, const 
             continue;
         }
         // The folder, if any, was made by this failed run (the bin file stood at its path before).
-        if (folder_exists(member_folder)) remove_noting(member_folder, failures);
+        if (folder_exists(member_folder)) remove_folder_noting(member_folder, failures);
         if (needs_move) rename_noting(moved, bin_file, failures);
         failures.push_back("ERROR: Unable to extract the binary file " + bin_file);
     }
@@ -213,7 +198,7 @@ void extract_arc(const std::string& source_folder, const std::string& mode) {
     }
     if (path_exists(copy_order_text) && !rename_noting(copy_order_text, file_order_text, failures))
         end_failed(failures);
-    remove_noting(log_file_path(), failures);
+    if (path_exists(log_file_path())) remove_noting(log_file_path(), failures);
 
     const std::string bin_folder = work_folder + sep + "bin" + sep;
     if (folder_exists(bin_folder)) {

@@ -94,6 +94,26 @@ bool is_whole_bin_file(const std::string& bin_file) {
     return afs::read_archive(archive, "CHECK", bin_file).errors.empty();
 }
 
+bool remove_noting(const std::string& path, std::vector<std::string>& problems) {
+    std::error_code error;
+    fs::remove(platform::to_path(path), error);
+    if (error) problems.push_back("ERROR: Unable to remove " + path + ": " + error.message());
+    return !error;
+}
+
+void remove_folder_noting(const std::string& path, std::vector<std::string>& problems) {
+    std::error_code error;
+    fs::remove_all(platform::to_path(path), error);
+    if (error) problems.push_back("ERROR: Unable to remove " + path + ": " + error.message());
+}
+
+bool rename_noting(const std::string& from, const std::string& to, std::vector<std::string>& problems) {
+    std::error_code error;
+    fs::rename(platform::to_path(from), platform::to_path(to), error);
+    if (error) problems.push_back("ERROR: Unable to rename " + from + " to " + to + ": " + error.message());
+    return !error;
+}
+
 void remove_file_or_end(const std::string& path) {
     std::error_code error;
     fs::remove(platform::to_path(path), error);

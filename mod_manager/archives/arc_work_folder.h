@@ -36,6 +36,12 @@ std::string stem_of(const std::string& file_name);
 // True when the file reads as a whole IBIS or IBIS+AFS archive.
 bool is_whole_bin_file(const std::string& bin_file);
 
+// Removal of a file, of a folder with everything in it, and renaming, that add a line for the
+// user when they fail, and go on; nothing to remove is no failure.
+bool remove_noting(const std::string& path, std::vector<std::string>& problems);
+void remove_folder_noting(const std::string& path, std::vector<std::string>& problems);
+bool rename_noting(const std::string& from, const std::string& to, std::vector<std::string>& problems);
+
 // Removal and renaming that end the running feature, naming the path, when they fail.
 void remove_file_or_end(const std::string& path);
 void remove_folder_or_end(const std::string& path);

@@ -26,15 +26,6 @@ bool is_file(const std::string& path) {
     return fs::is_regular_file(platform::to_path(path), error);
 }
 
-// File operations that report instead of ending the feature: the packing goes on with the next
-// member folder, and the user reads what was refused.
-bool rename_path(const std::string& from, const std::string& to, std::vector<std::string>& problems) {
-    std::error_code error;
-    fs::rename(platform::to_path(from), platform::to_path(to), error);
-    if (error) problems.push_back("ERROR: Unable to rename " + from + " to " + to + ": " + error.message());
-    return !error;
-}
-
 // "temp.bin" is removed only as the file a packing made: a folder of that name, and what it
 // holds, is the user's.
 bool remove_temp_bin(const std::string& temp_bin, std::vector<std::string>& problems) {
@@ -42,10 +33,7 @@ bool remove_temp_bin(const std::string& temp_bin, std::vector<std::string>& prob
         problems.push_back("ERROR: " + temp_bin + " is not a file; it stays as it is.");
         return false;
     }
-    std::error_code error;
-    fs::remove(platform::to_path(temp_bin), error);
-    if (error) problems.push_back("ERROR: Unable to remove " + temp_bin + ": " + error.message());
-    return !error;
+    return remove_noting(temp_bin, problems);
 }
 
 // The sub-folders of the bin folder by name, as they stand now.
@@ -148,13 +136,13 @@ bool pack_one(const std::string& bin_folder, const std::string& name, const std:
         if (path_exists(temp_bin)) remove_temp_bin(temp_bin, problems);
         return false;
     }
-    if (!rename_path(member_folder, moved, problems)) {
+    if (!rename_noting(member_folder, moved, problems)) {
         remove_temp_bin(temp_bin, problems);
         return false;
     }
-    if (!rename_path(temp_bin, member_folder, problems)) {
+    if (!rename_noting(temp_bin, member_folder, problems)) {
         // Both copies are whole; the folder goes back, and "temp.bin" only once it has.
-        if (rename_path(moved, member_folder, problems)) remove_temp_bin(temp_bin, problems);
+        if (rename_noting(moved, member_folder, problems)) remove_temp_bin(temp_bin, problems);
         return false;
     }
     // The bin file holds every member now; what is left of the moved folder after a refusal is
@@ -179,7 +167,7 @@ BinPacking tidy_bin_folder(const std::string& bin_folder, const std::string& kep
         const std::string member_name = name.substr(0, name.size() - aside_suffix.size());
         const std::string member_folder = bin_folder + sep + member_name;
         if (!path_exists(member_folder)) {
-            rename_path(moved, member_folder, problems);  // its bin file never took its place
+            rename_noting(moved, member_folder, problems);  // its bin file never took its place
         } else if (is_file(member_folder)) {
             // It did: what the bin file holds goes, the rest is kept.
             const BinMembers bin(member_folder, member_folder, aliases);
@@ -200,7 +188,7 @@ BinPacking tidy_bin_folder(const std::string& bin_folder, const std::string& kep
             remove_temp_bin(temp_bin, problems);
         } else {
             const std::string kept_bin = kept_name(bin_folder);
-            if (rename_path(temp_bin, kept_bin, problems))
+            if (rename_noting(temp_bin, kept_bin, problems))
                 problems.push_back("KEPT " + kept_bin +
                                    ": it holds member files that no member folder holds.");
         }
