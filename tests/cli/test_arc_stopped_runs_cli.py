@@ -3,7 +3,6 @@ only when its member folder gives back every member, an extraction that leaves a
 ends on FAILED, a member folder short of members is never packed, and the hidden new files that
 a stopped copy or tool left are removed by the next run that writes the same file."""
 import os
-import re
 import shutil
 import unittest
 
