@@ -1,21 +1,18 @@
 #include "mod_manager/archives/arc_readback.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <span>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-#include "arc_tool/arc_format.h"
-#include "arc_tool/byte_order.h"
 #include "arc_tool/file_list.h"
 #include "arc_tool/file_paths.h"
 #include "arc_tool/text_bytes.h"
-#include "arc_tool/tool_settings.h"
+#include "mod_manager/archives/arc_entry_table.h"
 #include "mod_manager/frame/file_system.h"
 #include "mod_manager/frame/manager_state.h"
 #include "platform/platform.h"
@@ -48,52 +45,14 @@ std::string upper(std::string text) {
     return text;
 }
 
-// An entry's name as a file-order line names it: its path, ".", its type hash in hex digits.
-std::string entry_key(const ArcEntry& entry) {
-    std::uint8_t bytes[4];
-    byte_order::StoreBe32(bytes, entry.filenameHash);
-    return entry.Path + "." + U32ToHexText(false, bytes);
-}
-
 // The entry table of the archive: each entry's key with its unpacked size. Empty optional with
 // the problem set when the file is no whole little-endian pc archive.
 std::optional<std::unordered_map<std::string, std::uint32_t>> archive_entries(const std::string& archive,
                                                                               std::string& problem) {
-    problem = "The archive's entry table does not read back.";
-    std::ifstream file(platform::to_path(archive), std::ios::binary);
-    if (!file) return std::nullopt;
-    file.seekg(0, std::ios::end);
-    const std::streamoff end = file.tellg();
-    if (end < 0) return std::nullopt;
-    const auto size = static_cast<std::uint64_t>(end);
-
-    std::array<std::uint8_t, kArcHeaderSize> header{};
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(header.data()), header.size())) return std::nullopt;
-    const ArcMagic magic = ClassifyArcMagic(std::span<const std::uint8_t, 4>(header.data(), 4));
-    if (!magic.recognised || magic.order != ArcByteOrder::little || magic.enciphered) return std::nullopt;
-    const std::uint16_t count = byte_order::Load16(header.data() + 6, false);
-    const std::size_t table_start = ArcHeaderSize(kPlatformPc);
-    const std::uint64_t table_size = std::uint64_t{count} * kArcEntrySize;
-    if (table_start + table_size > size) return std::nullopt;
-
-    std::vector<std::uint8_t> table(static_cast<std::size_t>(table_size));
-    file.seekg(static_cast<std::streamoff>(table_start));
-    if (!file.read(reinterpret_cast<char*>(table.data()), static_cast<std::streamsize>(table.size())))
-        return std::nullopt;
-
+    const auto table = read_entry_table(archive, problem);
+    if (!table) return std::nullopt;
     std::unordered_map<std::string, std::uint32_t> keys;
-    for (std::size_t i = 0; i < count; ++i) {
-        const ArcEntry entry = DecodeArcEntry(
-            std::span<const std::uint8_t, kArcEntrySize>(table.data() + i * kArcEntrySize, kArcEntrySize),
-            false);
-        if (std::uint64_t{entry.offset} + entry.compressedSize > size) {
-            problem = "The archive is cut short.";
-            return std::nullopt;
-        }
-        keys.emplace(entry_key(entry), entry.realSize);
-    }
-    problem.clear();
+    for (const ArcEntry& entry : *table) keys.emplace(entry_key(entry), entry.realSize);
     return keys;
 }
 

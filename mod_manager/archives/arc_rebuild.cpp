@@ -8,11 +8,14 @@
 #include "console_kit/console_text.h"
 #include "mod_manager/archives/arc_readback.h"
 #include "mod_manager/archives/arc_work_folder.h"
+#include "mod_manager/archives/bin_members.h"
 #include "mod_manager/archives/bin_packing.h"
+#include "mod_manager/archives/game_bin_copies.h"
 #include "mod_manager/frame/feature_frame.h"
 #include "mod_manager/frame/features.h"
 #include "mod_manager/frame/file_lists.h"
 #include "mod_manager/frame/file_system.h"
+#include "mod_manager/frame/leftover_files.h"
 #include "mod_manager/frame/manager_state.h"
 #include "platform/platform.h"
 
@@ -22,8 +25,9 @@ namespace {
 
 const std::string title = "REBUILD ARC FILE";
 
-// What the packing kept and what it could not do, before the archive is built without it.
-void show_packing_problems(const BinPacking& packing, const std::string& archive,
+// What the packing kept and what it could not do, before the archive is built without it. True
+// when it printed anything.
+bool show_packing_problems(const BinPacking& packing, const std::string& archive,
                            const std::string& kept_folder) {
     if (!packing.kept.empty()) {
         std::vector<std::string> kept = {"KEPT IN " + kept_folder + " (IN NO BINARY FILE):"};
@@ -38,6 +42,13 @@ void show_packing_problems(const BinPacking& packing, const std::string& archive
         lines.push_back("so it is not offered for copying into the game.");
     }
     if (!lines.empty()) console_kit::print_ruled_lines(lines, '*');
+    return !packing.kept.empty() || !lines.empty();
+}
+
+// Keeps what is on the screen until a key is pressed: the menu that follows clears it.
+void wait_for_a_key() {
+    console_kit::write_line("Press any key to continue...");
+    if (platform::read_key() == platform::key_extended) platform::read_key();  // the key's second byte
 }
 
 // The name the work folder's earlier archive waits under while a new one is built: hidden, and
@@ -46,10 +57,19 @@ std::string previous_archive_name(const std::string& folder) {
     return extract_folder + "." + folder + ".arc.earlier-rebuild";
 }
 
-// Where what the member folders hold beside their members goes: a folder beside the work
-// folder, which has no file-order text and so is never packed.
+// Where what the member folders hold beside their members goes: a folder of the work folder's
+// name beside "extract", which the rebuild never offers.
 std::string kept_folder_of(const std::string& folder) {
-    return extract_folder + folder + " (kept from the rebuild)";
+    return kept_from_rebuild_folder + folder;
+}
+
+// The game's own copies of the archive that the work folder came from: in the game's archive
+// folder, and in the backup.
+std::vector<std::string> game_archives_of(const std::string& folder) {
+    std::vector<std::string> archives;
+    if (app.steam_path_found) archives.push_back(game_arc_folder() + sep + folder + ".arc");
+    archives.push_back(backup_folder + "arc" + sep + folder + ".arc");
+    return archives;
 }
 
 bool is_file(const std::string& path) {
@@ -91,10 +111,31 @@ void rebuild_arc() {
     const std::string archive = extract_folder + folder + ".arc";
     const std::string previous = previous_archive_name(folder);
     refuse_what_is_in_the_way(archive, previous);
+    // A rebuild stopped while the ARC tool wrote the archive left its hidden new file.
     BinPacking packing;
+    packing.problems = remove_leftover_new_files({archive});
     const std::string kept_folder = kept_folder_of(folder);
-    if (folder_exists(bin_folder)) packing = pack_member_folders(bin_folder, kept_folder + sep + "bin");
-    show_packing_problems(packing, archive, kept_folder);
+    if (folder_exists(bin_folder)) {
+        const std::string kept_bins = kept_folder + sep + "bin";
+        const BinPacking tidied = tidy_bin_folder(bin_folder, kept_bins);
+        packing.kept = tidied.kept;
+        packing.problems.insert(packing.problems.end(), tidied.problems.begin(), tidied.problems.end());
+        // A member folder short of members that the game's bin file holds is never packed: the
+        // rebuild stops before anything is packed or built.
+        const std::vector<std::string> lacking =
+            members_lacking(bin_folder, game_archives_of(folder), tool_aliases());
+        if (!lacking.empty()) {
+            show_packing_problems(packing, archive, kept_folder);
+            console_kit::print_box({title}, console_kit::box_centered, true, true);
+            std::vector<std::string> lines = {"FAILED TO CREATE ARC FILE:", folder + ".arc"};
+            lines.insert(lines.end(), lacking.begin(), lacking.end());
+            lines.push_back(
+                "Nothing was packed. Put the missing member files back, or extract the archive again.");
+            show_lines_and_return(lines);
+        }
+        pack_member_folders(bin_folder, kept_bins, packing);
+    }
+    if (show_packing_problems(packing, archive, kept_folder)) wait_for_a_key();
 
     // Set aside, so that only this run's archive passes and a failed one does not replace it.
     restore_previous_archive(archive, previous);

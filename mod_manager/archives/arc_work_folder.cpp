@@ -1,6 +1,5 @@
 #include "mod_manager/archives/arc_work_folder.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +18,13 @@ namespace {
 
 std::string join(const std::string& folder, const fs::path& name) {
     return platform::from_path(platform::to_path(folder) / name);
+}
+
+// Earlier versions kept what member folders held beside their members in a folder of the work
+// folder's name followed by this, beside the work folders; it is no work folder.
+bool is_earlier_kept_folder(const std::string& name) {
+    constexpr std::string_view ending = " (kept from the rebuild)";
+    return name.size() > ending.size() && name.ends_with(ending);
 }
 
 }  // namespace
@@ -65,6 +71,7 @@ std::vector<console_kit::menu_item> list_extracted_folders(const std::string& fo
         std::error_code error;
         if (!entry.is_directory(error)) continue;
         const std::string name = platform::from_path(entry.path().filename());
+        if (is_earlier_kept_folder(name)) continue;
         const auto found = app.file_name_catalogue.find(to_lower(name) + ".arc");
         const std::string label = found != app.file_name_catalogue.end() ? found->second : "[UNKNOWN FILE]";
         items.push_back({join(folder, entry.path().filename()), name + " : " + label});
@@ -87,26 +94,24 @@ bool is_whole_bin_file(const std::string& bin_file) {
     return afs::read_archive(archive, "CHECK", bin_file).errors.empty();
 }
 
-bool bin_members_in_folder(const std::string& bin_file, const std::string& folder) {
-    const std::vector<std::uint8_t> archive = read_whole_file(platform::to_path(bin_file));
-    const afs::ArchiveContents contents = afs::read_archive(archive, "CHECK", bin_file);
-    if (!contents.errors.empty()) return false;
+bool remove_noting(const std::string& path, std::vector<std::string>& problems) {
+    std::error_code error;
+    fs::remove(platform::to_path(path), error);
+    if (error) problems.push_back("ERROR: Unable to remove " + path + ": " + error.message());
+    return !error;
+}
 
-    std::vector<std::vector<std::uint8_t>> files;
-    for (const fs::directory_entry& entry : folder_entries(folder)) {
-        std::error_code error;
-        if (entry.is_regular_file(error)) files.push_back(read_whole_file(entry.path()));
-    }
-    // Each member needs a file of its own with the same bytes.
-    for (const afs::MemberLocation& member : contents.members) {
-        const std::span<const std::uint8_t> bytes = afs::member_bytes(contents.data, member);
-        auto match = std::find_if(files.begin(), files.end(), [&](const std::vector<std::uint8_t>& file) {
-            return std::equal(file.begin(), file.end(), bytes.begin(), bytes.end());
-        });
-        if (match == files.end()) return false;
-        files.erase(match);
-    }
-    return true;
+void remove_folder_noting(const std::string& path, std::vector<std::string>& problems) {
+    std::error_code error;
+    fs::remove_all(platform::to_path(path), error);
+    if (error) problems.push_back("ERROR: Unable to remove " + path + ": " + error.message());
+}
+
+bool rename_noting(const std::string& from, const std::string& to, std::vector<std::string>& problems) {
+    std::error_code error;
+    fs::rename(platform::to_path(from), platform::to_path(to), error);
+    if (error) problems.push_back("ERROR: Unable to rename " + from + " to " + to + ": " + error.message());
+    return !error;
 }
 
 void remove_file_or_end(const std::string& path) {

@@ -1,5 +1,5 @@
 // What the ARC extraction and rebuild features share: the lists they offer, the log of the ARC
-// tool, the check of a "bin" file against its member folder, and file operations that end the
+// tool, the check that a file is a whole "bin" file, and file operations that end the
 // feature with a message when the file system refuses them.
 #pragma once
 
@@ -15,7 +15,8 @@ namespace mod_manager {
 // The ".arc" files of a folder (one level): those the catalogue describes first, then the rest.
 std::vector<console_kit::menu_item> list_arc_files(const std::string& folder);
 
-// The folders of a folder (one level), labelled with the catalogue's text for name + ".arc".
+// The folders of a folder (one level), labelled with the catalogue's text for name + ".arc";
+// the folders "NAME (kept from the rebuild)" that earlier versions kept files in are left out.
 std::vector<console_kit::menu_item> list_extracted_folders(const std::string& folder);
 
 // The entries of a folder (one level) in listing order, as they stand when it is called; a
@@ -35,9 +36,11 @@ std::string stem_of(const std::string& file_name);
 // True when the file reads as a whole IBIS or IBIS+AFS archive.
 bool is_whole_bin_file(const std::string& bin_file);
 
-// True when the "bin" file is a well-formed IBIS or IBIS+AFS archive each of whose members
-// has a file of the same bytes of its own in the folder.
-bool bin_members_in_folder(const std::string& bin_file, const std::string& folder);
+// Removal of a file, of a folder with everything in it, and renaming, that add a line for the
+// user when they fail, and go on; nothing to remove is no failure.
+bool remove_noting(const std::string& path, std::vector<std::string>& problems);
+void remove_folder_noting(const std::string& path, std::vector<std::string>& problems);
+bool rename_noting(const std::string& from, const std::string& to, std::vector<std::string>& problems);
 
 // Removal and renaming that end the running feature, naming the path, when they fail.
 void remove_file_or_end(const std::string& path);

@@ -17,10 +17,19 @@ BinMembers::BinMembers(const std::string& bin_file, const std::string& folder_na
       archive_name_(afs::archive_name_of_folder(folder_name)),
       aliases_(aliases) {}
 
-std::optional<std::int32_t> BinMembers::number_of(const fs::path& entry) const {
-    if (archive_name_.empty()) return std::nullopt;
+namespace {
+
+std::optional<std::int32_t> number_in_archive(const fs::path& entry, const std::string& archive_name,
+                                              const afs::AliasCatalogue& aliases) {
+    if (archive_name.empty()) return std::nullopt;
     const std::string name = afs::to_upper_ascii(platform::from_path(entry.filename()));
-    return afs::member_number_of(name, archive_name_, aliases_);
+    return afs::member_number_of(name, archive_name, aliases);
+}
+
+}  // namespace
+
+std::optional<std::int32_t> BinMembers::number_of(const fs::path& entry) const {
+    return number_in_archive(entry, archive_name_, aliases_);
 }
 
 bool BinMembers::holds(const fs::path& entry) const {
@@ -44,6 +53,16 @@ bool BinMembers::built_from(const std::string& folder) const {
         seen[static_cast<std::size_t>(*number)] = true;
     }
     return std::all_of(seen.begin(), seen.end(), [](bool member_seen) { return member_seen; });
+}
+
+std::set<std::int32_t> member_numbers_in(const std::string& folder, const afs::AliasCatalogue& aliases) {
+    const std::string archive_name = afs::archive_name_of_folder(folder);
+    std::set<std::int32_t> numbers;
+    for (const fs::directory_entry& entry : folder_entries(folder)) {
+        if (const auto number = number_in_archive(entry.path(), archive_name, aliases))
+            numbers.insert(*number);
+    }
+    return numbers;
 }
 
 afs::AliasCatalogue tool_aliases() {

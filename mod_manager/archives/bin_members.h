@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ class BinMembers {
     std::string archive_name_;
     const afs::AliasCatalogue& aliases_;
 };
+
+// The member numbers that the AFS/IBIS tool gives the folder's entries when it packs the folder
+// (the archive name taken from the folder's name); entries without a number are left out.
+std::set<std::int32_t> member_numbers_in(const std::string& folder, const afs::AliasCatalogue& aliases);
 
 // The alias file as the AFS/IBIS tool finds it when the manager starts it.
 afs::AliasCatalogue tool_aliases();

@@ -6,6 +6,7 @@
 #include "mod_manager/archives/arc_work_folder.h"
 #include "mod_manager/archives/bin_members.h"
 #include "mod_manager/frame/file_system.h"
+#include "mod_manager/frame/leftover_files.h"
 #include "mod_manager/frame/manager_state.h"
 #include "platform/platform.h"
 
@@ -25,15 +26,6 @@ bool is_file(const std::string& path) {
     return fs::is_regular_file(platform::to_path(path), error);
 }
 
-// File operations that report instead of ending the feature: the packing goes on with the next
-// member folder, and the user reads what was refused.
-bool rename_path(const std::string& from, const std::string& to, std::vector<std::string>& problems) {
-    std::error_code error;
-    fs::rename(platform::to_path(from), platform::to_path(to), error);
-    if (error) problems.push_back("ERROR: Unable to rename " + from + " to " + to + ": " + error.message());
-    return !error;
-}
-
 // "temp.bin" is removed only as the file a packing made: a folder of that name, and what it
 // holds, is the user's.
 bool remove_temp_bin(const std::string& temp_bin, std::vector<std::string>& problems) {
@@ -41,10 +33,7 @@ bool remove_temp_bin(const std::string& temp_bin, std::vector<std::string>& prob
         problems.push_back("ERROR: " + temp_bin + " is not a file; it stays as it is.");
         return false;
     }
-    std::error_code error;
-    fs::remove(platform::to_path(temp_bin), error);
-    if (error) problems.push_back("ERROR: Unable to remove " + temp_bin + ": " + error.message());
-    return !error;
+    return remove_noting(temp_bin, problems);
 }
 
 // The sub-folders of the bin folder by name, as they stand now.
@@ -59,27 +48,15 @@ std::vector<std::string> sub_folders(const std::string& bin_folder) {
 
 // True when "temp.bin" holds nothing that is not also somewhere else: it is no whole bin file
 // (the tool was stopped while writing it, with its member folder still whole), or a folder of
-// the bin folder holds every one of its members.
-bool temp_bin_is_spare(const std::string& bin_folder, const std::string& temp_bin) {
+// the bin folder, read as the tool reads it when it packs it, gives back every one of its members.
+bool temp_bin_is_spare(const std::string& bin_folder, const std::string& temp_bin,
+                       const afs::AliasCatalogue& aliases) {
     if (!is_whole_bin_file(temp_bin)) return true;
     for (const std::string& name : sub_folders(bin_folder)) {
-        if (bin_members_in_folder(temp_bin, bin_folder + sep + name)) return true;
+        const std::string folder = bin_folder + sep + name;
+        if (BinMembers(temp_bin, folder, aliases).built_from(folder)) return true;
     }
     return false;
-}
-
-// True for the hidden name of a new file through which the AFS/IBIS tool writes "temp.bin":
-// ".temp.bin.", a process number, ".", a counter, ".new".
-bool is_temp_bin_leftover(const std::string& name) {
-    const std::string start = ".temp.bin.", end = ".new";
-    if (name.size() <= start.size() + end.size() || !name.starts_with(start) || !name.ends_with(end))
-        return false;
-    const std::string tag = name.substr(start.size(), name.size() - start.size() - end.size());
-    const std::size_t dot = tag.find('.');
-    auto digits = [](const std::string& text) {
-        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-    };
-    return dot != std::string::npos && digits(tag.substr(0, dot)) && digits(tag.substr(dot + 1));
 }
 
 // Anything at the path, a broken link included; a path that cannot be examined counts as taken.
@@ -159,13 +136,13 @@ bool pack_one(const std::string& bin_folder, const std::string& name, const std:
         if (path_exists(temp_bin)) remove_temp_bin(temp_bin, problems);
         return false;
     }
-    if (!rename_path(member_folder, moved, problems)) {
+    if (!rename_noting(member_folder, moved, problems)) {
         remove_temp_bin(temp_bin, problems);
         return false;
     }
-    if (!rename_path(temp_bin, member_folder, problems)) {
+    if (!rename_noting(temp_bin, member_folder, problems)) {
         // Both copies are whole; the folder goes back, and "temp.bin" only once it has.
-        if (rename_path(moved, member_folder, problems)) remove_temp_bin(temp_bin, problems);
+        if (rename_noting(moved, member_folder, problems)) remove_temp_bin(temp_bin, problems);
         return false;
     }
     // The bin file holds every member now; what is left of the moved folder after a refusal is
@@ -190,7 +167,7 @@ BinPacking tidy_bin_folder(const std::string& bin_folder, const std::string& kep
         const std::string member_name = name.substr(0, name.size() - aside_suffix.size());
         const std::string member_folder = bin_folder + sep + member_name;
         if (!path_exists(member_folder)) {
-            rename_path(moved, member_folder, problems);  // its bin file never took its place
+            rename_noting(moved, member_folder, problems);  // its bin file never took its place
         } else if (is_file(member_folder)) {
             // It did: what the bin file holds goes, the rest is kept.
             const BinMembers bin(member_folder, member_folder, aliases);
@@ -200,26 +177,18 @@ BinPacking tidy_bin_folder(const std::string& bin_folder, const std::string& kep
                                " are folders; check them.");
         }
     }
-    for (const fs::directory_entry& entry : folder_entries(bin_folder)) {
-        std::error_code error;
-        if (!entry.is_regular_file(error) ||
-            !is_temp_bin_leftover(platform::from_path(entry.path().filename())))
-            continue;
-        fs::remove(entry.path(), error);
-        if (error)
-            problems.push_back("ERROR: Unable to remove " + platform::from_path(entry.path()) + ": " +
-                               error.message());
-    }
     const std::string temp_bin = bin_folder + sep + "temp.bin";
+    const std::vector<std::string> not_removed = remove_leftover_new_files({temp_bin});
+    problems.insert(problems.end(), not_removed.begin(), not_removed.end());
     if (path_exists(temp_bin)) {
         if (!is_file(temp_bin)) {
             // Not the packing's: it stays, and with it in the way no member folder is packed.
             problems.push_back("ERROR: " + temp_bin + " is not a file; it stays as it is.");
-        } else if (temp_bin_is_spare(bin_folder, temp_bin)) {
+        } else if (temp_bin_is_spare(bin_folder, temp_bin, aliases)) {
             remove_temp_bin(temp_bin, problems);
         } else {
             const std::string kept_bin = kept_name(bin_folder);
-            if (rename_path(temp_bin, kept_bin, problems))
+            if (rename_noting(temp_bin, kept_bin, problems))
                 problems.push_back("KEPT " + kept_bin +
                                    ": it holds member files that no member folder holds.");
         }
@@ -227,14 +196,13 @@ BinPacking tidy_bin_folder(const std::string& bin_folder, const std::string& kep
     return tidied;
 }
 
-BinPacking pack_member_folders(const std::string& bin_folder, const std::string& kept_folder) {
-    BinPacking result = tidy_bin_folder(bin_folder, kept_folder);
+void pack_member_folders(const std::string& bin_folder, const std::string& kept_folder, BinPacking& result) {
     // A "temp.bin" that could be neither removed nor kept aside would be written over.
     if (path_exists(bin_folder + sep + "temp.bin")) {
         for (const std::string& name : sub_folders(bin_folder)) {
             if (!is_moved_aside(name)) result.not_packed.push_back(bin_folder + sep + name);
         }
-        return result;
+        return;
     }
     const afs::AliasCatalogue aliases = tool_aliases();
     for (const std::string& name : sub_folders(bin_folder)) {
@@ -242,7 +210,6 @@ BinPacking pack_member_folders(const std::string& bin_folder, const std::string&
         if (!pack_one(bin_folder, name, kept_folder, aliases, result))
             result.not_packed.push_back(bin_folder + sep + name);
     }
-    return result;
 }
 
 }  // namespace mod_manager

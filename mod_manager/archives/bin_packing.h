@@ -25,16 +25,18 @@ std::string moved_aside_name(const std::string& member_folder_name);
 
 // Puts in order what an interrupted or refused earlier run left in the bin folder: a moved
 // member folder goes back when its bin file never took its place, and is emptied as above when
-// it did; a "temp.bin" file is removed when it is no whole bin file or a member folder holds all
-// its members, and otherwise kept under a name of its own; anything else named "temp.bin" (a
-// folder) is left as it is; the hidden files that the AFS/IBIS tool writes "temp.bin" through
-// (".temp.bin.<process>.<n>.new"), which a run stopped while the tool wrote leaves, are removed.
-// It runs while no tool that this manager started runs. Its problems are lines about what could
-// not be done, its kept files what it moved to the kept folder.
+// it did; a "temp.bin" file is removed when it is no whole bin file or a member folder, read as
+// the AFS/IBIS tool reads it, gives back all its members, and otherwise kept under a name of its
+// own; anything else named "temp.bin" (a folder) is left as it is; the hidden new files that the
+// tool writes "temp.bin" through (".temp.bin.<process>.<n>.new", leftover_files.h), which a run
+// stopped while the tool wrote leaves, are removed. It runs while no tool that this manager
+// started runs. Its problems are lines about what could not be done, its kept files what it
+// moved to the kept folder.
 BinPacking tidy_bin_folder(const std::string& bin_folder, const std::string& kept_folder);
 
-// Tidies the bin folder, then packs each member folder in listing order. kept_folder is where
-// what the member folders hold beside their members goes: a folder that no rebuild packs.
-BinPacking pack_member_folders(const std::string& bin_folder, const std::string& kept_folder);
+// Packs each member folder in listing order, once tidy_bin_folder has put the bin folder in
+// order; adds to what the tidy-up gave. kept_folder is where what the member folders hold beside
+// their members goes: a folder that no rebuild packs.
+void pack_member_folders(const std::string& bin_folder, const std::string& kept_folder, BinPacking& result);
 
 }  // namespace mod_manager

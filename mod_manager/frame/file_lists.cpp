@@ -7,6 +7,7 @@
 #include "mod_manager/frame/copy_group.h"
 #include "mod_manager/frame/feature_frame.h"
 #include "mod_manager/frame/file_system.h"
+#include "mod_manager/frame/leftover_files.h"
 #include "mod_manager/setup/setup_check.h"
 #include "platform/platform.h"
 
@@ -38,6 +39,12 @@ void collect(const std::string& folder, const std::string& pattern, std::vector<
     }
 }
 
+// A copy stopped part-way left its hidden new file beside the target; the next copy to that
+// target removes it first, and says what it could not remove.
+void remove_leftover_copies(const std::vector<std::string>& targets) {
+    for (const std::string& line : remove_leftover_new_files(targets)) console_kit::write_line(line);
+}
+
 }  // namespace
 
 std::vector<menu_item> find_files(const std::string& folder, const std::string& pattern) {
@@ -54,6 +61,7 @@ std::vector<menu_item> find_files_flat(const std::string& folder, const std::str
 
 void copy_one_file(const std::string& source, const std::string& target, bool overwrite) {
     if (!overwrite && path_exists(target)) exit_screen({"ERROR: File already exists", target});
+    remove_leftover_copies({target});
     // The copy goes to a new file beside the target, which takes the target's place only once
     // it is complete: a full disk, a refused write or a killed run leave the target as it was.
     std::string error;
@@ -74,6 +82,10 @@ void copy_file_list(const std::vector<menu_item>& rows, const std::string& targe
         console_kit::print_ruled_lines(copies.failure(), '*');
         exit_screen({"ERROR"});
     };
+    struct Copy {
+        std::string source, target;
+    };
+    std::vector<Copy> list;
     for (const menu_item& row : rows) {
         const fs::path source = platform::to_path(row.value);
         // The path below the source root from the names alone: a linked file is copied into its
@@ -82,13 +94,19 @@ void copy_file_list(const std::vector<menu_item>& rows, const std::string& targe
         if (below.empty() || below.is_absolute() || *below.begin() == "..") continue;  // not below the root
         std::error_code error;
         if (fs::is_directory(source, error)) continue;
-        const fs::path target = target_base / below;
-        fs::create_directories(target.parent_path(), error);
-        if (!overwrite && path_exists(platform::from_path(target))) {
+        list.push_back({row.value, platform::from_path(target_base / below)});
+    }
+    std::vector<std::string> targets;
+    for (const Copy& copy : list) targets.push_back(copy.target);
+    remove_leftover_copies(targets);
+    for (const Copy& copy : list) {
+        std::error_code error;
+        fs::create_directories(platform::to_path(copy.target).parent_path(), error);
+        if (!overwrite && path_exists(copy.target)) {
             copies.put_in_place();
-            exit_screen({"ERROR: File already exists", platform::from_path(target)});
+            exit_screen({"ERROR: File already exists", copy.target});
         }
-        if (!copies.add(row.value, platform::from_path(target))) end_on_failure();
+        if (!copies.add(copy.source, copy.target)) end_on_failure();
     }
     if (!copies.put_in_place()) end_on_failure();
 }

@@ -17,7 +17,9 @@ std::vector<menu_item> find_files(const std::string& folder, const std::string& 
 // The same over the folder's own entries only.
 std::vector<menu_item> find_files_flat(const std::string& folder, const std::string& pattern);
 
-// Copies one file, replacing the target when overwrite is set; a failure ends the program.
+// Copies one file, replacing the target when overwrite is set; a failure ends the program. The
+// hidden new files that stopped copies to the target left beside it (leftover_files.h) are
+// removed first, here and in copy_file_list.
 void copy_one_file(const std::string& source, const std::string& target, bool overwrite);
 
 // Copies each listed file to target root + its path relative to source root, creating folders.

@@ -24,6 +24,9 @@ inline const std::string sevenzip_dll = tools_folder + "7za.dll";
 inline const std::string files_json = tools_folder + "tavroc_files.json";
 inline const std::string mods_folder = "mods" + sep;
 inline const std::string extract_folder = "extract" + sep;
+// What a rebuild finds in member folders beside their members, kept beside "extract" so that
+// the rebuild's folder list never offers it.
+inline const std::string kept_from_rebuild_folder = "kept_from_rebuild" + sep;
 inline const std::string music_folder = "music" + sep;
 inline const std::string backup_folder = "backup" + sep;
 inline const std::string ogg_music_folder = "ogg_music" + sep;

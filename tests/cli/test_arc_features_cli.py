@@ -200,7 +200,7 @@ class FailureRoads(ArcFeatureTestCase):
         self.add_archives("stage01")
         self.run_manager(EXTRACT_STEAM + ENTER)
         member_folder = self.extracted("stage01", "bin", "stage01." + BIN)
-        os.remove(os.path.join(member_folder, "BACKDROP.BIN"))  # member 1 missing: the tool refuses
+        shutil.copy(os.path.join(member_folder, "BACKDROP.BIN"), os.path.join(member_folder, "F001.BIN"))  # member 1 twice: the tool refuses
         before = self.tree("extract/stage01/bin/stage01." + BIN)
         code, out = self.run_manager(REBUILD + ENTER)
         self.assertIn("UNABLE TO BUILD THESE BINARY FILES:", out)
@@ -349,8 +349,9 @@ class InterruptedRebuild(ArcFeatureTestCase):
                         stderr=subprocess.DEVNULL)
         self.addCleanup(subprocess.run, ["chattr", "-i", stuck], stderr=subprocess.DEVNULL)
 
-        code, out = self.run_manager(REBUILD + ENTER + DOWN + ENTER)
+        code, out = self.run_manager(REBUILD + ENTER + ENTER + DOWN + ENTER)  # a key after the problem, no copy
         self.assertIn("Unable to remove", out)
+        self.assertIn("> Do Not Copy to Steam < ", out)
         subprocess.run(["chattr", "-i", os.path.join(moved, names[-1])], stderr=subprocess.DEVNULL)
         subprocess.run(["chattr", "-i", stuck], stderr=subprocess.DEVNULL)
 

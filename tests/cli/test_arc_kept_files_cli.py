@@ -12,7 +12,8 @@ from test_arc_features_cli import BIN, EXTRACT_STEAM, REBUILD, ArcFeatureTestCas
 DO_NOT_COPY = DOWN + ENTER
 DELETE_FOLDER, LEAVE_FOLDER = ENTER, DOWN + ENTER
 MEMBER_FOLDER = "extract/stage01/bin/stage01." + BIN
-KEPT_FOLDER = "extract/stage01 (kept from the rebuild)/bin/stage01." + BIN
+KEPT_FOLDER = "kept_from_rebuild/stage01/bin/stage01." + BIN
+GO_ON = ENTER  # the key that the list of kept files waits for
 SKY = ("stage", "harbour", "sky." + demo_archives.TEXTURE)
 
 
@@ -32,19 +33,37 @@ class RebuildKeepsWhatNoBinHolds(ArcFeatureTestCase):
         self.write_file(MEMBER_FOLDER + "/FLOOR.BIN", b"edited member")
         self.write_file(KEPT_FOLDER + "/my notes.txt", b"kept by an earlier rebuild")
 
-        code, out = self.run_manager(REBUILD + ENTER + DO_NOT_COPY)
+        code, out = self.run_manager(REBUILD + ENTER + GO_ON + DO_NOT_COPY)
         self.assertIn("> Copy to Steam < ", out)
         players["my notes (2).txt"] = players.pop("my notes.txt")
         players["my notes.txt"] = b"kept by an earlier rebuild"
         self.assertEqual(self.tree(KEPT_FOLDER), players)
-        kept_bin = shown("extract", "stage01 (kept from the rebuild)", "bin", "stage01." + BIN)
+        kept_bin = shown("kept_from_rebuild", "stage01", "bin", "stage01." + BIN)
+        # The list stays on the screen until a key is pressed; the copy offer clears the screen.
+        listed = out[out.index("KEPT IN " + shown("kept_from_rebuild", "stage01")):]
+        listed = listed[:listed.index("\f")]
         for name in ("FLOOR - Copy.BIN", "my notes (2).txt", "originals"):
-            self.assertIn("\n " + kept_bin + SEP + name + "\n", out)
+            self.assertIn("\n " + kept_bin + SEP + name + "\n", listed)
+        self.assertIn("\nPress any key to continue...\n", listed)
+        self.assertNotIn("Timeout", listed)
         # The bin file holds the members, edit included, and nothing else stays in the bin folder.
         self.assertEqual(os.listdir(self.extracted("stage01", "bin")), ["stage01." + BIN])
         members = self.rebuilt_members(self.extracted("stage01.arc"))
         self.assertEqual(sorted(members), ["F000.BIN", "F001.BIN", "F002.BIN"])
         self.assertEqual(members["F000.BIN"], b"edited member")
+
+
+    def test_no_folder_of_kept_files_is_offered_for_a_rebuild(self):
+        self.add_archives("stage01")
+        self.run_manager(EXTRACT_STEAM + ENTER)
+        self.write_file(MEMBER_FOLDER + "/my notes.txt", b"try a darker floor")
+        self.write_file("extract/stage01 (kept from the rebuild)/bin/stage01." + BIN + "/notes.txt", b"an earlier version's")
+        self.run_manager(REBUILD + ENTER + GO_ON + DO_NOT_COPY)
+        code, out = self.run_manager(REBUILD)
+        menu = out[out.index("SELECT FOLDER TO TURN INTO ARC"):]
+        self.assertIn("> stage01 : Stage 1 - Harbour at Dusk < \n  [BACK]\n", menu)
+        self.assertNotIn("kept", menu)
+        self.assertTrue(self.exists(KEPT_FOLDER + "/my notes.txt"))
 
 
 class ExtractionKeepsARebuiltArchive(ArcFeatureTestCase):
@@ -70,6 +89,15 @@ class ExtractionKeepsARebuiltArchive(ArcFeatureTestCase):
                 self.assertEqual(sorted(f for f in os.listdir(self.path("extract")) if f.startswith("stage01")),
                                  ["stage01", "stage01.arc", "stage01.arc.txt"])
                 self.assertTrue(os.path.isdir(self.extracted("stage01", "bin", "stage01." + BIN)))
+
+
+    def test_a_folder_at_the_archive_name_is_not_called_a_rebuilt_archive(self):
+        self.add_archives("stage01")
+        self.write_file("extract/stage01.arc/mine.txt", b"the player's")
+        code, out = self.run_manager(EXTRACT_STEAM + ENTER)
+        self.assertIn(" ... DONE ... ", out)
+        self.assertNotIn("REBUILT EARLIER", out)
+        self.assertEqual(self.tree("extract/stage01.arc"), {"mine.txt": b"the player's"})
 
 
 class RebuildBesideTheArchiveName(ArcFeatureTestCase):
@@ -114,6 +142,10 @@ class StaleEntriesFailTheExtraction(ArcFeatureTestCase):
         code, out = self.run_manager(EXTRACT_STEAM + ENTER + LEAVE_FOLDER)
         self.assertIn(" FAILED TO EXTRACT ARC FILE:\n stage01.arc\n", out)
         self.assertIn(" Error: Couldn't open extract" + SEP + "stage01\\" + "\\".join(floor) + " for writing.\n", out)
+        # The lines name the player's file-order text, never the manager's copy of the archive.
+        self.assertIn(" Error: The file order was not written to " + shown("extract", "stage01.arc.txt") + ", as it "
+                      "would name entries that have no file.\n", out)
+        self.assertNotIn("being-extracted", out)
         self.assertIn(" The archive tool's messages are in log.txt.\n", out)
         self.assertNotIn(" ... DONE ... ", out)
         self.assertIn("Couldn't open", self.read_file("log.txt").decode("utf-8", "replace"))

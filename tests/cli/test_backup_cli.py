@@ -175,5 +175,32 @@ class RestoreBackup(BackupTestCase):
             self.assertEqual(self.game_files(), expected)
 
 
+class LeftoversOfStoppedCopies(BackupTestCase):
+    """A backup or restore stopped while it copied leaves the hidden new file of each copy it had
+    begun beside its target; the next run that copies to that target removes it."""
+    LEFT = [".stage01.arc.4242.0.new", ".UPPER.ARC.4242.1.new", "bgm/tavro2/wav/.bgm_01.sngw.4242.2.new"]
+    # Other forms, and names that no run copies to: never removed.
+    OTHERS = [".stage01.arc.x.3.new", ".stage01.arc.4.new", "stage01.arc.4242.6.new", ".notes.txt.4242.5.new",
+              "bgm/tavro2/wav/.bgm_01.sngw.4242.new"]
+
+    def test_the_next_backup_or_restore_removes_what_a_stopped_one_left(self):
+        # The leftovers in the backup folder bring the restore row into the main menu.
+        cases = [("backup", "backup/arc", "backup/sound", CREATE_BACKUP_AGAIN + ENTER + ANY_KEY + ESCAPE),
+                 ("restore", "game/nativeDX11x64/arc/pc", "game/nativeDX11x64/sound",
+                  RESTORE + DOWN + ENTER + ANY_KEY + ESCAPE)]
+        for what, arc_folder, sound_folder, keys in cases:
+            with self.subTest(run=what):
+                def place(name):
+                    return (sound_folder if name.startswith("bgm/") else arc_folder) + "/" + name
+                for name in self.LEFT + self.OTHERS:
+                    self.write_file(place(name), b"left by a stopped copy")
+                out = self.run_manager(keys)
+                self.assertIn(" ... DONE ... ", out)
+                for name in self.LEFT:
+                    self.assertFalse(self.exists(place(name)), name)
+                for name in self.OTHERS:
+                    self.assertEqual(self.read_file(place(name)), b"left by a stopped copy")
+
+
 if __name__ == "__main__":
     unittest.main()

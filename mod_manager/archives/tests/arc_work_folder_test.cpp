@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "afs_tool/ibis_format.h"
 #include "mod_manager/frame/feature_frame.h"
 #include "mod_manager/tests/work_folder.h"
 
@@ -45,6 +44,7 @@ TEST_F(ArcWorkFolderTest, ExtractedFoldersAreLabelledFromTheCatalogue) {
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].label, "Stage01 : Harbour");
     std::filesystem::create_directories("extract/other");
+    std::filesystem::create_directories("extract/other (kept from the rebuild)/bin");  // an earlier version's
     EXPECT_EQ(list_extracted_folders("extract" + sep).size(), 2u);
     for (const auto& item : list_extracted_folders("extract" + sep)) {
         if (item.label.starts_with("other")) {
@@ -59,40 +59,9 @@ TEST(ArcNames, StemIsTheNameUpToItsLastDot) {
     EXPECT_EQ(file_name_of("game" + sep + "arc" + sep + "a.arc"), "a.arc");
 }
 
-class BinCheckTest : public test::WorkFolderTest {
-  protected:
-    void write_bin(afs::ArchiveKind kind, const std::vector<std::string>& members) {
-        std::vector<std::vector<std::uint8_t>> bytes;
-        for (const std::string& m : members) bytes.emplace_back(m.begin(), m.end());
-        const auto archive = afs::build_archive(kind, bytes);
-        write_file("temp.bin", std::string(archive.begin(), archive.end()));
-    }
-};
+class FileOperationsTest : public test::WorkFolderTest {};
 
-TEST_F(BinCheckTest, EveryMemberNeedsAFileOfItsOwnWithTheSameBytes) {
-    write_file("members/F000.BIN", "first");
-    write_file("members/F001.BIN", "second");
-    write_file("members/notes.txt", "not a member");
-    for (auto kind : {afs::ArchiveKind::plain_ibis, afs::ArchiveKind::ibis_afs}) {
-        write_bin(kind, {"first", "second"});
-        EXPECT_TRUE(bin_members_in_folder("temp.bin", "members"));
-        write_bin(kind, {"first", "first"});  // one file cannot stand for two members
-        EXPECT_FALSE(bin_members_in_folder("temp.bin", "members"));
-        write_bin(kind, {"first", "changed"});
-        EXPECT_FALSE(bin_members_in_folder("temp.bin", "members"));
-    }
-}
-
-TEST_F(BinCheckTest, TruncatedOrMissingArchiveFails) {
-    write_file("members/F000.BIN", "first");
-    write_bin(afs::ArchiveKind::plain_ibis, {"first"});
-    const std::string whole = read_file("temp.bin");
-    write_file("temp.bin", whole.substr(0, whole.size() - 2));
-    EXPECT_FALSE(bin_members_in_folder("temp.bin", "members"));
-    EXPECT_FALSE(bin_members_in_folder("missing.bin", "members"));
-}
-
-TEST_F(BinCheckTest, RefusedRemovalEndsTheFeatureNamingThePath) {
+TEST_F(FileOperationsTest, RefusedRemovalEndsTheFeatureNamingThePath) {
     std::filesystem::create_directories("full/folder");
     write_file("full/folder/file", "x");
     EXPECT_THROW(remove_file_or_end("full"), FeatureEnded);  // a folder with files is no file to remove

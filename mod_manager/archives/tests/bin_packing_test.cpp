@@ -212,7 +212,8 @@ class RefusedPackingTest : public BinPackingTest {
 
     BinPacking pack() {
         console_kit::test::start_capture();
-        BinPacking result = pack_member_folders(bin, "kept");
+        BinPacking result = tidy_bin_folder(bin, "kept");
+        pack_member_folders(bin, "kept", result);
         console_kit::test::captured();
         return result;
     }

@@ -59,6 +59,23 @@ TEST_F(FileListsTest, CopyReplacesTheTarget) {
     EXPECT_EQ(read_file("b.bin"), "new bytes");
 }
 
+// What a copy stopped part-way leaves goes with the next copy to that target; nothing else does.
+TEST_F(FileListsTest, ACopyRemovesOnlyTheHiddenNewFilesOfItsOwnTarget) {
+    write_file("a.bin", "new bytes");
+    const std::vector<std::string> left = {"t/.b.bin.4242.0.new", "t/.b.bin.1.22.new"};
+    const std::vector<std::string> others = {"t/.b.bin.4242.new",    "t/.b.bin.x.1.new", "t/.b.bin..1.new",
+                                             "t/.b.bin.1.2.new.txt", "t/b.bin.1.2.new",  "t/.c.bin.1.2.new",
+                                             "t/..b.bin.1.2.new"};
+    for (const std::string& name : left) write_file(name, "left");
+    for (const std::string& name : others) write_file(name, "other");
+    std::filesystem::create_directories("t/.b.bin.7.7.new/inside");  // a folder of that name is not a copy's
+    copy_one_file("a.bin", "t" + sep + "b.bin", true);
+    EXPECT_EQ(read_file("t/b.bin"), "new bytes");
+    for (const std::string& name : left) EXPECT_FALSE(exists(name)) << name;
+    for (const std::string& name : others) EXPECT_EQ(read_file(name), "other") << name;
+    EXPECT_TRUE(std::filesystem::is_directory("t/.b.bin.7.7.new/inside"));
+}
+
 TEST_F(FileListsTest, RefusedCopyEndsTheProgramWithTheSystemMessageAndPaths) {
     write_file("a.bin", "x");
     write_file("blocker", "a file, not a folder");

@@ -1,0 +1,192 @@
+"""The manager's archive features after a run or a tool was stopped part-way: a bin file is removed
+only when its member folder gives back every member, an extraction that leaves a bin file packed
+ends on FAILED, a member folder short of members is never packed, and the hidden new files that
+a stopped copy or tool left are removed by the next run that writes the same file."""
+import os
+import shutil
+import unittest
+
+from cli_support import IS_WINDOWS_BUILD, file_size_limit
+from manager_support import DOWN, ENTER, SEP
+from test_arc_features_cli import BIN, EXTRACT_STEAM, REBUILD, ArcFeatureTestCase, run_tool
+
+COPY_TO_STEAM, DO_NOT_COPY = ENTER, DOWN + ENTER
+LEAVE_FOLDER = DOWN + ENTER
+BIN_FOLDER = "extract/stage01/bin"
+MEMBER_FOLDER = BIN_FOLDER + "/stage01." + BIN
+MEMBERS = ["FLOOR.BIN", "BACKDROP.BIN", "LIGHTS.BIN"]  # the alias names of members 0, 1 and 2
+
+
+def shown(path):
+    return path.replace("/", SEP)
+
+
+class StoppedRunTestCase(ArcFeatureTestCase):
+    def setUp(self):
+        super().setUp()
+        self.add_archives("stage01")
+        self.game_arc = os.path.join(self.arc_folder, "stage01.arc")
+        self.original = self.read_file("game/nativeDX11x64/arc/pc/stage01.arc")
+
+    def game_bin(self):
+        """The bytes of the bin file that the game's archive holds."""
+        check = self.path("check")
+        shutil.rmtree(check, ignore_errors=True)
+        os.makedirs(check)
+        shutil.copy(self.game_arc, os.path.join(check, "stage01.arc"))
+        run_tool("tessary", ["-x", "-pc", "-txt", "stage01.arc"], check)
+        with open(os.path.join(check, "stage01", "bin", "stage01." + BIN), "rb") as f:
+            return f.read()
+
+    def assert_failed_extraction(self, out):
+        self.assertIn(" FAILED TO EXTRACT ARC FILE:\n stage01.arc\n", out)
+        self.assertNotIn(" ... DONE ... ", out)
+
+
+@unittest.skipIf(IS_WINDOWS_BUILD, "puts a shell script in the tool's place")
+class AMemberTheToolDidNotFinish(StoppedRunTestCase):
+    def test_the_bin_file_stays_and_every_member_reaches_the_game(self):
+        # Stopped after it wrote the third member to its hidden new file, before the rename.
+        self.wrap_tool("tavrocArchiveTool", '"$REAL" "$@"; mv "$2/LIGHTS.BIN" "$2/.LIGHTS.BIN.$$.2.new"')
+        code, out = self.run_manager(EXTRACT_STEAM + ENTER)
+        self.assert_failed_extraction(out)
+        self.assertIn(" ERROR: Unable to extract the binary file " + shown(MEMBER_FOLDER) + "\n", out)
+        self.assertEqual(self.tree(BIN_FOLDER), {"stage01." + BIN: self.game_bin()})
+
+        self.unwrap_tool("tavrocArchiveTool")
+        code, out = self.run_manager(REBUILD + ENTER + COPY_TO_STEAM)
+        self.assertIn("> Copy to Steam < ", out)
+        members = self.rebuilt_members(self.game_arc)
+        self.assertEqual(len(members), 3)
+        self.assertEqual(members, self.rebuilt_members(self.write_file("original.arc", self.original)))
+
+
+class AnExtractionThatLeavesABinFilePacked(StoppedRunTestCase):
+    def test_a_bin_entry_that_is_no_bin_file_ends_on_failed_and_stays_for_the_next_extraction(self):
+        self.write_file("damaged/bin/stage01." + BIN, b"IBIS" + (200).to_bytes(4, "little") + b"\0" * 24)
+        self.write_file("damaged.arc.txt", "bin\\stage01.%s\r\n" % BIN)
+        run_tool("tessary", ["-c", "-pc", "-txt", "-v", "7", "damaged"], self.work)
+        shutil.move(self.path("damaged.arc"), self.game_arc)
+        for keys in (b"", LEAVE_FOLDER):
+            code, out = self.run_manager(EXTRACT_STEAM + ENTER + keys)
+            self.assert_failed_extraction(out)
+            self.assertIn(" ERROR: Unable to extract the binary file " + shown(MEMBER_FOLDER) + "\n", out)
+            self.assertEqual(os.listdir(self.path(*BIN_FOLDER.split("/"))), ["stage01." + BIN])
+
+    @unittest.skipIf(IS_WINDOWS_BUILD, "stops the Linux program with a shell script in the tool's place")
+    def test_the_bin_file_a_stopped_session_moved_aside_ends_on_failed_and_stays(self):
+        # The whole session stopped while the tool unpacked: two members written, the bin file
+        # under the name it was moved to.
+        self.wrap_tool("tavrocArchiveTool", '"$REAL" "$@"; rm "$2/LIGHTS.BIN"; kill -9 $PPID')
+        code, out = self.run_manager(EXTRACT_STEAM + ENTER)
+        self.assertEqual(code, -9)
+        self.unwrap_tool("tavrocArchiveTool")
+        moved = self.read_file(BIN_FOLDER + "/stage01.BIN")
+
+        code, out = self.run_manager(EXTRACT_STEAM + ENTER + LEAVE_FOLDER)
+        self.assert_failed_extraction(out)
+        self.assertIn(" ERROR: Unable to extract the binary file " + shown(BIN_FOLDER + "/stage01.BIN") + "\n", out)
+        self.assertEqual(self.read_file(BIN_FOLDER + "/stage01.BIN"), moved)
+        self.assertEqual(sorted(self.tree(MEMBER_FOLDER)), sorted(MEMBERS[:2]))
+
+
+class AMemberFolderShortOfMembers(StoppedRunTestCase):
+    def extract_with_members(self, *kept):
+        shutil.rmtree(self.path("extract"), ignore_errors=True)
+        self.run_manager(EXTRACT_STEAM + ENTER)
+        for name in MEMBERS:
+            if name not in kept:
+                os.remove(self.path(*MEMBER_FOLDER.split("/"), name))
+
+    def test_a_folder_that_lost_its_last_members_is_not_packed_and_fails_the_rebuild(self):
+        for kept, missing in [(MEMBERS[:2], " LIGHTS.BIN (member 2)\n"),
+                              (MEMBERS[:1], " BACKDROP.BIN (member 1), LIGHTS.BIN (member 2)\n")]:
+            with self.subTest(kept=kept):
+                self.extract_with_members(*kept)
+                before = self.tree("extract")
+                code, out = self.run_manager(REBUILD + ENTER + COPY_TO_STEAM)
+                self.assertIn(" FAILED TO CREATE ARC FILE:\n stage01.arc\n ERROR: " + shown(MEMBER_FOLDER) + " lacks %d of the "
+                              "3 members of its bin file in " % (3 - len(kept)), out)
+                self.assertIn("stage01.arc:\n" + missing, out)
+                self.assertNotIn("BUILDING", out)
+                self.assertNotIn("COPY FILE TO STEAM", out)
+                self.assertEqual(self.tree("extract"), before)
+                self.assertEqual(self.read_file("game/nativeDX11x64/arc/pc/stage01.arc"), self.original)
+
+    def test_a_member_the_modder_added_still_packs(self):
+        self.extract_with_members(*MEMBERS)
+        self.write_file(MEMBER_FOLDER + "/F003.BIN", b"a member of the modder's")
+        code, out = self.run_manager(REBUILD + ENTER + COPY_TO_STEAM)
+        self.assertIn("> Copy to Steam < ", out)
+        members = self.rebuilt_members(self.game_arc)
+        self.assertEqual(sorted(members), ["F000.BIN", "F001.BIN", "F002.BIN", "F003.BIN"])
+
+        # The backup holds the game's own archive, the game the modded one: a folder extracted
+        # from the backup holds every member of the backup's bin file, and packs.
+        os.makedirs(self.path("backup", "arc"))
+        self.write_file("backup/arc/stage01.arc", self.original)
+        shutil.rmtree(self.path("extract"))
+        self.run_manager(DOWN + ENTER + ENTER)  # "Extract Backup ARC Files"
+        self.assertEqual(sorted(self.tree(MEMBER_FOLDER)), sorted(MEMBERS))
+        code, out = self.run_manager(REBUILD + ENTER + DO_NOT_COPY)
+        self.assertIn("> Copy to Steam < ", out)
+
+
+class LeftoversOfStoppedCopies(StoppedRunTestCase):
+    # Hidden files of other forms, and of names that no run writes: never removed.
+    OTHERS = [".stage01.arc.12a.4.new", ".stage01.arc.4.new", ".stage01.arc.1.2.new.bak", "stage01.arc.1.2.new",
+              ".stage01.arc..2.new", ".other.arc.1.2.new"]
+
+    def leave(self, folder, names):
+        for name in names + self.OTHERS:
+            self.write_file(folder + "/" + name, b"left by a stopped run: " + name.encode())
+
+    def assert_tidied(self, folder, names):
+        for name in names:
+            self.assertFalse(self.exists(folder + "/" + name), name)
+        for name in self.OTHERS:
+            self.assertEqual(self.read_file(folder + "/" + name), b"left by a stopped run: " + name.encode())
+
+    def test_the_next_run_of_each_feature_removes_what_it_would_have_written_through(self):
+        game_folder = "game/nativeDX11x64/arc/pc"
+        cases = [
+            ("extraction", "extract",
+             [".stage01.arc-being-extracted.4242.0.new", ".stage01.arc-being-extracted.txt.4242.1.new",
+              ".stage01.arc.4242.1.new"], EXTRACT_STEAM + ENTER + ENTER, " ... DONE ... "),
+            ("rebuild", "extract", [".stage01.arc.4242.1.new"], REBUILD + ENTER + DO_NOT_COPY, "> Copy to Steam < "),
+            ("copy into the game", game_folder, [".stage01.arc.4242.0.new", ".stage01.arc.17.12.new"],
+             REBUILD + ENTER + COPY_TO_STEAM, " ... DONE ... "),
+        ]
+        for what, folder, names, keys, done in cases:
+            with self.subTest(run=what):
+                self.leave(folder, names)
+                code, out = self.run_manager(keys)
+                self.assertIn(done, out)
+                self.assert_tidied(folder, names)
+
+    @unittest.skipIf(IS_WINDOWS_BUILD, "limits the size of the files the Linux program writes")
+    def test_a_copy_stopped_part_way_is_removed_by_the_next_extraction(self):
+        code, out = self.run_manager(EXTRACT_STEAM + ENTER, preexec_fn=file_size_limit(2048, kill=True))
+        self.assertNotEqual(code, 1)
+        left = [f for f in os.listdir(self.path("extract")) if f.startswith(".")]
+        self.assertEqual(len(left), 1, left)
+        self.assertRegex(left[0], r"^\.stage01\.arc-being-extracted\.\d+\.\d+\.new$")
+
+        code, out = self.run_manager(EXTRACT_STEAM + ENTER)
+        self.assertIn(" ... DONE ... ", out)
+        self.assertEqual([f for f in os.listdir(self.path("extract")) if f.startswith(".")], [])
+
+    def test_a_hidden_file_of_another_form_in_a_bin_folder_is_never_unpacked(self):
+        self.run_manager(EXTRACT_STEAM + ENTER)
+        players = {".temp.bin.12a.4.new": self.game_bin(), ".stage01.%s.x.new" % BIN: self.game_bin()}
+        for name, data in players.items():
+            self.write_file(BIN_FOLDER + "/" + name, data)
+        code, out = self.run_manager(EXTRACT_STEAM + ENTER + LEAVE_FOLDER)
+        self.assertIn(" ... DONE ... ", out)
+        for name, data in players.items():
+            self.assertEqual(self.read_file(BIN_FOLDER + "/" + name), data)
+        self.assertEqual(sorted(os.listdir(self.path(*BIN_FOLDER.split("/")))), sorted(["stage01." + BIN] + list(players)))
+
+
+if __name__ == "__main__":
+    unittest.main()
