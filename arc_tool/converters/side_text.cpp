@@ -5,6 +5,12 @@
 
 #include "arc_tool/text_bytes.h"
 
+std::string_view WithoutByteOrderMark(std::string_view text) {
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kMark.size()) == kMark) text.remove_prefix(kMark.size());
+    return text;
+}
+
 bool ReadModTextLine(std::string_view text, std::size_t& position, std::string& line) {
     line.clear();
     if (position >= text.size()) return false;

@@ -9,6 +9,9 @@
 
 #include "arc_tool/log.h"
 
+// The text without the UTF-8 byte-order mark that Windows editors put before it, when it has one.
+std::string_view WithoutByteOrderMark(std::string_view text);
+
 // The longest line the readers take at once; a longer line goes on as the next one.
 inline constexpr std::size_t kMaxSideTextLine = 2000;
 

@@ -188,11 +188,13 @@ class GmdArchiveTests(ToolTestCase):
                 self.assertEqual(self.packed_entries("-pc")["msg\\m"], table)
 
     def test_a_text_line_whose_equals_sign_follows_a_carriage_return(self):
-        # The text of that line is empty: it holds no bytes at all.
+        # "TEXT" and a CR is no numbered text line: its text would have no place.
         self.write_file("m.txt", b"GMD\r\nLANGUAGE=English\r\nVERSION=66306\r\nTEXT\r=")
+        self.write_file("m.gmd", b"old")
         out = super().run_tool("m.txt", code=1)
-        self.assertIn("Recreated m.gmd from text file.\n", out)
-        self.assertEqual(self.read_file("m.gmd"), gmd_table(False, [b""]))
+        self.assertIn('Error: Line 4 of m.txt ("TEXT?="): a text line needs its number (TEXT0000=, TEXT0001=, ...). '
+                      "Skipped conversion.\n", out)
+        self.assertEqual(self.read_file("m.gmd"), b"old")
 
     def test_packing_without_a_text_leaves_the_table_silently(self):
         table = self.make_archive("-pc")

@@ -238,7 +238,7 @@ class PackingTests(TexConverterTestCase):
             ("TEX\r\nTexversion=RE5\r\nTextype=19\r\n",
              "Error: a\\body.txt is no info text of RE6 or DMC4SE textures (its first line and its Texversion line), "
              "so a\\body.dds is not packed; the texture stays as it was.\n"),
-            ("TEX\r\nTexversion=RE6\r\nTextype=26\r\n",
+            ("TEX\r\nTexversion=RE6\r\nTextype=26\r\nUint1=0\r\nByte1=0\r\nByte2=0\r\nByte3=0\r\n",
              "Error: Textype=26 in a\\body.txt is no texture type that is converted, so a\\body.dds is not packed; "
              "the texture stays as it was.\n"),
         ]
@@ -317,7 +317,8 @@ class SingleFileTests(TexConverterTestCase):
         out = self.run_tool("a.dds", code=1)
         self.assertNotIn("Updated", out)
         self.assertEqual(self.read_file("a.tex"), b"old")
-        self.write_file("a.txt", "TEX\nTextype=894720068\nTexversion=RE5\n")
+        self.write_file("a.txt", "TEX\nTextype=894720068\nTexversion=RE5\nByte1=0\nByte2=0\nByte3=0\nFloat1=0\n"
+                                 "Float2=0\nFloat3=0\nUint1=0\nUint2=0\nUint3=0\n")
         self.run_tool("-texre5", "a.dds", code=1)
         tex = self.read_file("a.tex")
         self.assertEqual(tex[:24], struct.pack("<IIBBBBHHII", 0x00584554, 0, 1, 0, 0, 0, 8, 4, 0, DXT5))

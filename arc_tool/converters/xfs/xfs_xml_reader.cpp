@@ -32,10 +32,11 @@ std::uint64_t PlainDecimal(std::string_view text) {
     return value;
 }
 
-// A floating-point number of the whole text (see ReadDouble). Plain decimal numbers ("-", digits,
-// "." and digits, as the writer makes them) go through std::from_chars, which rounds as strtod
-// does.
-NumberFault ParseFloat(const std::string& text, double& value) {
+// A floating-point number of the whole text, rounded straight to the type (see ReadFloat and
+// ReadDouble). Plain decimal numbers ("-", digits, "." and digits, as the writer makes them) go
+// through std::from_chars, which rounds as strtof and strtod do.
+template <typename Number>
+NumberFault ParseFloat(const std::string& text, Number& value) {
     std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
     const std::size_t digits_start = i;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
@@ -44,9 +45,16 @@ NumberFault ParseFloat(const std::string& text, double& value) {
         plain = text[i] == '.' && i + 1 < text.size();
         for (++i; plain && i < text.size(); ++i) plain = text[i] >= '0' && text[i] <= '9';
     }
-    if (plain && std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc())
-        return NumberFault::kNone;
-    return ReadDouble(text, value);
+    if (plain) {
+        const char* end = text.data() + text.size();
+        const std::from_chars_result read = std::from_chars(text.data(), end, value);
+        if (read.ec == std::errc() && read.ptr == end) return NumberFault::kNone;
+    }
+    if constexpr (sizeof(Number) == 4) {
+        return ReadFloat(text, value);
+    } else {
+        return ReadDouble(text, value);
+    }
 }
 
 class XfsValueBuilder {
@@ -216,7 +224,7 @@ class XfsValueBuilder {
         const std::string count_text = tag.attributes[2].value;
         std::uint64_t count_bits = 0;
         if (const NumberFault fault =
-                ReadWholeNumber(count_text, NumberBase::kAutomatic, UnsignedRange(4), count_bits);
+                ReadWholeNumber(count_text, NumberBase::kDecimalOrHex, UnsignedRange(4), count_bits);
             fault != NumberFault::kNone) {
             return Fail(FormattedText("count=\"%s\" %s", QuotedExcerpt(count_text).c_str(),
                                       NumberFaultText(fault, UnsignedRange(4)).c_str()));
@@ -272,7 +280,7 @@ class XfsValueBuilder {
                 std::uint64_t number = 0;
                 const bool on = EqualsIgnoreCase(text, "true");
                 if (!on && !EqualsIgnoreCase(text, "false") &&
-                    ReadWholeNumber(text, NumberBase::kAutomatic, {0, 1}, number) != NumberFault::kNone) {
+                    ReadWholeNumber(text, NumberBase::kDecimalOrHex, {0, 1}, number) != NumberFault::kNone) {
                     return BadValue(tag, first, "is no bool (true, false, 1 or 0)");
                 }
                 AppendLe(on || number == 1 ? 1 : 0, 1);
@@ -285,7 +293,7 @@ class XfsValueBuilder {
             case XfsValueKind::kFloat3x4: {
                 std::uint64_t quantity = 0;
                 if (const NumberFault fault =
-                        ReadWholeNumber(value(0), NumberBase::kAutomatic, UnsignedRange(1), quantity);
+                        ReadWholeNumber(value(0), NumberBase::kDecimalOrHex, UnsignedRange(1), quantity);
                     fault != NumberFault::kNone) {
                     return BadValue(tag, first, NumberFaultText(fault, UnsignedRange(1)));
                 }
@@ -336,26 +344,26 @@ class XfsValueBuilder {
             } else {
                 const NumberRange range = info.kind == XfsValueKind::kUnsigned ? UnsignedRange(info.width)
                                                                                : SignedRange(info.width);
-                const NumberFault fault = ReadWholeNumber(text, NumberBase::kAutomatic, range, bits);
+                const NumberFault fault = ReadWholeNumber(text, NumberBase::kDecimalOrHex, range, bits);
                 if (fault != NumberFault::kNone)
                     return BadValue(tag, attribute, NumberFaultText(fault, range));
             }
             AppendLe(bits, info.width);
             return true;
         }
-        double value = 0;
-        NumberFault fault = ParseFloat(text, value);
-        if (fault == NumberFault::kNone && info.width == 4 && !FitsFloat(value))
-            fault = NumberFault::kOutOfRange;
-        if (fault != NumberFault::kNone) return BadValue(tag, attribute, FloatFaultText(fault, info.width));
         if (info.width == 8) {
+            double value = 0;
+            if (const NumberFault fault = ParseFloat(text, value); fault != NumberFault::kNone)
+                return BadValue(tag, attribute, FloatFaultText(fault, info.width));
             std::uint64_t bits;
             std::memcpy(&bits, &value, sizeof bits);
             AppendLe(bits, 8);
         } else {
-            const auto single = static_cast<float>(value);
+            float value = 0;
+            if (const NumberFault fault = ParseFloat(text, value); fault != NumberFault::kNone)
+                return BadValue(tag, attribute, FloatFaultText(fault, info.width));
             std::uint32_t bits;
-            std::memcpy(&bits, &single, sizeof bits);
+            std::memcpy(&bits, &value, sizeof bits);
             AppendLe(bits, 4);
         }
         return true;
@@ -365,7 +373,7 @@ class XfsValueBuilder {
         const std::string& type_text = tag.attributes[attribute].value;
         std::uint64_t hash = 0;
         if (const NumberFault fault =
-                ReadWholeNumber(type_text, NumberBase::kAutomatic, UnsignedRange(4), hash);
+                ReadWholeNumber(type_text, NumberBase::kDecimalOrHex, UnsignedRange(4), hash);
             fault != NumberFault::kNone) {
             return BadValue(tag, attribute, NumberFaultText(fault, UnsignedRange(4)));
         }
@@ -392,11 +400,11 @@ class XfsValueBuilder {
         return true;
     }
 
-    // The index of the first struct whose hash equals the number (automatic base: "0x"
-    // hexadecimal, a leading "0" octal), or -1.
+    // The index of the first struct whose hash equals the number (decimal, or "0x" hexadecimal),
+    // or -1.
     int StructOfHash(const std::string& number) const {
         std::uint64_t hash = 0;
-        if (ReadWholeNumber(number, NumberBase::kAutomatic, UnsignedRange(4), hash) != NumberFault::kNone)
+        if (ReadWholeNumber(number, NumberBase::kDecimalOrHex, UnsignedRange(4), hash) != NumberFault::kNone)
             return -1;
         const auto found = struct_of_hash_.find(static_cast<std::uint32_t>(hash));
         return found == struct_of_hash_.end() ? -1 : found->second;
