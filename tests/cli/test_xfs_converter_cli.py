@@ -154,7 +154,7 @@ class XmlEditTests(XfsConverterTestCase):
             (text.replace("version = 15", "version = 7"), xml,
              "Warning: Unfamiliar XFS version. Assuming v15 size.\n"
              "Error: p\\d.9A8B7C6D.txt: version = 7 %s." % not_read),
-            (text.replace("version = 15", "verison = 15"), xml,
+            (text.replace("version = 15\r\n", ""), xml,
              "Error: p\\d.9A8B7C6D.txt: it has no version line (6, 15 or 265), so the XFS could not be extracted "
              "again."),
             (text, xml.replace('<u32 name="speed" value="7"/>', '<u32 name="speed" value="4294967296"/>'),

@@ -163,7 +163,7 @@ TEST(XfsRoundTrip, ElementsOutOfOrderAreReported) {
     XfsMessages messages;
     EXPECT_FALSE(Rebuild(side.text, xml, &messages).has_value());
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(", element d: a <classref> element where the member is of type u64."),
+    EXPECT_NE(messages[0].find(", element d: the element is named \"e\", but the member at its place is d."),
               std::string::npos)
         << messages[0];
 }
