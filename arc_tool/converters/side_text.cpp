@@ -11,6 +11,33 @@ std::string_view WithoutByteOrderMark(std::string_view text) {
     return text;
 }
 
+namespace {
+
+// Takes the next line of text (without its line end: CR LF, LF or a lone CR) into line; false at
+// the end of the text.
+bool NextLine(std::string_view& text, std::string_view& line) {
+    if (text.empty()) return false;
+    const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+    line = text.substr(0, end);
+    std::size_t next = end;
+    if (next < text.size() && text[next++] == '\r' && next < text.size() && text[next] == '\n') ++next;
+    text.remove_prefix(next);
+    return true;
+}
+
+}  // namespace
+
+bool SameTextLines(std::string_view a, std::string_view b) {
+    a = WithoutByteOrderMark(a);
+    b = WithoutByteOrderMark(b);
+    std::string_view line_a, line_b;
+    while (true) {
+        const bool more_a = NextLine(a, line_a), more_b = NextLine(b, line_b);
+        if (!more_a || !more_b) return more_a == more_b;
+        if (line_a != line_b) return false;
+    }
+}
+
 bool ReadModTextLine(std::string_view text, std::size_t& position, std::string& line) {
     line.clear();
     if (position >= text.size()) return false;

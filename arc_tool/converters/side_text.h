@@ -12,6 +12,10 @@
 // The text without the UTF-8 byte-order mark that Windows editors put before it, when it has one.
 std::string_view WithoutByteOrderMark(std::string_view text);
 
+// Whether two texts hold the same lines, whatever their line ends (CR LF, LF or CR), whether the
+// last line has one, and whether a byte-order mark stands before either.
+bool SameTextLines(std::string_view a, std::string_view b);
+
 // The longest line the readers take at once; a longer line goes on as the next one.
 inline constexpr std::size_t kMaxSideTextLine = 2000;
 

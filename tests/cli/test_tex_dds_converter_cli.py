@@ -70,7 +70,7 @@ class TexConverterTestCase(ToolTestCase):
 
 class ExtractionTests(TexConverterTestCase):
     def test_textures_of_each_platform_become_dds_and_text_beside_the_raw_entry(self):
-        data = pattern(24, 1)
+        data = pattern(32, 1)
         for platform, big in BIG.items():
             with self.subTest(platform=platform):
                 texture = re6_texture(8, 4, 3, 19, data, big)
@@ -178,8 +178,9 @@ class PackingTests(TexConverterTestCase):
             (dds_header(8, 4, 1)[:100], "Error: a\\body.dds is shorter than a DDS header (128 bytes).\n"),
             (dds_header(8, 8192, 1) + bytes(16), "Error: Height value is too big in texture a\\body.tex "
                                                  "(maximum allowed value is either 8191 or 4096)\n"),
-            (dds_header(8192, 4, 1) + bytes(16), "Error: Width value is too big in texture a\\body.tex "
-                                                 "(maximum allowed value is 8191)\n"),
+            (dds_header(8192, 4, 1) + bytes(16), "Error: a\\body.dds is 8192x4, but texture a\\body.tex holds widths "
+                                                 "up to 8188, in steps of 4, so it is not packed; the texture stays "
+                                                 "as it was.\n"),
         ]
         for dds, message in cases:
             with self.subTest(message=message):
