@@ -71,6 +71,14 @@ SideTextField SplitSideTextField(std::string line) {
     return field;
 }
 
+std::string_view SideTextWholeKey(std::string_view line) {
+    std::string_view key = line.substr(0, line.find('='));
+    const std::size_t first = key.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    key.remove_prefix(first);
+    return key.substr(0, key.find_last_not_of(" \t") + 1);
+}
+
 std::string_view SideTextWholeValue(std::string_view line) {
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return {};

@@ -32,6 +32,9 @@ struct SideTextField {
     std::string value;
 };
 SideTextField SplitSideTextField(std::string line);
+// The key of a line as the user wrote it: everything before the first "=", without the blanks and
+// tabs around it, of which SplitSideTextField keeps only the first word.
+std::string_view SideTextWholeKey(std::string_view line);
 // The value of a line as the user wrote it: everything after the first "=", without the blanks
 // and tabs around it, of which SplitSideTextField keeps only the first word. Empty without "=".
 std::string_view SideTextWholeValue(std::string_view line);

@@ -296,9 +296,10 @@ class PackingTests(TexConverterTestCase):
         self.assertEqual(self.packed("-pc"), {"body": texture})
 
 
-class WholeInfoTextTests(PackingTests):
+class WholeInfoTextTests(TexConverterTestCase):
     """The way back reads the whole info text: a field that it keeps and that the text no longer
     gives is refused, and lines ending in a bare CR or a byte-order mark are read."""
+    packed = PackingTests.packed
     # Per layout: options, texture, the field lines of its text after Height.
     LAYOUTS = {
         "RE6 ps3": ("-ps3", (), re6_texture(8, 4, 1, 19, pattern(16, 1), True)),

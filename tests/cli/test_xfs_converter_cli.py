@@ -205,10 +205,12 @@ class XmlEditTests(XfsConverterTestCase):
         self.assertNotIn("d.9A8B7C6D.", out)
 
 
-class WholeSideFilesTests(XmlEditTests):
+class WholeSideFilesTests(XfsConverterTestCase):
     """The way back reads both side files whole, as written: a member line without a field that the
     extraction writes, and an element whose name or type is not its member's, are refused;
     numbers, attribute orders and marks that say the same are packed."""
+
+    extract = XmlEditTests.extract
 
     def pack(self, text, xml):
         self.write_file("p/d.9A8B7C6D.txt", text)

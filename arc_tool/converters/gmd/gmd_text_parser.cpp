@@ -247,6 +247,12 @@ void GmdTextParser::Line(std::string_view whole, bool may_hold_zero) {
         if (!Contains(line.content, "GMD") && !IsBlank(line.content)) NoteUnreadLine(line.content);
         return;
     }
+    // A CR before the "=" would end the key there, and the line would be read as another one.
+    if (const std::size_t equals = line.content.find('=');
+        equals != std::string_view::npos && line.content.substr(0, equals).find('\r') != std::string_view::npos) {
+        NoteUnreadLine(line.content, "a carriage return stands before its \"=\", which would end its key there");
+        return;
+    }
     // The key ends at the first "="; values that are no text or name end at the first CR.
     const std::string_view cut = line.content.substr(0, line.content.find_first_of(kLineEnds));
     const std::size_t equals = cut.find('=');
@@ -273,6 +279,7 @@ void GmdTextParser::Line(std::string_view whole, bool may_hold_zero) {
                            "Italian)");
         }
     } else if (Contains(key, "GMD")) {
+        if (value_cut) note_cut();
     } else if (Contains(key, "VERSION")) {
         version_seen_ = true;
         if (value_cut) note_cut();
@@ -286,6 +293,8 @@ void GmdTextParser::Line(std::string_view whole, bool may_hold_zero) {
         }
     } else if (Contains(key, "NUMVARS") || Contains(key, "NUMLINES") || Contains(key, "VARSSIZE") ||
                Contains(key, "TEXTSIZE")) {
+        // Counts and sizes are worked out anew; what follows a CR in their line would be lost.
+        if (value_cut) note_cut();
     } else if (IsVariableKey(key)) {
         variables_.push_back({LeadingDigits(key.substr(3)), std::string(value), value_cut, std::string(whole_value),
                               line_number_, QuotedExcerpt(line.content)});

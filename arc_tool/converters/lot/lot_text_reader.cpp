@@ -36,15 +36,6 @@ int FindExtra(std::string_view key) {
     return -1;
 }
 
-// The key as written: everything before the first "=", without the blanks and tabs around it.
-std::string_view WholeKey(std::string_view line) {
-    std::string_view key = line.substr(0, line.find('='));
-    const std::size_t first = key.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    key.remove_prefix(first);
-    return key.substr(0, key.find_last_not_of(" \t") + 1);
-}
-
 // Whether the words after a Type value are a note in brackets, as the writer adds the enemy's
 // name: the note is the tool's own and is not read, whatever it says.
 bool IsTypeNote(std::string_view type, std::string_view whole_value) {
@@ -243,7 +234,7 @@ LotRebuild BuildLotFromText(std::string_view text, std::string_view text_path) {
             given = GivenLines{};
             continue;
         }
-        const std::string whole_key(WholeKey(line));
+        const std::string whole_key(SideTextWholeKey(line));
         const std::string whole_value(SideTextWholeValue(line));
         SideTextField field = SplitSideTextField(std::move(line));
         if (whole_key != field.key) {

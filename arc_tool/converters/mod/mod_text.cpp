@@ -206,10 +206,17 @@ ModUpdate ApplyModText(std::string_view text, std::span<std::uint8_t> model, std
             continue;
         }
         if (record == nullptr) continue;
-        const std::string whole_value(SideTextWholeValue(line));
+        const std::string whole_key(SideTextWholeKey(line)), whole_value(SideTextWholeValue(line));
         const SideTextField field = SplitSideTextField(std::move(line));
         const bool material = EqualsIgnoreCase(field.key, "Material_Index");
         if (!material && !EqualsIgnoreCase(field.key, "Level_of_Detail_Index")) continue;
+        if (whole_key != field.key) {
+            update.messages.push_back(FormattedText(
+                "Error: %s, [MESH%04i]: \"%s\" names no line of the model's text (a key is one word). The model "
+                "stays as it was.\n",
+                path.c_str(), static_cast<int>(mesh), QuotedExcerpt(whole_key).c_str()));
+            return update;
+        }
         const auto refuse = [&](const std::string& what) {
             update.messages.push_back(
                 FormattedText("Error: %s, [MESH%04i]: the value of %s (\"%s\") %s. The model "

@@ -19,6 +19,7 @@ struct TextLineOfModel {
     LinePlace place;
     std::string key;  // as written
     std::string value;
+    std::string wholeKey;    // all before the "=", without the blanks around it
     std::string wholeValue;  // all after the "=", without the blanks around it
 };
 
@@ -40,9 +41,10 @@ bool ForEachModTextLine(std::string_view text, Visit visit) {
             if (mesh <= 0) mesh = -1;
             continue;
         }
-        std::string whole_value(SideTextWholeValue(line));
+        std::string whole_key(SideTextWholeKey(line)), whole_value(SideTextWholeValue(line));
         SideTextField field = SplitSideTextField(std::move(line));
-        TextLineOfModel entry{{mesh, ToLowerAscii(field.key)}, field.key, field.value, std::move(whole_value)};
+        TextLineOfModel entry{{mesh, ToLowerAscii(field.key)}, field.key, field.value, std::move(whole_key),
+                              std::move(whole_value)};
         if (!visit(entry)) return false;
     }
     return true;
@@ -89,6 +91,12 @@ std::optional<std::string> FindLostModEdit(std::string_view text, std::string_vi
         if (!line.key.empty() && !given.insert(line.place).second) {
             message = FormattedText("Error: %s%s: %s is given twice. The model stays as it was.\n", path.c_str(),
                                     mesh.c_str(), line.key.c_str());
+            return false;
+        }
+        if (line.wholeKey != line.key) {
+            message = FormattedText("Error: %s%s: \"%s\" names no line of the model's text (a key is one word). "
+                                    "The model stays as it was.\n",
+                                    path.c_str(), mesh.c_str(), QuotedExcerpt(line.wholeKey).c_str());
             return false;
         }
         if (line.wholeValue != line.value) {
