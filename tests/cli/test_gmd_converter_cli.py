@@ -192,8 +192,8 @@ class GmdArchiveTests(ToolTestCase):
         self.write_file("m.txt", b"GMD\r\nLANGUAGE=English\r\nVERSION=66306\r\nTEXT\r=")
         self.write_file("m.gmd", b"old")
         out = super().run_tool("m.txt", code=1)
-        self.assertIn('Error: Line 4 of m.txt ("TEXT?="): a text line needs its number (TEXT0000=, TEXT0001=, ...). '
-                      "Skipped conversion.\n", out)
+        self.assertIn('Error: Line 4 of m.txt ("TEXT?="): a carriage return stands before its "=", which would end its '
+                      "key there. Skipped conversion.\n", out)
         self.assertEqual(self.read_file("m.gmd"), b"old")
 
     def test_packing_without_a_text_leaves_the_table_silently(self):
@@ -241,6 +241,9 @@ class WholeTextTests(ToolTestCase):
             (FULL_TEXT.replace(b"VERSION=66306", b"VERSION=66306\rLANGUAGE=French"),
              'Line 3 of a\\msg\\m.txt ("VERSION=66306?LANGUAGE=French"): its value ends at a carriage return, so '
              "all after it would be lost"),
+            (FULL_TEXT.replace(b"LANGUAGE=English", b"LANGUAGE\rX=English"),
+             'Line 2 of a\\msg\\m.txt ("LANGUAGE?X=English"): a carriage return stands before its "=", which would '
+             "end its key there"),
         ]
         for edited, named in cases:
             with self.subTest(named=named):

@@ -187,6 +187,8 @@ class WholeModelTextTest(TessaryTestCase):
             (text.replace("[MESH0002]\r\n", ""), ", [MESH0001]: MeshType is given twice"),
             (text[:mesh2] + text[mesh2:].replace("Material_Index = 3", "Material_Index = 3\r\nMaterial_Index = 5"),
              ", [MESH0002]: Material_Index is given twice"),
+            (text[:mesh2] + text[mesh2:].replace("Material_Index = 3", "Material_Index x = 7"),
+             ", [MESH0002]: \"Material_Index x\" names no line of the model's text (a key is one word)"),
         ]
         for edited, message in cases:
             with self.subTest(message=message):
