@@ -351,6 +351,13 @@ class WholeInfoTextTests(TexConverterTestCase):
                     self.assertIn("1 TEX files updated with DDS image data.\n", out)
                     self.assertEqual(self.packed(platform), {"body": texture})
 
+    def test_a_word_above_2_to_the_31_is_packed_as_written(self):
+        # The extraction writes it as a negative number; the same bits written positive are the same.
+        out, _, platform = self.pack("RE6 ps3", lambda t: t.replace(b"Uint1=16909060", b"Uint1=3000000000"))
+        self.assertIn("1 TEX files updated with DDS image data.\n", out)
+        self.assertEqual(self.packed(platform), {"body": re6_texture(8, 4, 1, 19, pattern(16, 1), True,
+                                                                      uint1=3000000000)})
+
     def test_a_texture_whose_small_levels_are_short_gets_whole_levels_in_its_dds(self):
         # 8 x 4 DXT1 with 3 levels takes 16 + 8 + 8 bytes; the last level is not stored.
         texture = re6_texture(8, 4, 3, 19, pattern(24, 1), True)

@@ -23,8 +23,12 @@ bool KeyHas(std::string_view key, std::string_view name) {
     return key.find(name) != std::string_view::npos;
 }
 
+// A whole number's bits, as TexInfoTextFault checks it: a value that is none or that the field
+// cannot hold is refused there, and reads here as 0.
 std::uint32_t IntegerValue(std::string_view value) {
-    return static_cast<std::uint32_t>(ParseDecimal(value));
+    std::uint64_t bits = 0;
+    if (ReadWholeNumber(value, NumberBase::kDecimal, kBitsOf32, bits) != NumberFault::kNone) return 0;
+    return static_cast<std::uint32_t>(bits);
 }
 
 std::uint8_t ByteValue(std::string_view value) {

@@ -1,7 +1,9 @@
 #include "arc_tool/converters/xfs/xfs_xml_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -17,6 +19,8 @@
 namespace {
 
 constexpr std::size_t kNoAttribute = static_cast<std::size_t>(-1);
+// Room for a numbered attribute name ("f16", "str254").
+using NumberedName = std::array<char, 16>;
 
 // Plain decimals (no sign, blank, base prefix or leading zero, at most 19 digits) are what the
 // writer makes; they are read here without the C library's parsers, which read everything else.
@@ -293,15 +297,13 @@ class XfsValueBuilder {
 
     // The name of the value attribute i of a value of the type: its own name, or f1, f2, ...; for
     // float3x4 "quantity", then str0, str1, ...
-    static std::string_view ValueAttributeName(const XfsTypeInfo& info, std::size_t i, std::string& numbered) {
-        if (info.kind == XfsValueKind::kFloat3x4) {
-            if (i == 0) return info.names[0];
-            numbered = "str" + std::to_string(i - 1);
-            return numbered;
-        }
-        if (!info.names[0].empty()) return info.names[i];
-        numbered = "f" + std::to_string(i + 1);
-        return numbered;
+    static std::string_view ValueAttributeName(const XfsTypeInfo& info, std::size_t i, NumberedName& numbered) {
+        if (info.kind == XfsValueKind::kFloat3x4 && i == 0) return info.names[0];
+        if (info.kind != XfsValueKind::kFloat3x4 && !info.names[0].empty()) return info.names[i];
+        const bool text = info.kind == XfsValueKind::kFloat3x4;
+        const int length = std::snprintf(numbered.data(), numbered.size(), text ? "str%u" : "f%u",
+                                         static_cast<unsigned>(text ? i - 1 : i + 1));
+        return std::string_view(numbered.data(), static_cast<std::size_t>(length));
     }
 
     // Finds the first `count` value attributes of a value of the type in the tag by their names,
@@ -324,9 +326,9 @@ class XfsValueBuilder {
             if (found != kNoAttribute && found != name_at) {
                 values_[i] = &tag.attributes[found];
             } else if (i < needed) {
+                const std::string_view name = ValueAttributeName(info, i, numbered_);
                 return KeyCountWrong(
-                    FormattedText("it has no %s attribute", std::string(ValueAttributeName(info, i, numbered_)).c_str())
-                        .c_str());
+                    FormattedText("it has no %.*s attribute", static_cast<int>(name.size()), name.data()));
             }
         }
         return true;
@@ -518,7 +520,7 @@ class XfsValueBuilder {
     // The value attributes of the element being read, by the type's order, and the storage of a
     // numbered attribute name.
     std::vector<const XmlAttribute*> values_;
-    std::string numbered_;
+    NumberedName numbered_{};
     // Where the builder stands: a member's name, or the number of an element inside an array.
     struct WherePart {
         const std::string* member;

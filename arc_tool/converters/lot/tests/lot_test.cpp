@@ -425,7 +425,7 @@ TEST(LotReadBack, FindsAListTheListingRefusesOrReadsOtherwise) {
     unknown_type.list[16] = 7;
     EXPECT_EQ(LotReadBackFault(unknown_type), std::optional<std::string>("entries of type 7 are not read"));
     LotRebuild cut = rebuild;
-    cut.list.resize(cut.list.size() - 1);
+    cut.list.pop_back();
     EXPECT_EQ(LotReadBackFault(cut),
               std::optional<std::string>("entry 1 of 1 reaches past the end of the list"));
 }
