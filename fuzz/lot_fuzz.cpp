@@ -101,7 +101,9 @@ void CheckSays(std::string_view given_text, std::string_view written_text) {
     bool unique = true;
     for (const LotForm::Entry& entry : given.entries) {
         const std::string number(entry.number);
-        unique = numbers.insert(static_cast<std::uint32_t>(std::strtoll(number.c_str(), nullptr, 10))).second && unique;
+        unique =
+            numbers.insert(static_cast<std::uint32_t>(std::strtoll(number.c_str(), nullptr, 10))).second &&
+            unique;
     }
     for (std::size_t i = 0; i < given.entries.size(); ++i) {
         const LotForm::Entry &g = given.entries[i], &w = written.entries[i];

@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (listing.ok) {
         // The model's own text changes nothing.
         if (FindLostModEdit(listing.text, listing.text, "fuzz.mod.txt")) __builtin_trap();
-        if (WithoutByteOrderMark(text).substr(0, 3) == "MOD" && FindLostModEdit(text, listing.text, "fuzz.mod.txt"))
+        if (WithoutByteOrderMark(text).substr(0, 3) == "MOD" &&
+            FindLostModEdit(text, listing.text, "fuzz.mod.txt"))
             return 0;
     }
     const ModUpdate update = ApplyModText(text, model, "fuzz.mod.txt");

@@ -55,13 +55,13 @@ struct InfoKey {
     const char* name;
     unsigned bits;
 };
-constexpr InfoKey kRe5Keys[] = {{"Texversion", 99}, {"Width", 99},  {"Height", 99}, {"Textype", 32},
-                                {"Mips", 99},       {"Byte1", 8},   {"Byte2", 8},   {"Byte3", 8},
-                                {"Float1", 0},      {"Float2", 0},  {"Float3", 0},  {"Uint1", 32},
+constexpr InfoKey kRe5Keys[] = {{"Texversion", 99}, {"Width", 99}, {"Height", 99}, {"Textype", 32},
+                                {"Mips", 99},       {"Byte1", 8},  {"Byte2", 8},   {"Byte3", 8},
+                                {"Float1", 0},      {"Float2", 0}, {"Float3", 0},  {"Uint1", 32},
                                 {"Uint2", 32},      {"Uint3", 32}};
-constexpr InfoKey kRe6Keys[] = {{"Texversion", 99}, {"Width", 99}, {"Height", 99}, {"Mips", 99},
-                                {"Uint1", 32},      {"Byte1", 8},  {"Byte2", 8},   {"Byte3", 8},
-                                {"Textype", 8}};
+constexpr InfoKey kRe6Keys[] = {{"Texversion", 99}, {"Width", 99}, {"Height", 99},
+                                {"Mips", 99},       {"Uint1", 32}, {"Byte1", 8},
+                                {"Byte2", 8},       {"Byte3", 8},  {"Textype", 8}};
 
 // The value lines of an info text by the field their key names (the last line of a field wins),
 // from the second line to the first line without "=".
@@ -92,7 +92,8 @@ std::uint32_t FloatBits(std::string_view value) {
         sign = rest[0] == '-' ? 0x80000000u : 0;
         rest.erase(0, 1);
     }
-    if (rest.rfind("nan(0x", 0) == 0) return sign | 0x7F800000u | (std::strtoul(rest.c_str() + 6, nullptr, 16) & 0x7FFFFF);
+    if (rest.rfind("nan(0x", 0) == 0)
+        return sign | 0x7F800000u | (std::strtoul(rest.c_str() + 6, nullptr, 16) & 0x7FFFFF);
     float number = std::strtof(text.c_str(), nullptr);
     std::uint32_t bits;
     std::memcpy(&bits, &number, sizeof bits);
@@ -121,7 +122,8 @@ void CheckBuiltSays(const DdsToTexResult& built, std::span<const std::uint8_t> d
     const std::vector<std::uint8_t> tex = built.Tex();
     const TexToDdsResult again = ConvertTexBytesToDds(tex, big_endian, layout, "f");
     Check(again.outcome == TexToDdsResult::Outcome::kConverted);
-    Check(std::equal(again.levelData.begin(), again.levelData.end(), dds.begin() + kDdsHeaderSize, dds.end()));
+    Check(
+        std::equal(again.levelData.begin(), again.levelData.end(), dds.begin() + kDdsHeaderSize, dds.end()));
     if (layout == kTexLayoutRe5) {
         CheckInfoSays(text, again.infoText, kRe5Keys);
     } else {
@@ -152,15 +154,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (ParseTexInfoText(text, kTexLayoutRe5, &re5, nullptr) && !TexInfoTextFault(text, kTexLayoutRe5) &&
             DdsKindOfRe5Type(re5.Textype) != DdsKind::kUnknown &&
             !CheckDdsFitsTexture(dds, DdsKindOfRe5Type(re5.Textype), "f.dds", "f.tex")) {
-            CheckBuiltSays(BuildTexRe5FromDds(re5, dds, big_endian, "f.dds", "f.tex"), dds, text, kTexLayoutRe5,
-                           big_endian);
+            CheckBuiltSays(BuildTexRe5FromDds(re5, dds, big_endian, "f.dds", "f.tex"), dds, text,
+                           kTexLayoutRe5, big_endian);
         }
         for (int layout : {kTexLayoutRe6, kTexLayoutDmc4se}) {
             TexHeaderRe6 re6;
             if (!ParseTexInfoText(text, layout, nullptr, &re6) || TexInfoTextFault(text, layout)) continue;
             const DdsKind kind = DdsKindOfRe6Type(re6.Textype, static_cast<TexLayout>(layout));
             if (kind == DdsKind::kUnknown || CheckDdsFitsTexture(dds, kind, "f.dds", "f.tex")) continue;
-            CheckBuiltSays(BuildTexRe6FromDds(re6, dds, big_endian, "f.dds", "f.tex"), dds, text, layout, big_endian);
+            CheckBuiltSays(BuildTexRe6FromDds(re6, dds, big_endian, "f.dds", "f.tex"), dds, text, layout,
+                           big_endian);
         }
     }
     CheckDdsFitsTexture(dds, DdsKind::kDxt1, "f.dds", "f.tex");

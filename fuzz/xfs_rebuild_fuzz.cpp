@@ -114,8 +114,9 @@ void CheckTextSays(std::string_view given_text, std::string_view written_text) {
             if (Lower(given_fields["type"]) != Lower(written_fields["type"])) Differs();
             given_fields.erase("type");
             written_fields.erase("type");
-            CheckFields(given_fields, written_fields,
-                        {{"unknown", 8}, {"size", 32}, {"int1", 32}, {"int2", 32}, {"int3", 32}, {"short1", 16}});
+            CheckFields(
+                given_fields, written_fields,
+                {{"unknown", 8}, {"size", 32}, {"int1", 32}, {"int2", 32}, {"int3", 32}, {"short1", 16}});
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "arc_tool/converters/text_numbers.h"
 #include "arc_tool/text_bytes.h"
 
 std::string_view WithoutByteOrderMark(std::string_view text) {
@@ -101,6 +102,20 @@ std::uint32_t ParseSideTextWhole(std::string_view text) {
     }
     const auto bits = static_cast<std::uint32_t>(value);
     return negative ? 0u - bits : bits;
+}
+
+std::optional<std::uint32_t> SectionLineNumber(std::string_view line, std::string_view opening) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return std::nullopt;
+    line = line.substr(first, line.find_last_not_of(" \t") - first + 1);
+    if (line.size() < opening.size() + 2 || line.substr(0, opening.size()) != opening || line.back() != ']')
+        return std::nullopt;
+    const std::string_view digits = line.substr(opening.size(), line.size() - opening.size() - 1);
+    std::uint64_t number = 0;
+    if (digits.find_first_of(" \t") != std::string_view::npos ||
+        ReadWholeNumber(digits, NumberBase::kDecimal, kBitsOf32, number) != NumberFault::kNone)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(number);
 }
 
 bool HasSideTextVersion(std::string_view first_line) {

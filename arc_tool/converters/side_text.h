@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,11 @@ std::string_view SideTextWholeValue(std::string_view line);
 // modulo 2^32 (so "-1" and "4294967295" give the same bits); text without digits gives 0 and
 // more digits than 32 bits hold give the largest value.
 std::uint32_t ParseSideTextWhole(std::string_view text);
+
+// The number of a section line ("[ENTRY0001]", "[STRUCT0002]"): the opening, a whole number of
+// 32 bits written in decimal and "]", blanks and tabs around them; nothing when the line is no
+// such line.
+std::optional<std::uint32_t> SectionLineNumber(std::string_view line, std::string_view opening);
 
 // The version line of a side text ("MOD (v1)", "LOT (v1)"): true when its sixth character is
 // "v" followed by a decimal number other than 0.

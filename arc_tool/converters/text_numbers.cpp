@@ -89,8 +89,8 @@ NumberFault ReadDouble(std::string_view text, double& value) {
 std::string NumberFaultText(NumberFault fault, NumberRange range) {
     if (fault == NumberFault::kNoNumber) return "is no number";
     return FormattedText("is %s than its field holds (%lld to %llu)",
-                         fault == NumberFault::kBelowRange ? "less" : "more", static_cast<long long>(range.min),
-                         static_cast<unsigned long long>(range.max));
+                         fault == NumberFault::kBelowRange ? "less" : "more",
+                         static_cast<long long>(range.min), static_cast<unsigned long long>(range.max));
 }
 
 std::string FloatFaultText(NumberFault fault, unsigned bytes) {

@@ -175,9 +175,10 @@ bool TextGivesTable(const GmdParseResult& table, const std::string& text_path) {
                 text_path.c_str());
             return false;
         case GmdParseStatus::kNoLanguage:
-            LogMessage("Error: %s has no LANGUAGE line, so the table's language is not known. Skipped "
-                       "conversion.\n",
-                       text_path.c_str());
+            LogMessage(
+                "Error: %s has no LANGUAGE line, so the table's language is not known. Skipped "
+                "conversion.\n",
+                text_path.c_str());
             return false;
         case GmdParseStatus::kUnreadLine:
             LogMessage(

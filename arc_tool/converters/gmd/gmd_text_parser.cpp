@@ -249,8 +249,10 @@ void GmdTextParser::Line(std::string_view whole, bool may_hold_zero) {
     }
     // A CR before the "=" would end the key there, and the line would be read as another one.
     if (const std::size_t equals = line.content.find('=');
-        equals != std::string_view::npos && line.content.substr(0, equals).find('\r') != std::string_view::npos) {
-        NoteUnreadLine(line.content, "a carriage return stands before its \"=\", which would end its key there");
+        equals != std::string_view::npos &&
+        line.content.substr(0, equals).find('\r') != std::string_view::npos) {
+        NoteUnreadLine(line.content,
+                       "a carriage return stands before its \"=\", which would end its key there");
         return;
     }
     // The key ends at the first "="; values that are no text or name end at the first CR.
@@ -296,8 +298,8 @@ void GmdTextParser::Line(std::string_view whole, bool may_hold_zero) {
         // Counts and sizes are worked out anew; what follows a CR in their line would be lost.
         if (value_cut) note_cut();
     } else if (IsVariableKey(key)) {
-        variables_.push_back({LeadingDigits(key.substr(3)), std::string(value), value_cut, std::string(whole_value),
-                              line_number_, QuotedExcerpt(line.content)});
+        variables_.push_back({LeadingDigits(key.substr(3)), std::string(value), value_cut,
+                              std::string(whole_value), line_number_, QuotedExcerpt(line.content)});
     } else if (Contains(key, "TEXT")) {
         NoteUnreadLine(line.content, "a text line needs its number (TEXT0000=, TEXT0001=, ...)");
         StartText(whole_value, line.end);

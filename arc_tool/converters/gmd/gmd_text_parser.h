@@ -97,8 +97,8 @@ class GmdTextParser {
     bool partial_line_holds_zero_ = false;
     std::vector<Variable> variables_;
     LineEnds line_ends_ = LineEnds::kUnknown;
-    std::string undecided_;     // the start of the text, until its first line end is seen
-    bool after_cr_ = false;     // the last piece ended in a CR, which a LF may follow
+    std::string undecided_;  // the start of the text, until its first line end is seen
+    bool after_cr_ = false;  // the last piece ended in a CR, which a LF may follow
     std::uint32_t language_ = 0, version_ = 0;
     bool version_seen_ = false, version_supported_ = true, language_seen_ = false;
     bool in_text_ = false;  // the last line was part of a text

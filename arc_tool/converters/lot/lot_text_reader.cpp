@@ -46,24 +46,6 @@ bool IsTypeNote(std::string_view type, std::string_view whole_value) {
     return note.size() >= 2 && note.front() == '(' && note.back() == ')';
 }
 
-// The number of an "[ENTRYnnnn]" line ("[ENTRY", a whole number of 32 bits and "]", blanks and
-// tabs around it), or nothing when the line is no such line.
-std::optional<std::uint32_t> EntryNumber(std::string_view line) {
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return std::nullopt;
-    line.remove_prefix(first);
-    line = line.substr(0, line.find_last_not_of(" \t") + 1);
-    constexpr std::string_view kOpen = "[ENTRY";
-    if (line.size() < kOpen.size() + 2 || line.substr(0, kOpen.size()) != kOpen || line.back() != ']')
-        return std::nullopt;
-    const std::string_view digits = line.substr(kOpen.size(), line.size() - kOpen.size() - 1);
-    if (digits.find_first_of(" \t") != std::string_view::npos) return std::nullopt;
-    std::uint64_t number = 0;
-    if (ReadWholeNumber(digits, NumberBase::kDecimal, kBitsOf32, number) != NumberFault::kNone)
-        return std::nullopt;
-    return static_cast<std::uint32_t>(number);
-}
-
 // The lines of an entry that the text gave. A text with a count line is one that the listing
 // wrote, and each of its entries must give every line that the listing writes: a line deleted or
 // misspelt would otherwise leave its field 0.
@@ -81,7 +63,8 @@ struct GivenLines {
             if (!extras[static_cast<std::size_t>(i)]) return "extra" + std::to_string(i + 1);
         }
         for (std::size_t i = 0; i < kLotFieldCount; ++i) {
-            if (!fields[i] && std::string_view(kLotFields[i].key) != "string1") return std::string(kLotFields[i].key);
+            if (!fields[i] && std::string_view(kLotFields[i].key) != "string1")
+                return std::string(kLotFields[i].key);
         }
         return std::nullopt;
     }
@@ -166,9 +149,9 @@ LotRebuild BuildLotFromText(std::string_view text, std::string_view text_path) {
         return rebuild;
     };
     const auto lost = [&](const std::string& what) {
-        return refuse(entries.empty() ? std::string()
-                                      : FormattedText(", [ENTRY%04i]",
-                                                      static_cast<std::int32_t>(entries.back().number)),
+        return refuse(entries.empty()
+                          ? std::string()
+                          : FormattedText(", [ENTRY%04i]", static_cast<std::int32_t>(entries.back().number)),
                       what);
     };
     // At the end of an entry: the extra bytes its lines set must fit its type, and the type must
@@ -223,7 +206,7 @@ LotRebuild BuildLotFromText(std::string_view text, std::string_view text_path) {
     };
     while (ReadModTextLine(text, position, line)) {
         if (line.find("[ENTRY") != std::string::npos) {
-            const std::optional<std::uint32_t> number = EntryNumber(line);
+            const std::optional<std::uint32_t> number = SectionLineNumber(line, "[ENTRY");
             if (!number) {
                 return lost(FormattedText("\"%s\" is no [ENTRYnnnn] line", QuotedExcerpt(line).c_str()));
             }
@@ -309,9 +292,10 @@ LotRebuild BuildLotFromText(std::string_view text, std::string_view text_path) {
     if (const auto fault = entry_fault()) return lost(*fault);
     if (count && !version_given) return refuse("", kNoVersionLine);
     if (count && entries.size() != *count) {
-        return refuse("", FormattedText("it holds %u entries, but its count line says %u (an entry added or "
-                                        "removed changes the count)",
-                                        static_cast<unsigned>(entries.size()), static_cast<unsigned>(*count)));
+        return refuse("",
+                      FormattedText("it holds %u entries, but its count line says %u (an entry added or "
+                                    "removed changes the count)",
+                                    static_cast<unsigned>(entries.size()), static_cast<unsigned>(*count)));
     }
 
     MakeNumbersUnique(entries);

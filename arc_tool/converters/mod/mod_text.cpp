@@ -211,10 +211,11 @@ ModUpdate ApplyModText(std::string_view text, std::span<std::uint8_t> model, std
         const bool material = EqualsIgnoreCase(field.key, "Material_Index");
         if (!material && !EqualsIgnoreCase(field.key, "Level_of_Detail_Index")) continue;
         if (whole_key != field.key) {
-            update.messages.push_back(FormattedText(
-                "Error: %s, [MESH%04i]: \"%s\" names no line of the model's text (a key is one word). The model "
-                "stays as it was.\n",
-                path.c_str(), static_cast<int>(mesh), QuotedExcerpt(whole_key).c_str()));
+            update.messages.push_back(
+                FormattedText("Error: %s, [MESH%04i]: \"%s\" names no line of the model's text (a key is one "
+                              "word). The model "
+                              "stays as it was.\n",
+                              path.c_str(), static_cast<int>(mesh), QuotedExcerpt(whole_key).c_str()));
             return update;
         }
         const auto refuse = [&](const std::string& what) {
@@ -241,9 +242,10 @@ ModUpdate ApplyModText(std::string_view text, std::span<std::uint8_t> model, std
                                        [offset](const ModFieldEdit& e) { return e.offset == offset; });
         if (same != update.edits.end()) {
             // Given twice for one mesh: one of the two would be lost.
-            update.messages.push_back(FormattedText("Error: %s, [MESH%04i]: %s is given twice. The model stays as "
-                                                    "it was.\n",
-                                                    path.c_str(), static_cast<int>(mesh), field.key.c_str()));
+            update.messages.push_back(
+                FormattedText("Error: %s, [MESH%04i]: %s is given twice. The model stays as "
+                              "it was.\n",
+                              path.c_str(), static_cast<int>(mesh), field.key.c_str()));
             return update;
         }
         update.edits.push_back(edit);

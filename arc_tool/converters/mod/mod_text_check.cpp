@@ -43,7 +43,10 @@ bool ForEachModTextLine(std::string_view text, Visit visit) {
         }
         std::string whole_key(SideTextWholeKey(line)), whole_value(SideTextWholeValue(line));
         SideTextField field = SplitSideTextField(std::move(line));
-        TextLineOfModel entry{{mesh, ToLowerAscii(field.key)}, field.key, field.value, std::move(whole_key),
+        TextLineOfModel entry{{mesh, ToLowerAscii(field.key)},
+                              field.key,
+                              field.value,
+                              std::move(whole_key),
                               std::move(whole_value)};
         if (!visit(entry)) return false;
     }
@@ -89,19 +92,21 @@ std::optional<std::string> FindLostModEdit(std::string_view text, std::string_vi
         // A line given twice in a section (a mesh line deleted, say) would take the place of
         // the other one.
         if (!line.key.empty() && !given.insert(line.place).second) {
-            message = FormattedText("Error: %s%s: %s is given twice. The model stays as it was.\n", path.c_str(),
-                                    mesh.c_str(), line.key.c_str());
+            message = FormattedText("Error: %s%s: %s is given twice. The model stays as it was.\n",
+                                    path.c_str(), mesh.c_str(), line.key.c_str());
             return false;
         }
         if (line.wholeKey != line.key) {
-            message = FormattedText("Error: %s%s: \"%s\" names no line of the model's text (a key is one word). "
-                                    "The model stays as it was.\n",
-                                    path.c_str(), mesh.c_str(), QuotedExcerpt(line.wholeKey).c_str());
+            message = FormattedText(
+                "Error: %s%s: \"%s\" names no line of the model's text (a key is one word). "
+                "The model stays as it was.\n",
+                path.c_str(), mesh.c_str(), QuotedExcerpt(line.wholeKey).c_str());
             return false;
         }
         if (line.wholeValue != line.value) {
             message = FormattedText(
-                "Error: %s%s: the value of %s (\"%s\") holds more than one word. The model stays as it was.\n",
+                "Error: %s%s: the value of %s (\"%s\") holds more than one word. The model stays as it "
+                "was.\n",
                 path.c_str(), mesh.c_str(), line.key.c_str(), QuotedExcerpt(line.wholeValue).c_str());
             return false;
         }

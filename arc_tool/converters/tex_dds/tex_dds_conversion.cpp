@@ -69,11 +69,13 @@ TexToDdsResult Converted(std::span<const std::uint8_t> resource, std::size_t hea
         if (held < needed && held >= TexLevelBytes(fields, 1)) {
             result.padding = needed - held;
             result.warning = FormattedText(
-                "Warning: Texture %.*s.tex holds %llu bytes of image data, but its %u levels of %ux%u take %llu "
-                "in whole blocks: its DDS holds the %llu bytes missing from its smaller levels as zeros, and so "
+                "Warning: Texture %.*s.tex holds %llu bytes of image data, but its %u levels of %ux%u take "
+                "%llu "
+                "in whole blocks: its DDS holds the %llu bytes missing from its smaller levels as zeros, and "
+                "so "
                 "does a texture packed from it.\n",
-                static_cast<int>(name.size()), name.data(), static_cast<unsigned long long>(held), level_count,
-                width, height, static_cast<unsigned long long>(needed),
+                static_cast<int>(name.size()), name.data(), static_cast<unsigned long long>(held),
+                level_count, width, height, static_cast<unsigned long long>(needed),
                 static_cast<unsigned long long>(result.padding));
         }
     }
@@ -183,8 +185,8 @@ std::vector<std::uint8_t> Joined(std::span<const std::uint8_t> head, std::span<c
 }
 
 // A DDS wider or higher than the texture's header holds.
-std::string TooLargeDdsMessage(std::string_view dds_path, const DdsHeaderFields& fields, std::string_view tex_path,
-                               const char* limits) {
+std::string TooLargeDdsMessage(std::string_view dds_path, const DdsHeaderFields& fields,
+                               std::string_view tex_path, const char* limits) {
     return FormattedText(
         "Error: %.*s is %ux%u, but texture %.*s holds %s so it is not packed; the texture stays as it was.\n",
         static_cast<int>(dds_path.size()), dds_path.data(), fields.width, fields.height,

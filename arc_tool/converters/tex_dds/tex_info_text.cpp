@@ -273,9 +273,9 @@ struct InfoFieldRow {
 // The keys in the order in which the reader tests them (the first one that the line's key holds
 // decides), with what each keeps.
 constexpr InfoFieldRow kRe5Fields[] = {
-    {"Texversion", InfoField::kNone}, {"Width", InfoField::kNone},  {"Height", InfoField::kNone},
-    {"Textype", InfoField::kWord},    {"Mips", InfoField::kNone},   {"Byte1", InfoField::kByte},
-    {"Byte2", InfoField::kByte},      {"Byte3", InfoField::kByte},  {"Float1", InfoField::kFloat},
+    {"Texversion", InfoField::kNone}, {"Width", InfoField::kNone},   {"Height", InfoField::kNone},
+    {"Textype", InfoField::kWord},    {"Mips", InfoField::kNone},    {"Byte1", InfoField::kByte},
+    {"Byte2", InfoField::kByte},      {"Byte3", InfoField::kByte},   {"Float1", InfoField::kFloat},
     {"Float2", InfoField::kFloat},    {"Float3", InfoField::kFloat}, {"Uint1", InfoField::kWord},
     {"Uint2", InfoField::kWord},      {"Uint3", InfoField::kWord},
 };

@@ -67,9 +67,10 @@ struct TextKeys {
     }
 };
 
-constexpr std::string_view kHeaderKeyNames[] = {"version", "type", "structCount", "int1", "int2", "startOffset"};
+constexpr std::string_view kHeaderKeyNames[] = {"version", "type", "structCount",
+                                                "int1",    "int2", "startOffset"};
 constexpr std::string_view kStructKeyNames[] = {"Hash", "int1"};
-constexpr std::string_view kMemberKeyNames[] = {"Name", "Type",  "unknown", "Size",
+constexpr std::string_view kMemberKeyNames[] = {"Name", "Type", "unknown", "Size",
                                                 "int1", "int2", "int3",    "short1"};
 // Version 6 writes "int1 = 0" too; startOffset is recomputed, and need not be there.
 constexpr TextKeys kHeaderKeys{kHeaderKeyNames, 4};
@@ -89,23 +90,10 @@ std::optional<std::string_view> FirstMissing(const TextKeys& keys, const GivenKe
     return std::nullopt;
 }
 
-// The number of a "[STRUCTnnnn]" section piece, or nothing when it is no such piece.
-std::optional<std::uint32_t> SectionNumber(std::string_view piece) {
-    piece = TrimmedBlanks(piece);
-    constexpr std::string_view kOpen = "[STRUCT";
-    if (piece.size() < kOpen.size() + 2 || piece.substr(0, kOpen.size()) != kOpen || piece.back() != ']')
-        return std::nullopt;
-    const std::string_view digits = piece.substr(kOpen.size(), piece.size() - kOpen.size() - 1);
-    if (digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-    std::uint64_t number = 0;
-    if (ReadWholeNumber(digits, NumberBase::kDecimal, UnsignedRange(4), number) != NumberFault::kNone)
-        return std::nullopt;
-    return static_cast<std::uint32_t>(number);
-}
-
 // After the text is read: its version must be one that tessary reads, and the header and struct
 // records of that version must hold every value the text gives.
-bool CheckXfsTextVersion(const XfsDefinitions& definitions, const std::string& text_path, XfsMessages& messages) {
+bool CheckXfsTextVersion(const XfsDefinitions& definitions, const std::string& text_path,
+                         XfsMessages& messages) {
     const XfsHeader& header = definitions.header;
     const auto refuse = [&](const std::string& what) {
         messages.push_back(
@@ -224,9 +212,10 @@ bool ReadXfsText(std::string_view text, const std::string& text_path, XfsDefinit
     const auto end_member = [&]() {
         if (member == nullptr) return true;
         if (const auto missing = FirstMissing(kMemberKeys, member_given)) {
-            return refuse(FormattedText("the member line gives no %s (every member line gives Name, Type, "
-                                        "unknown and Size)",
-                                        missing->data()));
+            return refuse(
+                FormattedText("the member line gives no %s (every member line gives Name, Type, "
+                              "unknown and Size)",
+                              missing->data()));
         }
         return true;
     };
@@ -242,12 +231,14 @@ bool ReadXfsText(std::string_view text, const std::string& text_path, XfsDefinit
         if (key.empty() && value.empty() && piece.find('=') == std::string::npos) continue;
         if (!key.empty() && key[0] == '[') {
             if (!end_struct()) return false;
-            const std::optional<std::uint32_t> section = SectionNumber(piece.substr(0, piece.find(';')));
+            const std::optional<std::uint32_t> section =
+                SectionLineNumber(piece.substr(0, piece.find(';')), "[STRUCT");
             if (section != definitions.structs.size()) {
-                return refuse(FormattedText("\"%s\" is no [STRUCT%04u] line, which the next struct needs "
-                                            "(structs are numbered 0, 1, 2, ... in order)",
-                                            QuotedExcerpt(TrimmedBlanks(piece)).c_str(),
-                                            static_cast<unsigned>(definitions.structs.size())));
+                return refuse(
+                    FormattedText("\"%s\" is no [STRUCT%04u] line, which the next struct needs "
+                                  "(structs are numbered 0, 1, 2, ... in order)",
+                                  QuotedExcerpt(TrimmedBlanks(piece)).c_str(),
+                                  static_cast<unsigned>(definitions.structs.size())));
             }
             current_struct = &definitions.structs.emplace_back();
             current_struct->members.reserve(CountXfsMembers(text, position));
@@ -261,7 +252,8 @@ bool ReadXfsText(std::string_view text, const std::string& text_path, XfsDefinit
         if (current_struct == nullptr) {
             const std::size_t index = kHeaderKeys.Find(key);
             if (index == std::size(kHeaderKeyNames)) {
-                return refuse(FormattedText("\"%s\" names no line of the header", QuotedExcerpt(key).c_str()));
+                return refuse(
+                    FormattedText("\"%s\" names no line of the header", QuotedExcerpt(key).c_str()));
             }
             if (!give(header_given, index)) return false;
             bool read = true;
@@ -300,8 +292,9 @@ bool ReadXfsText(std::string_view text, const std::string& text_path, XfsDefinit
         if (member == nullptr) {
             const std::size_t index = kStructKeys.Find(key);
             if (index == std::size(kStructKeyNames)) {
-                return refuse(FormattedText("\"%s\" names no line of a struct before its members (Hash, int1)",
-                                            QuotedExcerpt(key).c_str()));
+                return refuse(
+                    FormattedText("\"%s\" names no line of a struct before its members (Hash, int1)",
+                                  QuotedExcerpt(key).c_str()));
             }
             if (!give(struct_given, index)) return false;
             if (!number(kBitsOf32, index == 0 ? current_struct->hash : current_struct->int1)) return false;
@@ -309,7 +302,8 @@ bool ReadXfsText(std::string_view text, const std::string& text_path, XfsDefinit
         }
         const std::size_t index = kMemberKeys.Find(key);
         if (index == std::size(kMemberKeyNames)) {
-            return refuse(FormattedText("\"%s\" names no field of a member line", QuotedExcerpt(key).c_str()));
+            return refuse(
+                FormattedText("\"%s\" names no field of a member line", QuotedExcerpt(key).c_str()));
         }
         if (!give(member_given, index)) return false;
         bool read = true;
@@ -318,7 +312,8 @@ bool ReadXfsText(std::string_view text, const std::string& text_path, XfsDefinit
                 const std::string_view type_name = TrimmedBlanks(value);
                 const std::optional<std::uint8_t> type = XfsTypeFromName(type_name);
                 if (!type) {
-                    messages.push_back(FormattedText("Error: Could not identify XFS var type %s\n", value.c_str()));
+                    messages.push_back(
+                        FormattedText("Error: Could not identify XFS var type %s\n", value.c_str()));
                     return refuse(FormattedText("Type = %s names no XFS type", QuotedExcerpt(value).c_str()));
                 }
                 member->type = *type;
@@ -357,9 +352,10 @@ bool ReadXfsText(std::string_view text, const std::string& text_path, XfsDefinit
     }
     header.structCount = static_cast<std::uint32_t>(definitions.structs.size());
     if (struct_count != header.structCount) {
-        return refuse(FormattedText("it holds %u structs, but its structCount line says %u (a struct added or "
-                                    "removed changes the count)",
-                                    header.structCount, struct_count));
+        return refuse(
+            FormattedText("it holds %u structs, but its structCount line says %u (a struct added or "
+                          "removed changes the count)",
+                          header.structCount, struct_count));
     }
     return true;
 }

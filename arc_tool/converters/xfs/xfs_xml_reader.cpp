@@ -218,7 +218,8 @@ class XfsValueBuilder {
         // Elements stand for the members by their place; the name and type they give must be the
         // member's, or the edit of a renamed or retyped element would go to another member.
         const std::size_t name_at = AttributeOf(tag, "name");
-        if (name_at == kNoAttribute) return Fail(FormattedText("the <%s> element has no name", tag.name.c_str()));
+        if (name_at == kNoAttribute)
+            return Fail(FormattedText("the <%s> element has no name", tag.name.c_str()));
         if (tag.attributes[name_at].value != member.name) {
             return Fail(FormattedText("the element is named \"%s\", but the member at its place is %s",
                                       QuotedExcerpt(tag.attributes[name_at].value).c_str(),
@@ -241,7 +242,8 @@ class XfsValueBuilder {
         if (type_at == kNoAttribute) return Fail("the array has no type");
         if (!EqualsIgnoreCase(tag.attributes[type_at].value, type_name)) {
             return Fail(FormattedText("an array of type=\"%s\" where the member is of type %s",
-                                      QuotedExcerpt(tag.attributes[type_at].value).c_str(), type_name.data()));
+                                      QuotedExcerpt(tag.attributes[type_at].value).c_str(),
+                                      type_name.data()));
         }
         if (tag.attributes.size() > 3) {
             for (std::size_t i = 0; i < tag.attributes.size(); ++i) {
@@ -297,7 +299,8 @@ class XfsValueBuilder {
 
     // The name of the value attribute i of a value of the type: its own name, or f1, f2, ...; for
     // float3x4 "quantity", then str0, str1, ...
-    static std::string_view ValueAttributeName(const XfsTypeInfo& info, std::size_t i, NumberedName& numbered) {
+    static std::string_view ValueAttributeName(const XfsTypeInfo& info, std::size_t i,
+                                               NumberedName& numbered) {
         if (info.kind == XfsValueKind::kFloat3x4 && i == 0) return info.names[0];
         if (info.kind != XfsValueKind::kFloat3x4 && !info.names[0].empty()) return info.names[i];
         const bool text = info.kind == XfsValueKind::kFloat3x4;

@@ -508,8 +508,8 @@ TEST(GmdParse, TextFedInPiecesGivesTheSameTable) {
 
 TEST(GmdParse, LanguageWords) {
     const std::vector<std::pair<std::string, std::uint32_t>> cases{
-        {"English", 1}, {"ENGLISH", 1}, {"japanese", 0}, {"Spanish", 3}, {"ITALIAN", 5},
-        {"french", 2},  {"German", 4},  {" German\t", 4}};
+        {"English", 1}, {"ENGLISH", 1}, {"japanese", 0}, {"Spanish", 3},
+        {"ITALIAN", 5}, {"french", 2},  {"German", 4},   {" German\t", 4}};
     for (const auto& [word, language] : cases) {
         const GmdParseResult result = Parse("VERSION=66049\r\nLANGUAGE=" + word, false);
         ASSERT_EQ(result.status, GmdParseStatus::kBuilt);

@@ -165,10 +165,11 @@ TEST(TexToDdsTest, BigEndianRe6BodyStartsAfterTheOffsetTable) {
     Bytes whole = data;
     whole.resize(32, 0);
     EXPECT_EQ(Bytes(dds.begin() + 128, dds.end()), whole);
-    EXPECT_EQ(result.warning,
-              "Warning: Texture t.tex holds 24 bytes of image data, but its 3 levels of 8x4 take 32 in whole "
-              "blocks: its DDS holds the 8 bytes missing from its smaller levels as zeros, and so does a texture "
-              "packed from it.\n");
+    EXPECT_EQ(
+        result.warning,
+        "Warning: Texture t.tex holds 24 bytes of image data, but its 3 levels of 8x4 take 32 in whole "
+        "blocks: its DDS holds the 8 bytes missing from its smaller levels as zeros, and so does a texture "
+        "packed from it.\n");
     EXPECT_EQ(Le32(dds, 12), 4u);
     EXPECT_EQ(Le32(dds, 16), 8u);
     EXPECT_EQ(Le32(dds, 28), 3u);
@@ -386,9 +387,10 @@ INSTANTIATE_TEST_SUITE_P(
             "RE6 height", kTexLayoutRe6, tex_test::Dds(4, 8192, 1, "DXT1", 0, {}),
             "Error: Height value is too big in texture in\\a.tex (maximum allowed value is either 8191 or "
             "4096)\n"},
-        RefusalCase{"RE6 width", kTexLayoutRe6, tex_test::Dds(8192, 4, 1, "DXT1", 0, {}),
-                    "Error: in\\a-ext.dds is 8192x4, but texture in\\a.tex holds widths up to 8188, in steps of "
-                    "4, so it is not packed; the texture stays as it was.\n"},
+        RefusalCase{
+            "RE6 width", kTexLayoutRe6, tex_test::Dds(8192, 4, 1, "DXT1", 0, {}),
+            "Error: in\\a-ext.dds is 8192x4, but texture in\\a.tex holds widths up to 8188, in steps of "
+            "4, so it is not packed; the texture stays as it was.\n"},
         RefusalCase{"RE5 width", kTexLayoutRe5, tex_test::Dds(65536, 4, 1, "DXT1", 0, {}),
                     "Error: in\\a-ext.dds is 65536x4, but texture in\\a.tex holds widths and heights up to "
                     "65535, so it is not packed; the texture stays as it was.\n"},

@@ -135,7 +135,8 @@ TEST(XfsRebuildLayout, EmptyStructsHaveHashAndCountOnly) {
     EXPECT_EQ(std::vector<std::uint8_t>(file->begin() + 32, file->begin() + 40),
               (std::vector<std::uint8_t>{7, 0, 0, 0, 0, 0, 0, 0}));
     // Another section line would make a struct that the text does not number.
-    EXPECT_FALSE(RebuildFromText(header, "\r\n[STRUCT0000]\r\nHash = 1\r\n\r\n[OTHER]\r\nHash = 7\r\n", messages));
+    EXPECT_FALSE(
+        RebuildFromText(header, "\r\n[STRUCT0000]\r\nHash = 1\r\n\r\n[OTHER]\r\nHash = 7\r\n", messages));
     EXPECT_EQ(messages.back(),
               "Error: p.txt, [STRUCT0000]: \"[OTHER]\" is no [STRUCT0001] line, which the next struct needs "
               "(structs are numbered 0, 1, 2, ... in order). The XFS stays as it was.\n");
@@ -145,10 +146,10 @@ TEST(XfsRebuildLayout, EmptyStructsHaveHashAndCountOnly) {
 // definitions, compared with the text's, and a walk of the value block.
 TEST(XfsReadBack, FindsAFileTheReaderRefusesOrReadsOtherwise) {
     XfsMessages messages;
-    const std::optional<XfsRebuilt> good =
-        RebuildXfs("XFS (v1)\r\nversion = 15\r\ntype = 0\r\nint1 = 0\r\nstructCount = 1\r\n\r\n[STRUCT0000]\r\n"
-                   "Hash = 1\r\nName = v; Type = u32; unknown = 0; Size = 4\r\n",
-                   "<class name=\"XFS\" type=\"1\"><u32 name=\"v\" value=\"7\"/></class>", "p", messages);
+    const std::optional<XfsRebuilt> good = RebuildXfs(
+        "XFS (v1)\r\nversion = 15\r\ntype = 0\r\nint1 = 0\r\nstructCount = 1\r\n\r\n[STRUCT0000]\r\n"
+        "Hash = 1\r\nName = v; Type = u32; unknown = 0; Size = 4\r\n",
+        "<class name=\"XFS\" type=\"1\"><u32 name=\"v\" value=\"7\"/></class>", "p", messages);
     ASSERT_TRUE(good.has_value());
     EXPECT_FALSE(XfsReadBackFault(*good));
     XfsRebuilt other_struct = *good;
@@ -172,7 +173,8 @@ TEST(XfsRebuildText, MessagesOfTheText) {
         XfsMessages messages;
         bool read;
     };
-    const std::string rest = "\r\nversion = 15\r\ntype = 0\r\nint1 = 0\r\nstructCount = 1\r\n\r\n[STRUCT0000]\r\nHash = 1\r\n";
+    const std::string rest =
+        "\r\nversion = 15\r\ntype = 0\r\nint1 = 0\r\nstructCount = 1\r\n\r\n[STRUCT0000]\r\nHash = 1\r\n";
     const std::string stays = ". The XFS stays as it was.\n";
     const std::string not_read =
         " is no XFS version that tessary reads (6, 15 or 265), so the XFS could not be "
@@ -192,7 +194,9 @@ TEST(XfsRebuildText, MessagesOfTheText) {
          {"Warning: Unfamiliar XFS version. Assuming v15 size.\n", "Error: p.txt: version = 7" + not_read},
          false},
         {"XFS (v1)\r\nversion = 9\r\n", {"Error: p.txt: version = 9" + not_read}, false},
-        {"XFS (v1)\r\nversoin = 15\r\n", {"Error: p.txt: \"versoin\" names no line of the header" + stays}, false},
+        {"XFS (v1)\r\nversoin = 15\r\n",
+         {"Error: p.txt: \"versoin\" names no line of the header" + stays},
+         false},
         {"XFS (v1)\r\ntype = 0\r\n",
          {"Error: p.txt: it has no version line (6, 15 or 265), so the XFS could not be extracted again" +
           stays},
@@ -303,7 +307,8 @@ TEST(XfsRebuildXml, XmlThatCannotBeReadIsReportedWithItsPosition) {
          "Error: XML key value count wrong.\nError: p.xml, element v: the array has no count. The XFS stays "
          "as it was.\n"},
         {root + "\t<u32 name=\"v\" x=\"1\"/>",
-         "Error: XML key value count wrong.\nError: p.xml, element v: it has no value attribute. The XFS stays "
+         "Error: XML key value count wrong.\nError: p.xml, element v: it has no value attribute. The XFS "
+         "stays "
          "as it was.\n"},
         {root + "\t<u32 name=\"v\" value=\"1\" x=\"1\"/>",
          "Error: p.xml, element v: x=\"1\" is no attribute of a u32 value. The XFS stays as it was.\n"},
