@@ -241,6 +241,9 @@ class WholeTextTests(ToolTestCase):
             (FULL_TEXT.replace(b"VERSION=66306", b"VERSION=66306\rLANGUAGE=French"),
              'Line 3 of a\\msg\\m.txt ("VERSION=66306?LANGUAGE=French"): its value ends at a carriage return, so '
              "all after it would be lost"),
+            (FULL_TEXT.replace(b"VERSION=66306\r\n", b"VERSION=66306\r\nNUMLINES=2\rVAR0009=5\r\n"),
+             'Line 4 of a\\msg\\m.txt ("NUMLINES=2?VAR0009=5"): its value ends at a carriage return, so all after '
+             "it would be lost"),
             (FULL_TEXT.replace(b"LANGUAGE=English", b"LANGUAGE\rX=English"),
              'Line 2 of a\\msg\\m.txt ("LANGUAGE?X=English"): a carriage return stands before its "=", which would '
              "end its key there"),
