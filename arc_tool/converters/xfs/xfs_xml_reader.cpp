@@ -482,7 +482,8 @@ class XfsValueBuilder {
             AppendLe(0, 2);
             return true;
         }
-        const int target = StructOfHash(type_text);
+        const auto found = struct_of_hash_.find(static_cast<std::uint32_t>(hash));
+        const int target = found == struct_of_hash_.end() ? -1 : found->second;
         if (target < 0) return Fail(FormattedText("no struct of type %s", type_text.c_str()));
         AppendLe(static_cast<std::uint64_t>(target) * 2 + 1, 2);
         AppendLe(++serial_, 2);
