@@ -14,6 +14,11 @@ corpus=build/fuzz/corpus
 mkdir -p "$corpus"/{afs,arc,xmem,gmd,mod,itl,lot,tex_dds,xfs,xfs_rebuild,xbox_tex,tga}
 # The demo's archives are good seeds for the .arc reader, when the demo has been made.
 cp -n demo/game/nativeDX11x64/arc/pc/*.arc "$corpus/arc/" 2>/dev/null || true
+# Side texts as the extraction writes them are the seeds of the roads back: mutated, they are the
+# edits, slips and damage that the roads must read whole or refuse.
+for road in lot gmd mod tex_dds xfs_rebuild; do
+  cp -n fuzz/seeds/"$road"/* "$corpus/$road/"
+done
 
 run() {
   local target=$1 folder=$2 max_len=$3

@@ -3,7 +3,41 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "arc_tool/converters/text_numbers.h"
 #include "arc_tool/text_bytes.h"
+
+std::string_view WithoutByteOrderMark(std::string_view text) {
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kMark.size()) == kMark) text.remove_prefix(kMark.size());
+    return text;
+}
+
+namespace {
+
+// Takes the next line of text (without its line end: CR LF, LF or a lone CR) into line; false at
+// the end of the text.
+bool NextLine(std::string_view& text, std::string_view& line) {
+    if (text.empty()) return false;
+    const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+    line = text.substr(0, end);
+    std::size_t next = end;
+    if (next < text.size() && text[next++] == '\r' && next < text.size() && text[next] == '\n') ++next;
+    text.remove_prefix(next);
+    return true;
+}
+
+}  // namespace
+
+bool SameTextLines(std::string_view a, std::string_view b) {
+    a = WithoutByteOrderMark(a);
+    b = WithoutByteOrderMark(b);
+    std::string_view line_a, line_b;
+    while (true) {
+        const bool more_a = NextLine(a, line_a), more_b = NextLine(b, line_b);
+        if (!more_a || !more_b) return more_a == more_b;
+        if (line_a != line_b) return false;
+    }
+}
 
 bool ReadModTextLine(std::string_view text, std::size_t& position, std::string& line) {
     line.clear();
@@ -38,6 +72,14 @@ SideTextField SplitSideTextField(std::string line) {
     return field;
 }
 
+std::string_view SideTextWholeKey(std::string_view line) {
+    std::string_view key = line.substr(0, line.find('='));
+    const std::size_t first = key.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    key.remove_prefix(first);
+    return key.substr(0, key.find_last_not_of(" \t") + 1);
+}
+
 std::string_view SideTextWholeValue(std::string_view line) {
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return {};
@@ -60,6 +102,20 @@ std::uint32_t ParseSideTextWhole(std::string_view text) {
     }
     const auto bits = static_cast<std::uint32_t>(value);
     return negative ? 0u - bits : bits;
+}
+
+std::optional<std::uint32_t> SectionLineNumber(std::string_view line, std::string_view opening) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return std::nullopt;
+    line = line.substr(first, line.find_last_not_of(" \t") - first + 1);
+    if (line.size() < opening.size() + 2 || line.substr(0, opening.size()) != opening || line.back() != ']')
+        return std::nullopt;
+    const std::string_view digits = line.substr(opening.size(), line.size() - opening.size() - 1);
+    std::uint64_t number = 0;
+    if (digits.find_first_of(" \t") != std::string_view::npos ||
+        ReadWholeNumber(digits, NumberBase::kDecimal, kBitsOf32, number) != NumberFault::kNone)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(number);
 }
 
 bool HasSideTextVersion(std::string_view first_line) {

@@ -4,10 +4,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "arc_tool/log.h"
+
+// The text without the UTF-8 byte-order mark that Windows editors put before it, when it has one.
+std::string_view WithoutByteOrderMark(std::string_view text);
+
+// Whether two texts hold the same lines, whatever their line ends (CR LF, LF or CR), whether the
+// last line has one, and whether a byte-order mark stands before either.
+bool SameTextLines(std::string_view a, std::string_view b);
 
 // The longest line the readers take at once; a longer line goes on as the next one.
 inline constexpr std::size_t kMaxSideTextLine = 2000;
@@ -25,6 +33,9 @@ struct SideTextField {
     std::string value;
 };
 SideTextField SplitSideTextField(std::string line);
+// The key of a line as the user wrote it: everything before the first "=", without the blanks and
+// tabs around it, of which SplitSideTextField keeps only the first word.
+std::string_view SideTextWholeKey(std::string_view line);
 // The value of a line as the user wrote it: everything after the first "=", without the blanks
 // and tabs around it, of which SplitSideTextField keeps only the first word. Empty without "=".
 std::string_view SideTextWholeValue(std::string_view line);
@@ -33,6 +44,11 @@ std::string_view SideTextWholeValue(std::string_view line);
 // modulo 2^32 (so "-1" and "4294967295" give the same bits); text without digits gives 0 and
 // more digits than 32 bits hold give the largest value.
 std::uint32_t ParseSideTextWhole(std::string_view text);
+
+// The number of a section line ("[ENTRY0001]", "[STRUCT0002]"): the opening, a whole number of
+// 32 bits written in decimal and "]", blanks and tabs around them; nothing when the line is no
+// such line.
+std::optional<std::uint32_t> SectionLineNumber(std::string_view line, std::string_view opening);
 
 // The version line of a side text ("MOD (v1)", "LOT (v1)"): true when its sixth character is
 // "v" followed by a decimal number other than 0.

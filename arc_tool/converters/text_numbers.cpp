@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 
 #include "arc_tool/converters/formatted_text.h"
 
@@ -36,14 +35,10 @@ NumberFault ReadWholeNumber(std::string_view text, NumberBase base, NumberRange 
         text.remove_prefix(1);
     }
     int radix = 10;
-    if (base == NumberBase::kAutomatic && text.size() > 1 && text[0] == '0') {
-        if (text[1] == 'x' || text[1] == 'X') {
-            radix = 16;
-            text.remove_prefix(2);
-        } else {
-            radix = 8;
-            text.remove_prefix(1);
-        }
+    if (base == NumberBase::kDecimalOrHex && text.size() > 1 && text[0] == '0' &&
+        (text[1] == 'x' || text[1] == 'X')) {
+        radix = 16;
+        text.remove_prefix(2);
     }
     if (text.empty()) return NumberFault::kNoNumber;
     std::uint64_t magnitude = 0;
@@ -56,10 +51,10 @@ NumberFault ReadWholeNumber(std::string_view text, NumberBase base, NumberRange 
             too_large = true;
         magnitude = magnitude * static_cast<unsigned>(radix) + static_cast<std::uint64_t>(digit);
     }
-    if (too_large) return NumberFault::kOutOfRange;
+    if (too_large) return negative ? NumberFault::kBelowRange : NumberFault::kOutOfRange;
     if (negative && magnitude != 0) {
         const std::uint64_t lowest = range.min >= 0 ? 0 : 0 - static_cast<std::uint64_t>(range.min);
-        if (magnitude > lowest) return NumberFault::kOutOfRange;
+        if (magnitude > lowest) return NumberFault::kBelowRange;
         bits = 0 - magnitude;
     } else {
         if (magnitude > range.max) return NumberFault::kOutOfRange;
@@ -91,15 +86,11 @@ NumberFault ReadDouble(std::string_view text, double& value) {
     return ReadFloating(text, value, [](const char* start, char** end) { return std::strtod(start, end); });
 }
 
-bool FitsFloat(double value) {
-    return !std::isfinite(value) ||
-           std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max());
-}
-
 std::string NumberFaultText(NumberFault fault, NumberRange range) {
     if (fault == NumberFault::kNoNumber) return "is no number";
-    return FormattedText("is more than its field holds (%lld to %llu)", static_cast<long long>(range.min),
-                         static_cast<unsigned long long>(range.max));
+    return FormattedText("is %s than its field holds (%lld to %llu)",
+                         fault == NumberFault::kBelowRange ? "less" : "more",
+                         static_cast<long long>(range.min), static_cast<unsigned long long>(range.max));
 }
 
 std::string FloatFaultText(NumberFault fault, unsigned bytes) {

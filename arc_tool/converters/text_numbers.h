@@ -10,7 +10,8 @@
 enum class NumberFault {
     kNone,
     kNoNumber,    // not a number of the kind (empty, a word, trailing characters)
-    kOutOfRange,  // a number that the field cannot hold
+    kOutOfRange,  // a number larger than the field holds
+    kBelowRange,  // a number smaller than the field holds
 };
 
 // The values a field takes. The texts write 32-bit fields with "%i" and bytes now signed, now
@@ -33,8 +34,8 @@ inline constexpr NumberRange SignedRange(unsigned bytes) {
 }
 
 enum class NumberBase {
-    kDecimal,    // an optional sign and decimal digits, as the texts write them
-    kAutomatic,  // also "0x" hexadecimal and a leading "0" octal, as the XML is read
+    kDecimal,       // an optional sign and decimal digits, as the texts write them
+    kDecimalOrHex,  // also "0x" hexadecimal, as the XML is read; a leading "0" is still decimal
 };
 
 // Reads the whole text as a whole number in the range; on success bits holds its two's-complement
@@ -43,14 +44,14 @@ enum class NumberBase {
 NumberFault ReadWholeNumber(std::string_view text, NumberBase base, NumberRange range, std::uint64_t& bits);
 
 // Reads the whole text as a floating-point number (as strtod reads it: decimals, exponents,
-// hexadecimal floats, "inf", "nan"), blanks and tabs around it passed over. A finite number too
-// large for the type is out of range; one that rounds (0.1) is not.
+// hexadecimal floats, "inf", "nan"), blanks and tabs around it passed over. A decimal is rounded
+// straight to the type, so that one that rounds to a finite number of the type (0.1, or
+// 3.4028235e38 for a float) is that number; only one that rounds to an infinity is out of range.
 NumberFault ReadFloat(std::string_view text, float& value);
 NumberFault ReadDouble(std::string_view text, double& value);
-// False for a finite double beyond the largest float (rounding to a float would give an infinity).
-bool FitsFloat(double value);
 
-// What is wrong, for a message: "is no number" or "is more than its field holds (-128 to 255)".
+// What is wrong, for a message: "is no number", "is more than its field holds (-128 to 255)" or
+// "is less than its field holds (0 to 255)".
 std::string NumberFaultText(NumberFault fault, NumberRange range);
 // The same for a floating-point field: "is no number" or "is too large for a 32-bit float".
 std::string FloatFaultText(NumberFault fault, unsigned bytes);

@@ -129,7 +129,7 @@ class SideFileMemoryTests(LimitTestCase):
         tga_info = b"TEX\r\nWidth=64\r\nHeight=32\r\nFormat=RGBA\r\n"
         cases = [  # switches, resource, its bytes, small side file and its text, the large side file
             (["-pc", "-dd", "-tex"], "a/body.tex", texture, "a/body.txt",
-             b"TEX\r\nTexversion=RE6\r\nTextype=19\r\n", "a/body.dds"),
+             b"TEX\r\nTexversion=RE6\r\nTextype=19\r\nUint1=0\r\nByte1=0\r\nByte2=0\r\nByte3=0\r\n", "a/body.dds"),
             (["-xbox", "-dd", "-tex", "-texre5"], "a/body.tex", xbox, "a/body.txt", tga_info, "a/body.tga"),
             (["-pc", "-lot"], "a/st.15302EF4", b"lot\0" + bytes(8), None, None, "a/st.15302EF4.txt"),
             (["-pc", "-dd", "-mod"], "a/m.mod", bytes(128), None, None, "a/m.mod.txt"),

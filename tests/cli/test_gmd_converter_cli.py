@@ -188,11 +188,13 @@ class GmdArchiveTests(ToolTestCase):
                 self.assertEqual(self.packed_entries("-pc")["msg\\m"], table)
 
     def test_a_text_line_whose_equals_sign_follows_a_carriage_return(self):
-        # The text of that line is empty: it holds no bytes at all.
+        # "TEXT" and a CR is no numbered text line: its text would have no place.
         self.write_file("m.txt", b"GMD\r\nLANGUAGE=English\r\nVERSION=66306\r\nTEXT\r=")
+        self.write_file("m.gmd", b"old")
         out = super().run_tool("m.txt", code=1)
-        self.assertIn("Recreated m.gmd from text file.\n", out)
-        self.assertEqual(self.read_file("m.gmd"), gmd_table(False, [b""]))
+        self.assertIn('Error: Line 4 of m.txt ("TEXT?="): a carriage return stands before its "=", which would end its '
+                      "key there. Skipped conversion.\n", out)
+        self.assertEqual(self.read_file("m.gmd"), b"old")
 
     def test_packing_without_a_text_leaves_the_table_silently(self):
         table = self.make_archive("-pc")
@@ -200,6 +202,75 @@ class GmdArchiveTests(ToolTestCase):
         out = self.run_tool("-c", "-pc", "-dd", "-txt", "-gmd", "a", "a.arc.txt")
         self.assertNotIn("GMD", out)
         self.assertEqual(self.packed_entries("-pc")["msg\\m"], table)
+
+
+class WholeTextTests(ToolTestCase):
+    """The way back reads the whole text as written: text numbers out of order, a missing or
+    unknown language and words after a number are refused, and line ends and marks that say the
+    same are packed."""
+    TOOL = "tessary"
+
+    def setUp(self):
+        super().setUp()
+        self.table = gmd_table(False, TEXTS, VARIABLES)
+        self.write_file("a.arc", build_archive([("msg\\m", GMD_HASH, self.table, len(self.table))], "-pc"))
+        self.run_tool("-x", "-pc", "-dd", "-txt", "-gmd", "a.arc", code=0)
+        self.assertEqual(self.read_file("a/msg/m.txt"), FULL_TEXT)
+
+    def pack(self, text):
+        self.write_file("a/msg/m.txt", text)
+        out = self.run_tool("-c", "-pc", "-dd", "-txt", "-gmd", "a", "a.arc.txt", code=0)
+        packed = {e["name"]: e for e in parse_archive(self.read_file("a.arc"), "-pc")["entries"]}["msg\\m"]
+        data = packed["data"]
+        return out, zlib.decompress(data) if len(data) != packed["real"] else data
+
+    def test_a_text_that_does_not_say_what_the_table_holds_is_refused(self):
+        cases = [  # edited text, the line named and why
+            (FULL_TEXT.replace(b"TEXT0000=Hello\r\nTEXT0001=two", b"TEXT0001=two\r\nlines\r\nTEXT0000=Hello")
+             .replace(b"Hello\r\nlines", b"Hello"),
+             'Line 10 of a\\msg\\m.txt ("TEXT0001=two"): texts are numbered 0, 1, 2, ... in order, and this '
+             "line's place is TEXT0000"),
+            (FULL_TEXT.replace(b"TEXT0000=Hello", b"TEXT0000=Hello\r\nTEXT0000=Bye"),
+             'Line 11 of a\\msg\\m.txt ("TEXT0000=Bye"): texts are numbered 0, 1, 2, ... in order, and this '
+             "line's place is TEXT0001"),
+            (FULL_TEXT.replace(b"LANGUAGE=English", b"LANGUAGE=EnglishX"),
+             'Line 2 of a\\msg\\m.txt ("LANGUAGE=EnglishX"): it names no language of a GMD (Japanese, English, '
+             "French, Spanish, German or Italian)"),
+            (FULL_TEXT.replace(b"VERSION=66306", b"VERSION=66306 66306"),
+             'Line 3 of a\\msg\\m.txt ("VERSION=66306 66306"): its value is no number'),
+            (FULL_TEXT.replace(b"VERSION=66306", b"VERSION=66306\rLANGUAGE=French"),
+             'Line 3 of a\\msg\\m.txt ("VERSION=66306?LANGUAGE=French"): its value ends at a carriage return, so '
+             "all after it would be lost"),
+            (FULL_TEXT.replace(b"VERSION=66306\r\n", b"VERSION=66306\r\nNUMLINES=2\rVAR0009=5\r\n"),
+             'Line 4 of a\\msg\\m.txt ("NUMLINES=2?VAR0009=5"): its value ends at a carriage return, so all after '
+             "it would be lost"),
+            (FULL_TEXT.replace(b"LANGUAGE=English", b"LANGUAGE\rX=English"),
+             'Line 2 of a\\msg\\m.txt ("LANGUAGE?X=English"): a carriage return stands before its "=", which would '
+             "end its key there"),
+        ]
+        for edited, named in cases:
+            with self.subTest(named=named):
+                out, packed = self.pack(edited)
+                self.assertIn("Error: %s. Skipped conversion.\n" % named, out)
+                self.assertNotIn("GMD files recreated", out)
+                self.assertEqual(packed, self.table)
+        out, packed = self.pack(FULL_TEXT.replace(b"LANGUAGE=English\r\n", b""))
+        self.assertIn("Error: a\\msg\\m.txt has no LANGUAGE line, so the table's language is not known. Skipped "
+                      "conversion.\n", out)
+        self.assertEqual(packed, self.table)
+
+    def test_line_ends_and_marks_that_say_the_same_are_packed(self):
+        cases = [  # edited text, the table packed
+            (b"\xef\xbb\xbf" + FULL_TEXT, self.table),
+            # Lines ending in a bare CR: each is read as CR LF, inside a text too.
+            (FULL_TEXT.replace(b"\r\n", b"\r"), self.table),
+            (FULL_TEXT.replace(b"LANGUAGE=English", b"LANGUAGE=german"), gmd_table(False, TEXTS, VARIABLES, language=4)),
+        ]
+        for edited, expected in cases:
+            with self.subTest(edited=edited[:30]):
+                out, packed = self.pack(edited)
+                self.assertIn("1 GMD files recreated from text files.\n", out)
+                self.assertEqual(packed, expected)
 
 
 if __name__ == "__main__":

@@ -41,6 +41,17 @@ class ItlConverterTest(TessaryTestCase):
                       "lists are not made from their text: the edits are not packed.\n", out)
         self.assertEqual(self.read_file("a/items/itemlist.itl"), data)
 
+    def test_a_text_whose_line_ends_alone_changed_gets_no_warning(self):
+        data = item_list(1, [record()])
+        self.extract(data, "-pc", "-txt")
+        text = self.read_file("a/items/itemlist.txt")
+        for edited in (text.replace(b"\r\n", b"\n"), text.replace(b"\r\n", b"\r"), b"\xef\xbb\xbf" + text,
+                       text.rstrip(b"\r\n")):
+            with self.subTest(edited=edited[:8]):
+                self.write_file("a/items/itemlist.txt", edited)
+                out = self.run_tool("-c", "-pc", "-dd", "-itl", "-txt", "a")
+                self.assertNotIn("Warning", out)
+
     def test_extraction_writes_the_text_beside_the_raw_list(self):
         data = item_list(2, [record()])
         out = self.extract(data)

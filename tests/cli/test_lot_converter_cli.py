@@ -151,5 +151,79 @@ class LotConverterTest(TessaryTestCase):
         self.assertIn(line.replace("\n", "\r\n").encode(), self.read_file("log.txt"))
 
 
+class WholeTextTest(TessaryTestCase):
+    """The way back reads the whole text as the extraction wrote it: an entry or a line that is
+    missing is refused, as the list would lose it, and the edits that say what they mean pass."""
+    LIST = LotConverterTest.LIST
+    PATH = "a/st/s100.lot.txt"
+
+    def setUp(self):
+        super().setUp()
+        self.write_file("a.arc", build_archive([("st\\s100", LOT_HASH, self.LIST, len(self.LIST))]))
+        self.run_tool("-x", "-pc", "-dd", "-lot", "-txt", "a.arc")
+        self.text = self.read_file(self.PATH).decode()
+
+    def pack(self, text):
+        self.write_file(self.PATH, text)
+        return self.run_tool("-c", "-pc", "-dd", "-lot", "-txt", "a")
+
+    def test_a_text_that_does_not_say_all_that_the_list_holds_is_refused(self):
+        text = self.text
+        entry2 = text.index("[ENTRY0002]")
+        entry3 = text.index("\r\n[ENTRY0003]")
+        scale_x = text.index("ScaleX", entry2)
+        cases = [  # edited text, message after the text's name
+            (text[:entry2], ": it holds 1 entries, but its count line says 3 (an entry added or removed changes the "
+                            "count)"),
+            (text[:entry3], ": it holds 2 entries, but its count line says 3 (an entry added or removed changes the "
+                            "count)"),
+            (text[:scale_x] + text[text.index("\r\n", scale_x) + 2:],
+             ", [ENTRY0002]: it gives no ScaleX line, which the list holds (a text with a count line needs every "
+             "line that the extraction writes)"),
+            (text.replace("extra2 = -1\r\n", ""),
+             ", [ENTRY0002]: it gives no extra2 line, which the list holds (a text with a count line needs every "
+             "line that the extraction writes)"),
+            (text.replace("version = 2\r\n", ""),
+             ": it has a count line but no version line (a text with a count line needs every line that the "
+             "extraction writes)"),
+            (text.replace("[ENTRY0002]", "[ENTRY 2"), ", [ENTRY0001]: \"[ENTRY 2\" is no [ENTRYnnnn] line"),
+            (text.replace("byte1 = 5", "byte1 = -129", 1),
+             ", [ENTRY0001]: the value of byte1 (\"-129\") is less than its field holds (-128 to 255)"),
+            (text.replace("Type = em0200 (Wolf)", "Type = em0200 Wolf", 1),
+             ", [ENTRY0001]: the value of Type holds more than one word (\"em0200 Wolf\"); all after the first "
+             "would be lost"),
+        ]
+        for edited, message in cases:
+            with self.subTest(message=message):
+                out = self.pack(edited)
+                self.assertIn("Error: a\\st\\s100.lot.txt%s. The LOT stays as it was.\n" % message, out)
+                self.assertNotIn("LOT files recreated", out)
+                self.assertEqual(entry_data(self.read_file("a.arc"), "st\\s100"), self.LIST)
+
+    def test_edits_that_say_what_they_mean_are_packed(self):
+        text = self.text
+        entry3 = text.index("\r\n[ENTRY0003]")
+        unchanged = self.LIST
+        cases = [  # edited text, the list packed
+            ("\ufeff" + text, unchanged),
+            (text.replace("\r\n", "\r"), unchanged),
+            (text.replace("\r\n", "\n"), unchanged),
+            # The note after Type is the listing's own, whatever it says.
+            (text.replace("Type = em0200 (Wolf)", "Type = em9999 (Dragon)", 1),
+             lot([entry(1, 3, type_text=b"em9999"), entry(2, 10, b"\x01\xff"), entry(3, 23, bytes(range(30)), b"")])),
+            # An entry removed, with the count that says so.
+            (text[:entry3].replace("count = 3", "count = 2"), lot([entry(1, 3), entry(2, 10, b"\x01\xff")])),
+            # Without its header lines a text is read as one written by hand: a missing line is 0.
+            (text.replace("version = 2\r\ncount = 3\r\n", "").replace("int2 = 11\r\n", "", 1),
+             lot([entry(1, 3)[:8] + bytes(4) + entry(1, 3)[12:], entry(2, 10, b"\x01\xff"),
+                  entry(3, 23, bytes(range(30)), b"")], version=0)),
+        ]
+        for edited, expected in cases:
+            with self.subTest(edited=edited[:40]):
+                out = self.pack(edited.encode())
+                self.assertIn("1 LOT files recreated from text files.\n", out)
+                self.assertEqual(entry_data(self.read_file("a.arc"), "st\\s100"), expected)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -160,5 +160,49 @@ class ModConverterTest(TessaryTestCase):
         self.assertEqual(entry_data(self.read_file("a.arc"), "mdl\\pl0000"), model())
 
 
+class WholeModelTextTest(TessaryTestCase):
+    """The write-back reads the whole text as written: words after a number, a value below its
+    field and a line given twice in a section are refused; a byte-order mark is read."""
+    PATH = "a/mdl/pl0000.mod.txt"
+
+    def setUp(self):
+        super().setUp()
+        self.write_file("a.arc", build_archive([("mdl\\pl0000", MOD_HASH, model(), len(model()))]))
+        self.run_tool("-x", "-pc", "-dd", "-mod", "-txt", "a.arc")
+        self.text = self.read_file(self.PATH).decode()
+
+    def pack(self, text):
+        self.write_file(self.PATH, text)
+        return self.run_tool("-c", "-pc", "-dd", "-mod", "-txt", "a")
+
+    def test_a_text_that_does_not_say_what_it_means_is_refused(self):
+        text = self.text
+        mesh2 = text.index("[MESH0002]")
+        cases = [  # edited text, message after the text's name
+            (text.replace("Version = 211", "Version = 211 211"),
+             ": the value of Version (\"211 211\") holds more than one word"),
+            (text[:mesh2] + text[mesh2:].replace("Material_Index = 3", "Material_Index = -32769"),
+             ", [MESH0002]: the value of Material_Index (\"-32769\") is less than its field holds (-32768 to 65535)"),
+            # Without its section line, the second mesh's lines would stand for the first mesh's.
+            (text.replace("[MESH0002]\r\n", ""), ", [MESH0001]: MeshType is given twice"),
+            (text[:mesh2] + text[mesh2:].replace("Material_Index = 3", "Material_Index = 3\r\nMaterial_Index = 5"),
+             ", [MESH0002]: Material_Index is given twice"),
+            (text[:mesh2] + text[mesh2:].replace("Material_Index = 3", "Material_Index x = 7"),
+             ", [MESH0002]: \"Material_Index x\" names no line of the model's text (a key is one word)"),
+        ]
+        for edited, message in cases:
+            with self.subTest(message=message):
+                out = self.pack(edited)
+                self.assertIn("Error: a\\mdl\\pl0000.mod.txt%s. The model stays as it was.\n" % message, out)
+                self.assertNotIn("MOD files updated", out)
+                self.assertEqual(entry_data(self.read_file("a.arc"), "mdl\\pl0000"), model())
+
+    def test_a_byte_order_mark_is_read(self):
+        mesh2 = self.text.index("[MESH0002]")
+        out = self.pack("\ufeff" + self.text[:mesh2] + self.text[mesh2:].replace("Material_Index = 3", "Material_Index = 7"))
+        self.assertIn("1 MOD files updated with info from text files.\n", out)
+        self.assertEqual(entry_data(self.read_file("a.arc"), "mdl\\pl0000"), model(materials=(1, 7)))
+
+
 if __name__ == "__main__":
     unittest.main()

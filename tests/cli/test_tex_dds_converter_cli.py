@@ -70,7 +70,7 @@ class TexConverterTestCase(ToolTestCase):
 
 class ExtractionTests(TexConverterTestCase):
     def test_textures_of_each_platform_become_dds_and_text_beside_the_raw_entry(self):
-        data = pattern(24, 1)
+        data = pattern(32, 1)
         for platform, big in BIG.items():
             with self.subTest(platform=platform):
                 texture = re6_texture(8, 4, 3, 19, data, big)
@@ -178,8 +178,9 @@ class PackingTests(TexConverterTestCase):
             (dds_header(8, 4, 1)[:100], "Error: a\\body.dds is shorter than a DDS header (128 bytes).\n"),
             (dds_header(8, 8192, 1) + bytes(16), "Error: Height value is too big in texture a\\body.tex "
                                                  "(maximum allowed value is either 8191 or 4096)\n"),
-            (dds_header(8192, 4, 1) + bytes(16), "Error: Width value is too big in texture a\\body.tex "
-                                                 "(maximum allowed value is 8191)\n"),
+            (dds_header(8192, 4, 1) + bytes(16), "Error: a\\body.dds is 8192x4, but texture a\\body.tex holds widths "
+                                                 "up to 8188, in steps of 4, so it is not packed; the texture stays "
+                                                 "as it was.\n"),
         ]
         for dds, message in cases:
             with self.subTest(message=message):
@@ -238,7 +239,7 @@ class PackingTests(TexConverterTestCase):
             ("TEX\r\nTexversion=RE5\r\nTextype=19\r\n",
              "Error: a\\body.txt is no info text of RE6 or DMC4SE textures (its first line and its Texversion line), "
              "so a\\body.dds is not packed; the texture stays as it was.\n"),
-            ("TEX\r\nTexversion=RE6\r\nTextype=26\r\n",
+            ("TEX\r\nTexversion=RE6\r\nTextype=26\r\nUint1=0\r\nByte1=0\r\nByte2=0\r\nByte3=0\r\n",
              "Error: Textype=26 in a\\body.txt is no texture type that is converted, so a\\body.dds is not packed; "
              "the texture stays as it was.\n"),
         ]
@@ -295,6 +296,85 @@ class PackingTests(TexConverterTestCase):
         self.assertEqual(self.packed("-pc"), {"body": texture})
 
 
+class WholeInfoTextTests(TexConverterTestCase):
+    """The way back reads the whole info text: a field that it keeps and that the text no longer
+    gives is refused, and lines ending in a bare CR or a byte-order mark are read."""
+    packed = PackingTests.packed
+    # Per layout: options, texture, the field lines of its text after Height.
+    LAYOUTS = {
+        "RE6 ps3": ("-ps3", (), re6_texture(8, 4, 1, 19, pattern(16, 1), True)),
+        "RE5 pc": ("-pc", ("-texre5",), re5_texture(8, 4, 1, DXT1, pattern(16, 1), False)),
+    }
+
+    def pack(self, layout, text):
+        platform, options, texture = self.LAYOUTS[layout]
+        self.extract_with(platform, options, texture)
+        original = self.read_file("a/body.txt")
+        self.write_file("a/body.txt", text(original))
+        return self.run_tool("-c", platform, "-dd", "-tex", *options, "a", code=0), texture, platform
+
+    def extract_with(self, platform, options, texture):
+        self.write_file("a.arc", build_archive([("body", TEX_HASH, texture, len(texture))], platform))
+        self.run_tool("-x", platform, "-dd", "-tex", *options, "a.arc", code=0)
+        os.remove(self.path("a.arc"))
+
+    def test_a_field_that_the_text_no_longer_gives_is_refused(self):
+        not_packed = ", so a\\body.dds is not packed; the texture stays as it was.\n"
+        cases = [  # layout, edit of the text, what is said after the text's name
+            ("RE6 ps3", lambda t: t.replace(b"Height=4\r\n", b"Height=4\r\n\r\n"),
+             "it gives no Uint1 line before line 6, which holds no \"=\" and ends the reading"),
+            ("RE6 ps3", lambda t: t.replace(b"Byte2=34\r\n", b""), "it gives no Byte2 line"),
+            ("RE6 ps3", lambda t: t.replace(b"Byte1=", b"Bite1="), "it gives no Byte1 line"),
+            ("RE6 ps3", lambda t: t.replace(b"Uint1=", b"Uin\0t1="), "it gives no Uint1 line"),
+            ("RE5 pc", lambda t: t.replace(b"Height=4\r\n", b"Height=4\r\n\r\n"),
+             "it gives no Byte1 line before line 6, which holds no \"=\" and ends the reading"),
+            ("RE5 pc", lambda t: t.replace(b"Float2=-2.000000\r\n", b""), "it gives no Float2 line"),
+            ("RE5 pc", lambda t: t.replace(b"Uint3=", b"Unit3="), "it gives no Uint3 line"),
+        ]
+        for layout, edit, said in cases:
+            with self.subTest(layout=layout, said=said):
+                out, texture, platform = self.pack(layout, edit)
+                self.assertIn("Error: a\\body.txt: " + said + not_packed, out)
+                self.assertNotIn("TEX files updated", out)
+                self.assertEqual(self.packed(platform), {"body": texture})
+
+    def test_line_ends_and_marks_that_say_the_same_are_packed(self):
+        cases = [  # edit of the text
+            lambda t: t.replace(b"\r\n", b"\r"),
+            lambda t: t.replace(b"\r\n", b"\n"),
+            lambda t: b"\xef\xbb\xbf" + t,
+        ]
+        for layout in self.LAYOUTS:
+            for edit in cases:
+                with self.subTest(layout=layout, edit=edit(b"\r\n")):
+                    out, texture, platform = self.pack(layout, edit)
+                    self.assertIn("1 TEX files updated with DDS image data.\n", out)
+                    self.assertEqual(self.packed(platform), {"body": texture})
+
+    def test_a_word_above_2_to_the_31_is_packed_as_written(self):
+        # The extraction writes it as a negative number; the same bits written positive are the same.
+        out, _, platform = self.pack("RE6 ps3", lambda t: t.replace(b"Uint1=16909060", b"Uint1=3000000000"))
+        self.assertIn("1 TEX files updated with DDS image data.\n", out)
+        self.assertEqual(self.packed(platform), {"body": re6_texture(8, 4, 1, 19, pattern(16, 1), True,
+                                                                      uint1=3000000000)})
+
+    def test_a_texture_whose_small_levels_are_short_gets_whole_levels_in_its_dds(self):
+        # 8 x 4 DXT1 with 3 levels takes 16 + 8 + 8 bytes; the last level is not stored.
+        texture = re6_texture(8, 4, 3, 19, pattern(24, 1), True)
+        self.write_file("a.arc", build_archive([("body", TEX_HASH, texture, len(texture))], "-ps3"))
+        out = self.run_tool("-x", "-ps3", "-dd", "-tex", "a.arc", code=0)
+        self.assertIn("Warning: Texture body.tex holds 24 bytes of image data, but its 3 levels of 8x4 take 32 in "
+                      "whole blocks: its DDS holds the 8 bytes missing from its smaller levels as zeros, and so does "
+                      "a texture packed from it.\n", out)
+        self.assertEqual(self.read_file("a/body.dds"), dds_header(8, 4, 3) + pattern(24, 1) + bytes(8))
+        # An edit of the image is packed.
+        edited = pattern(32, 5)
+        self.write_file("a/body.dds", dds_header(8, 4, 3) + edited)
+        out = self.run_tool("-c", "-ps3", "-dd", "-tex", "a", code=0)
+        self.assertIn("1 TEX files updated with DDS image data.\n", out)
+        self.assertEqual(self.packed("-ps3"), {"body": re6_texture(8, 4, 3, 19, edited, True)})
+
+
 class SingleFileTests(TexConverterTestCase):
     def test_a_tex_gives_dds_and_text_and_a_dds_gives_the_texture_back(self):
         for options, big in (((), False), (("-ps3",), True)):
@@ -317,7 +397,8 @@ class SingleFileTests(TexConverterTestCase):
         out = self.run_tool("a.dds", code=1)
         self.assertNotIn("Updated", out)
         self.assertEqual(self.read_file("a.tex"), b"old")
-        self.write_file("a.txt", "TEX\nTextype=894720068\nTexversion=RE5\n")
+        self.write_file("a.txt", "TEX\nTextype=894720068\nTexversion=RE5\nByte1=0\nByte2=0\nByte3=0\nFloat1=0\n"
+                                 "Float2=0\nFloat3=0\nUint1=0\nUint2=0\nUint3=0\n")
         self.run_tool("-texre5", "a.dds", code=1)
         tex = self.read_file("a.tex")
         self.assertEqual(tex[:24], struct.pack("<IIBBBBHHII", 0x00584554, 0, 1, 0, 0, 0, 8, 4, 0, DXT5))

@@ -145,6 +145,13 @@ class XboxTextureTests(ToolTestCase):
         self.assertIn("Updated b.tex with converted TGA image data.\n", out)
         self.assertEqual(texture_image(self.read_file("b.tex")), pattern(40))
 
+        # An info text whose lines end in a bare CR reads as one with CR LF.
+        self.write_file("b.txt", self.read_file("b.txt").replace(b"\r\n", b"\r"))
+        self.write_file("b.tga", tga_file(pattern(41)))
+        out = self.run_tool("-texre5", "b.tga", code=1)
+        self.assertIn("Updated b.tex with converted TGA image data.\n", out)
+        self.assertEqual(texture_image(self.read_file("b.tex")), pattern(41))
+
     def test_damaged_tga_and_missing_tex_leave_everything_as_it_was(self):
         tex = re5_texture(pattern(5))
         self.write_file("b.tex", tex)

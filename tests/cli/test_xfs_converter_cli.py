@@ -4,7 +4,9 @@ single files, through the real program (natively and under wine).
 XFS files are built here byte by byte with Python's struct, independently of the tool.
 """
 import os
+import shutil
 import struct
+import subprocess
 import unittest
 import zlib
 
@@ -154,7 +156,7 @@ class XmlEditTests(XfsConverterTestCase):
             (text.replace("version = 15", "version = 7"), xml,
              "Warning: Unfamiliar XFS version. Assuming v15 size.\n"
              "Error: p\\d.9A8B7C6D.txt: version = 7 %s." % not_read),
-            (text.replace("version = 15", "verison = 15"), xml,
+            (text.replace("version = 15\r\n", ""), xml,
              "Error: p\\d.9A8B7C6D.txt: it has no version line (6, 15 or 265), so the XFS could not be extracted "
              "again."),
             (text, xml.replace('<u32 name="speed" value="7"/>', '<u32 name="speed" value="4294967296"/>'),
@@ -201,6 +203,83 @@ class XmlEditTests(XfsConverterTestCase):
             os.remove(self.path("p", "d.9A8B7C6D." + ext))
         out = self.run_tool("-c", "-pc", "-xfs", "p", code=0)
         self.assertNotIn("d.9A8B7C6D.", out)
+
+
+class WholeSideFilesTests(XfsConverterTestCase):
+    """The way back reads both side files whole, as written: a member line without a field that the
+    extraction writes, and an element whose name or type is not its member's, are refused;
+    numbers, attribute orders and marks that say the same are packed."""
+
+    extract = XmlEditTests.extract
+
+    def pack(self, text, xml):
+        self.write_file("p/d.9A8B7C6D.txt", text)
+        self.write_file("p/d.9A8B7C6D.xml", xml)
+        return self.run_tool("-c", "-pc", "-xfs", "p", code=0)
+
+    def test_side_files_that_do_not_say_what_the_file_holds_are_refused(self):
+        xfs = nested_xfs()
+        self.extract(xfs)
+        text = self.read_file("p/d.9A8B7C6D.txt")
+        xml = self.read_file("p/d.9A8B7C6D.xml")
+        speed = b"Name = speed; Type = u32; unknown = 0; Size = 4"
+        cases = [  # edited text, edited XML, what is said
+            (text.replace(speed, speed.replace(b"Size", b"Sise")), xml,
+             'p\\d.9A8B7C6D.txt, [STRUCT0000], member speed: "Sise" names no field of a member line'),
+            (text.replace(speed, speed.replace(b"; Size = 4", b"")), xml,
+             "p\\d.9A8B7C6D.txt, [STRUCT0000], member speed: the member line gives no Size (every member line "
+             "gives Name, Type, unknown and Size)"),
+            (text.replace(b"structCount = 2", b"structCount = 3"), xml,
+             "p\\d.9A8B7C6D.txt: it holds 2 structs, but its structCount line says 3 (a struct added or removed "
+             "changes the count)"),
+            (text, xml.replace(b'<u32 name="speed"', b'<u32 name="gain"'),
+             'p\\d.9A8B7C6D.xml, element speed: the element is named "gain", but the member at its place is speed'),
+            (text, xml.replace(b'type="f32" count="3"', b'type="s32" count="3"'),
+             'p\\d.9A8B7C6D.xml, element items: an array of type="s32" where the member is of type f32'),
+            (text, xml.replace(b'name="speed" value="7"', b'name="speed" value="7" old="6"'),
+             'p\\d.9A8B7C6D.xml, element speed: old="6" is no attribute of a u32 value'),
+            (text, xml.replace(b'name="speed" value="7"', b'name="speed" value="-1"'),
+             'p\\d.9A8B7C6D.xml, element speed: value="-1" is less than its field holds (0 to 4294967295)'),
+        ]
+        for edited_text, edited_xml, said in cases:
+            with self.subTest(said=said):
+                out = self.pack(edited_text, edited_xml)
+                self.assertIn("Error: %s. The XFS stays as it was.\n" % said, out)
+                self.assertNotIn("XFS files recreated", out)
+                self.assertEqual(self.read_file("p/d.9A8B7C6D"), xfs)
+
+    def test_numbers_orders_and_marks_that_say_the_same_are_packed(self):
+        xfs = nested_xfs()
+        self.extract(xfs)
+        text = self.read_file("p/d.9A8B7C6D.txt")
+        xml = self.read_file("p/d.9A8B7C6D.xml")
+        at = xfs.rindex(struct.pack("<III", 1, 7, 3))  # speed's count and value, then the array's count
+        with_speed = {speed: xfs[:at] + struct.pack("<II", 1, speed) + xfs[at + 8:] for speed in (600, 8, 9, 10)}
+        big = xfs.replace(struct.pack("<f", 1.0), struct.pack("<f", 3.4028234663852886e38))
+        cases = [  # edited text, edited XML, the file packed
+            (b"\xef\xbb\xbf" + text, xml, xfs),
+            (text, xml.replace(b'value="7"', b'value="0600"'), with_speed[600]),
+            (text, xml.replace(b'value="7"', b'value="010"'), with_speed[10]),
+            (text, xml.replace(b'value="7"', b'value="09"'), with_speed[9]),
+            (text, xml.replace(b'value="1.0000000000"', b'value="3.4028235e38"'), big),
+            (text, xml.replace(b'<u32 name="speed" value="7"/>', b'<u32 value="8" name="speed"/>'), with_speed[8]),
+        ]
+        for edited_text, edited_xml, expected in cases:
+            with self.subTest(text=edited_text[:5], xml=edited_xml[edited_xml.index(b"<u32"):][:40]):
+                out = self.pack(edited_text, edited_xml)
+                self.assertIn("1 XFS files recreated from text/xml files.\n", out)
+                self.assertEqual(self.read_file("p/d.9A8B7C6D"), expected)
+
+    @unittest.skipIf(shutil.which("xmllint") is None, "xmllint is not installed")
+    def test_xml_whose_attributes_a_tool_sorted_is_the_same_xml(self):
+        xfs = nested_xfs()
+        self.extract(xfs)
+        canonical = subprocess.run(["xmllint", "--c14n", self.path("p", "d.9A8B7C6D.xml")], check=True,
+                                   capture_output=True).stdout
+        self.assertIn(b'<array count="3" name="items" type="f32">', canonical)
+        out = self.pack(self.read_file("p/d.9A8B7C6D.txt"), canonical)
+        self.assertIn("1 XFS files recreated from text/xml files.\n", out)
+        self.assertEqual(self.read_file("p/d.9A8B7C6D"), xfs)
 
 
 class SingleFileTests(XfsConverterTestCase):

@@ -162,10 +162,6 @@ namespace {
 
 // Logs why a parsed text gives no table; true when it gives one.
 bool TextGivesTable(const GmdParseResult& table, const std::string& text_path) {
-    if (table.unknownLanguage) {
-        LogMessage("Error: Could not determine language from %s. Defaulting to English.\n",
-                   text_path.c_str());
-    }
     switch (table.status) {
         case GmdParseStatus::kUnsupportedVersion:
             LogMessage("Skipped conversion of %s because it's an unsupported version of GMD.\n",
@@ -176,6 +172,12 @@ bool TextGivesTable(const GmdParseResult& table, const std::string& text_path) {
             LogMessage(
                 "Error: %s has no VERSION line (a text written with -simplegmd can't be turned back into a "
                 "GMD). Skipped conversion.\n",
+                text_path.c_str());
+            return false;
+        case GmdParseStatus::kNoLanguage:
+            LogMessage(
+                "Error: %s has no LANGUAGE line, so the table's language is not known. Skipped "
+                "conversion.\n",
                 text_path.c_str());
             return false;
         case GmdParseStatus::kUnreadLine:

@@ -2,29 +2,20 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <limits>
+#include <optional>
 
 #include "arc_tool/byte_order.h"
 #include "arc_tool/converters/formatted_text.h"
 #include "arc_tool/converters/gmd/gmd_format.h"
 #include "arc_tool/converters/text_numbers.h"
+#include "arc_tool/text_bytes.h"
 
 namespace {
 
-struct LanguageWords {
-    std::array<std::string_view, 3> words;
-    std::uint32_t language;
-};
-// Searched in this order; the first word found in the value decides.
-constexpr std::array<LanguageWords, 6> kLanguageWords{{
-    {{"English", "ENGLISH", "english"}, 1},
-    {{"Japanese", "JAPANESE", "japanese"}, 0},
-    {{"Spanish", "SPANISH", "spanish"}, 3},
-    {{"Italian", "ITALIAN", "italian"}, 5},
-    {{"French", "FRENCH", "french"}, 2},
-    {{"German", "GERMAN", "german"}, 4},
-}};
+// The languages by their number, as the LANGUAGE line names them (in any case).
+constexpr std::array<std::string_view, 6> kLanguageNames{"Japanese", "English", "French",
+                                                         "Spanish",  "German",  "Italian"};
 
 constexpr std::string_view kLineEnds{"\r\n\0", 3};
 constexpr std::uint32_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
@@ -47,25 +38,28 @@ std::uint32_t LeadingDigits(std::string_view text) {
     return static_cast<std::uint32_t>(value);
 }
 
-// An unsigned decimal value as a "%u" conversion reads it: leading white space, an optional sign
-// (a minus counts down from 2^32), digits.
-std::uint32_t ParseUnsigned(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
-    const std::uint32_t value = LeadingDigits(text.substr(at));
-    return negative ? 0u - value : value;
+// The language that the value names (blanks and tabs around it passed over), or nothing.
+std::optional<std::uint32_t> LanguageOfWord(std::string_view value) {
+    const std::size_t first = value.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return std::nullopt;
+    value = value.substr(first, value.find_last_not_of(" \t") - first + 1);
+    for (std::size_t i = 0; i < kLanguageNames.size(); ++i) {
+        if (EqualsIgnoreCase(value, kLanguageNames[i])) return static_cast<std::uint32_t>(i);
+    }
+    return std::nullopt;
 }
 
-std::uint32_t LanguageFromWord(std::string_view value, bool& unknown) {
-    for (const LanguageWords& row : kLanguageWords) {
-        for (std::string_view word : row.words) {
-            if (Contains(value, word)) return row.language;
-        }
-    }
-    unknown = true;
-    return kGmdEnglish;
+// Whether a key is "VAR" and the decimal digits of its number.
+bool IsVariableKey(std::string_view key) {
+    return key.size() > 3 && key.substr(0, 3) == "VAR" &&
+           key.find_first_not_of("0123456789", 3) == std::string_view::npos;
+}
+
+// Whether anything other than CRs and blanks follows the first CR of a line's content: a value
+// that ends there would lose it.
+bool HoldsMoreAfterCarriageReturn(std::string_view content) {
+    const std::size_t cr = content.find('\r');
+    return cr != std::string_view::npos && content.find_first_not_of("\r \t", cr) != std::string_view::npos;
 }
 
 // One line of the text: everything up to and with its line feed.
@@ -119,6 +113,42 @@ bool IsNumberedTextLine(std::string_view line) {
 }
 
 void GmdTextParser::Feed(std::string_view piece) {
+    if (line_ends_ == LineEnds::kUnknown) {
+        // The first line end decides: a lone CR, or anything else.
+        undecided_.append(piece);
+        const std::size_t end = undecided_.find_first_of("\r\n");
+        if (end == std::string::npos || (undecided_[end] == '\r' && end + 1 == undecided_.size())) return;
+        const bool lone_cr = undecided_[end] == '\r' && undecided_[end + 1] != '\n';
+        line_ends_ = lone_cr ? LineEnds::kCarriageReturns : LineEnds::kLineFeeds;
+        const std::string start = std::move(undecided_);
+        undecided_.clear();
+        Feed(start);
+        return;
+    }
+    if (line_ends_ == LineEnds::kCarriageReturns) {
+        FeedCarriageReturnLines(piece);
+    } else {
+        FeedLines(piece);
+    }
+}
+
+void GmdTextParser::FeedCarriageReturnLines(std::string_view piece) {
+    std::string lines;
+    lines.reserve(piece.size() + piece.size() / 8);
+    for (const char c : piece) {
+        const bool lf_of_cr_lf = c == '\n' && after_cr_;
+        after_cr_ = c == '\r';
+        if (lf_of_cr_lf) continue;
+        if (c == '\r' || c == '\n') {
+            lines += "\r\n";
+        } else {
+            lines += c;
+        }
+    }
+    FeedLines(lines);
+}
+
+void GmdTextParser::FeedLines(std::string_view piece) {
     // Zero bytes end a line's characters; most texts have none, so their lines need no search.
     const bool may_hold_zero = piece.find('\0') != std::string_view::npos || partial_line_holds_zero_;
     while (!piece.empty()) {
@@ -194,7 +224,15 @@ void GmdTextParser::Line(std::string_view whole, bool may_hold_zero) {
     }
     if (const std::size_t text_equals = NumberedTextEquals(line.whole);
         text_equals != std::string_view::npos) {
-        // Such a key holds none of the words tested before "TEXT" below.
+        // Such a key holds none of the words tested before "TEXT" below. Texts are numbered by
+        // their place: a number out of order would put the text at another place than it says.
+        const std::uint32_t number = LeadingDigits(line.whole.substr(4));
+        if (number != text_count_) {
+            NoteUnreadLine(line.content,
+                           FormattedText("texts are numbered 0, 1, 2, ... in order, and this line's place "
+                                         "is TEXT%04u",
+                                         static_cast<unsigned>(text_count_)));
+        }
         StartText(line.content.substr(text_equals + 1), line.end);
         return;
     }
@@ -209,6 +247,14 @@ void GmdTextParser::Line(std::string_view whole, bool may_hold_zero) {
         if (!Contains(line.content, "GMD") && !IsBlank(line.content)) NoteUnreadLine(line.content);
         return;
     }
+    // A CR before the "=" would end the key there, and the line would be read as another one.
+    if (const std::size_t equals = line.content.find('=');
+        equals != std::string_view::npos &&
+        line.content.substr(0, equals).find('\r') != std::string_view::npos) {
+        NoteUnreadLine(line.content,
+                       "a carriage return stands before its \"=\", which would end its key there");
+        return;
+    }
     // The key ends at the first "="; values that are no text or name end at the first CR.
     const std::string_view cut = line.content.substr(0, line.content.find_first_of(kLineEnds));
     const std::size_t equals = cut.find('=');
@@ -219,19 +265,43 @@ void GmdTextParser::Line(std::string_view whole, bool may_hold_zero) {
     const std::string_view whole_value =
         equals == std::string_view::npos ? std::string_view() : line.content.substr(equals + 1);
 
+    // A value that is no text or name ends at a CR: what follows it would be lost.
+    const bool value_cut = HoldsMoreAfterCarriageReturn(line.content);
+    const auto note_cut = [&] {
+        NoteUnreadLine(line.content, "its value ends at a carriage return, so all after it would be lost");
+    };
     if (Contains(key, "LANGUAGE")) {
-        language_ = LanguageFromWord(value, unknown_language_);
+        language_seen_ = true;
+        if (value_cut) note_cut();
+        if (const std::optional<std::uint32_t> language = LanguageOfWord(value)) {
+            language_ = *language;
+        } else {
+            NoteUnreadLine(line.content,
+                           "it names no language of a GMD (Japanese, English, French, Spanish, German or "
+                           "Italian)");
+        }
     } else if (Contains(key, "GMD")) {
+        if (value_cut) note_cut();
     } else if (Contains(key, "VERSION")) {
-        version_ = ParseUnsigned(value);
         version_seen_ = true;
-        if (!IsWritableGmdVersion(version_)) version_supported_ = false;
+        if (value_cut) note_cut();
+        std::uint64_t number = 0;
+        const NumberFault fault = ReadWholeNumber(value, NumberBase::kDecimal, UnsignedRange(4), number);
+        if (fault != NumberFault::kNone) {
+            NoteUnreadLine(line.content, "its value " + NumberFaultText(fault, UnsignedRange(4)));
+        } else {
+            version_ = static_cast<std::uint32_t>(number);
+            if (!IsWritableGmdVersion(version_)) version_supported_ = false;
+        }
     } else if (Contains(key, "NUMVARS") || Contains(key, "NUMLINES") || Contains(key, "VARSSIZE") ||
                Contains(key, "TEXTSIZE")) {
-    } else if (const std::size_t var = key.find("VAR"); var != std::string_view::npos) {
-        variables_.push_back({LeadingDigits(key.substr(var + 3)), std::string(value),
+        // Counts and sizes are worked out anew; what follows a CR in their line would be lost.
+        if (value_cut) note_cut();
+    } else if (IsVariableKey(key)) {
+        variables_.push_back({LeadingDigits(key.substr(3)), std::string(value), value_cut,
                               std::string(whole_value), line_number_, QuotedExcerpt(line.content)});
     } else if (Contains(key, "TEXT")) {
+        NoteUnreadLine(line.content, "a text line needs its number (TEXT0000=, TEXT0001=, ...)");
         StartText(whole_value, line.end);
     } else {
         NoteUnreadLine(line.content);
@@ -248,13 +318,19 @@ void GmdTextParser::StartText(std::string_view first_line, std::string_view line
 }
 
 GmdParseResult GmdTextParser::Finish() {
+    if (line_ends_ == LineEnds::kUnknown) {
+        // A text of one line, or one whose first line end is its last byte, a CR.
+        line_ends_ = LineEnds::kLineFeeds;
+        const std::string start = std::move(undecided_);
+        undecided_.clear();
+        FeedLines(start);
+    }
     if (!partial_line_.empty()) {
         Line(partial_line_, true);
         partial_line_.clear();
     }
     if (text_count_ != 0) PutText(std::string_view("\0", 1));
     GmdParseResult result;
-    result.unknownLanguage = unknown_language_;
     if (!version_seen_) {
         result.status = GmdParseStatus::kNoVersion;
         return result;
@@ -267,6 +343,11 @@ GmdParseResult GmdTextParser::Finish() {
     // Each value is a u32, as "%u" writes it (a negative number counts down from 2^32).
     std::vector<std::uint32_t> value_bits(values);
     for (std::size_t i = 0; i < values; ++i) {
+        if (variables_[i].valueCut) {
+            NoteRefusedLine(variables_[i].lineNumber, variables_[i].quoted,
+                            "its value ends at a carriage return, so all after it would be lost");
+            break;
+        }
         std::uint64_t bits = 0;
         const NumberFault fault = ReadWholeNumber(variables_[i].value, NumberBase::kDecimal, kBitsOf32, bits);
         if (fault != NumberFault::kNone) {
@@ -282,6 +363,10 @@ GmdParseResult GmdTextParser::Finish() {
         result.unreadLine = unread_line_;
         result.unreadLineNumber = unread_line_number_;
         result.refusal = refusal_;
+        return result;
+    }
+    if (!language_seen_) {
+        result.status = GmdParseStatus::kNoLanguage;
         return result;
     }
     std::size_t names_size = 0;

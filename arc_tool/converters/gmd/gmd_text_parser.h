@@ -15,6 +15,7 @@ enum class GmdParseStatus {
     kBuilt,               // the table is built
     kUnsupportedVersion,  // a VERSION line names a version that is not written
     kNoVersion,           // no VERSION line (a text written with "-simplegmd", or made by hand)
+    kNoLanguage,          // no LANGUAGE line
     kUnreadLine,          // a line before the texts that is no key the table is made of
     kRefusedLine,         // a line whose content the table cannot hold as it stands (see refusal)
 };
@@ -26,8 +27,6 @@ struct GmdParseResult {
     std::array<std::uint8_t, kGmdHeaderSize> header{};
     std::vector<std::uint8_t> variables;
     std::vector<std::uint8_t> texts;
-    // A LANGUAGE line named no known language; English was taken.
-    bool unknownLanguage = false;
     // kUnreadLine and kRefusedLine: the first such line (without its line end, as a message
     // quotes it) and its number, from 1; for kRefusedLine also why it is refused.
     std::string unreadLine;
@@ -40,7 +39,14 @@ struct GmdParseResult {
 // Builds the table of versions 0x10201 or 0x10302 from its text. Texts and names of any length
 // are carried whole, with the line ends found inside them (CR LF, a lone LF or a lone CR); a line
 // that does not start a new text continues the last one after the line end before it, and the
-// line end that ends the text's last line belongs to the text file, not to the text.
+// line end that ends the text's last line belongs to the text file, not to the text. A text whose
+// first line ends in a lone CR (saved with the line ends of old Macintosh editors) has its line
+// ends in CRs: there every CR, LF or CR LF ends a line and is read as CR LF.
+//
+// The header lines name one of the six languages (in any case) and a version that is written;
+// the texts are numbered 0, 1, 2, ... in order ("TEXT0000=", "TEXT0001=", ...). A missing
+// LANGUAGE line, a word that names no language, a VERSION value that is no number, a text line
+// without its number or out of order, and a line that the table cannot hold refuse the text.
 //
 // The variable lines are the writer's value list and name list when their count is even and the
 // numbers of the second half repeat those of the first half in order; otherwise the value list
@@ -62,9 +68,15 @@ class GmdTextParser {
     GmdParseResult Finish();
 
   private:
+    enum class LineEnds { kUnknown, kLineFeeds, kCarriageReturns };
+    // Feeds text whose line ends are known to the line splitter.
+    void FeedLines(std::string_view piece);
+    // Feeds a piece of a text whose lines end in CRs, with each line end made CR LF.
+    void FeedCarriageReturnLines(std::string_view piece);
     struct Variable {
         std::uint32_t number;
         std::string value;  // up to its first CR, as a number reads it
+        bool valueCut;      // something other than CRs and blanks follows that CR
         std::string name;   // the whole line
         std::uint64_t lineNumber;
         std::string quoted;  // the line as a message quotes it
@@ -84,8 +96,11 @@ class GmdTextParser {
     std::string partial_line_;
     bool partial_line_holds_zero_ = false;
     std::vector<Variable> variables_;
+    LineEnds line_ends_ = LineEnds::kUnknown;
+    std::string undecided_;  // the start of the text, until its first line end is seen
+    bool after_cr_ = false;  // the last piece ended in a CR, which a LF may follow
     std::uint32_t language_ = 0, version_ = 0;
-    bool version_seen_ = false, version_supported_ = true, unknown_language_ = false;
+    bool version_seen_ = false, version_supported_ = true, language_seen_ = false;
     bool in_text_ = false;  // the last line was part of a text
     std::string last_line_end_;
     std::uint32_t text_count_ = 0;

@@ -42,7 +42,7 @@ void WarnOfEditedItlText(const std::string& base, const std::string& path) {
     const auto list = ReadWholeFile(path);
     if (!list) return;
     const ItlListing listing = ListItlItems(*list, path);
-    if (!listing.ok || std::string_view(listing.text) == AsText(*text)) return;
+    if (!listing.ok || SameTextLines(listing.text, AsText(*text))) return;
     LogMessage(
         "Warning: %s no longer lists what %s holds, but item lists are not made from their text: "
         "the edits are not packed.\n",

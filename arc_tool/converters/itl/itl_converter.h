@@ -14,5 +14,6 @@ bool ConvertItlToText(const std::string& name, std::span<const std::uint8_t> dat
                       const ToolSettings& tool);
 
 // Item lists are not turned back from their text. Before packing, a text of base that is there and
-// no longer says what the list at path holds gets a "Warning: " line: its edits are not packed.
+// no longer says what the list at path holds (line ends and a byte-order mark aside) gets a
+// "Warning: " line: its edits are not packed.
 void WarnOfEditedItlText(const std::string& base, const std::string& path);

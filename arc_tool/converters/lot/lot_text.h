@@ -1,11 +1,15 @@
 // The text form of a LOT placement list, and the list rebuilt from it.
 //
-// The text holds every field of every entry as "key = value". Reading it back, keys compare
-// without regard to case, the enemy names that the text adds after Type drop away and duplicate
-// entry numbers are made unique. Nothing else is dropped or changed: a key that names no field, an
-// extra byte beyond those of the entry's type, a value of more than one word, a number that is no
-// number (an empty value included) or that its field cannot hold, and an entry type that the
-// listing cannot read fail the rebuild with a message.
+// The text holds every field of every entry as "key = value". Reading it back, a UTF-8
+// byte-order mark is passed over, lines may end in CR LF, LF or CR, keys compare without regard
+// to case, a note in brackets after the Type value (the listing's enemy name) is not read and
+// duplicate entry numbers are made unique. A text with a count line, as the listing writes it,
+// must hold as many entries as its count says, a version line, and in each entry every line that
+// the listing writes (string1 only when it is not empty); a text without one takes a missing line
+// as 0. Nothing else is dropped or changed: a key that names no field, an extra byte beyond those
+// of the entry's type, a value of more than one word, a number that is no number (an empty value
+// included) or that its field cannot hold, and an entry type that the listing cannot read fail the
+// rebuild with a message.
 #pragma once
 
 #include <array>

@@ -1,5 +1,6 @@
 // LOT placement list rebuilt from its text.
 #include <algorithm>
+#include <bitset>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -35,21 +36,39 @@ int FindExtra(std::string_view key) {
     return -1;
 }
 
-// The key as written: everything before the first "=", without the blanks and tabs around it.
-std::string_view WholeKey(std::string_view line) {
-    std::string_view key = line.substr(0, line.find('='));
-    const std::size_t first = key.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    key.remove_prefix(first);
-    return key.substr(0, key.find_last_not_of(" \t") + 1);
+// Whether the words after a Type value are a note in brackets, as the writer adds the enemy's
+// name: the note is the tool's own and is not read, whatever it says.
+bool IsTypeNote(std::string_view type, std::string_view whole_value) {
+    std::string_view note = whole_value.substr(type.size());
+    const std::size_t first = note.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return false;
+    note.remove_prefix(first);
+    return note.size() >= 2 && note.front() == '(' && note.back() == ')';
 }
 
-// Whether the words after a Type value are the enemy name that the writer adds.
-bool IsEnemyNameOf(std::string_view type, std::string_view whole_value) {
-    std::string named(type);
-    AppendEnemyName(type, named);
-    return named.size() > type.size() && named == whole_value;
-}
+// The lines of an entry that the text gave. A text with a count line is one that the listing
+// wrote, and each of its entries must give every line that the listing writes: a line deleted or
+// misspelt would otherwise leave its field 0.
+struct GivenLines {
+    bool type = false;
+    std::bitset<kMaxLotExtraBytes> extras;
+    std::bitset<kLotFieldCount> fields;
+
+    // The key of the first line that the listing writes for an entry of that type and that was not
+    // given, or nothing. string1 is written only when it is not empty.
+    std::optional<std::string> FirstMissing(std::uint32_t type_number) const {
+        if (!type) return std::string("int1");
+        const int extra = LotExtraByteCount(static_cast<std::int32_t>(type_number));
+        for (int i = 0; i < extra; ++i) {
+            if (!extras[static_cast<std::size_t>(i)]) return "extra" + std::to_string(i + 1);
+        }
+        for (std::size_t i = 0; i < kLotFieldCount; ++i) {
+            if (!fields[i] && std::string_view(kLotFields[i].key) != "string1")
+                return std::string(kLotFields[i].key);
+        }
+        return std::nullopt;
+    }
+};
 
 // Gives every entry after the first whose number an earlier entry already has one more than the
 // largest number so far (numbers compared as unsigned).
@@ -93,11 +112,16 @@ void AppendEntry(std::vector<std::uint8_t>& out, const LotEntry& entry) {
     }
 }
 
+constexpr const char* kNoVersionLine =
+    "it has a count line but no version line (a text with a count line needs every line that the "
+    "extraction writes)";
+
 }  // namespace
 
 LotRebuild BuildLotFromText(std::string_view text, std::string_view text_path) {
     LotRebuild rebuild;
     const std::string path(text_path);
+    text = WithoutByteOrderMark(text);
     std::size_t position = 0;
     std::string line;
     ReadModTextLine(text, position, line);
@@ -111,25 +135,38 @@ LotRebuild BuildLotFromText(std::string_view text, std::string_view text_path) {
     }
 
     std::uint32_t version = 0;
+    bool version_given = false;
+    std::optional<std::uint32_t> count;  // a text that the listing wrote has a count line
     std::vector<LotEntry> entries;
     // The extra bytes each entry's lines set: one more than the highest.
     std::vector<std::size_t> extras_set;
+    GivenLines given;
     // Every line is read whole: a line, or a part of one, that the list cannot hold fails the
     // rebuild, so that no edit is lost without a word.
-    const auto lost = [&](const std::string& what) {
-        const std::string place =
-            entries.empty()
-                ? std::string()
-                : FormattedText(", [ENTRY%04i]", static_cast<std::int32_t>(entries.back().number));
+    const auto refuse = [&](const std::string& place, const std::string& what) {
         rebuild.messages.push_back(FormattedText("Error: %s%s: %s. The LOT stays as it was.\n", path.c_str(),
                                                  place.c_str(), what.c_str()));
         return rebuild;
+    };
+    const auto lost = [&](const std::string& what) {
+        return refuse(entries.empty()
+                          ? std::string()
+                          : FormattedText(", [ENTRY%04i]", static_cast<std::int32_t>(entries.back().number)),
+                      what);
     };
     // At the end of an entry: the extra bytes its lines set must fit its type, and the type must
     // be one that the listing reads, or the list could not be extracted again.
     const auto entry_fault = [&]() -> std::optional<std::string> {
         if (entries.empty()) return std::nullopt;
         const LotEntry& entry = entries.back();
+        if (count) {
+            if (const auto missing = given.FirstMissing(entry.type)) {
+                return FormattedText(
+                    "it gives no %s line, which the list holds (a text with a count line needs every line "
+                    "that the extraction writes)",
+                    missing->c_str());
+            }
+        }
         const int bytes = LotExtraByteCount(static_cast<std::int32_t>(entry.type));
         if (bytes < 0) {
             return FormattedText(
@@ -169,13 +206,18 @@ LotRebuild BuildLotFromText(std::string_view text, std::string_view text_path) {
     };
     while (ReadModTextLine(text, position, line)) {
         if (line.find("[ENTRY") != std::string::npos) {
+            const std::optional<std::uint32_t> number = SectionLineNumber(line, "[ENTRY");
+            if (!number) {
+                return lost(FormattedText("\"%s\" is no [ENTRYnnnn] line", QuotedExcerpt(line).c_str()));
+            }
             if (const auto fault = entry_fault()) return lost(*fault);
-            entries.emplace_back().number =
-                line.size() > 6 ? ParseSideTextWhole(std::string_view(line).substr(6)) : 0;
+            if (entries.empty() && count && !version_given) return refuse("", kNoVersionLine);
+            entries.emplace_back().number = *number;
             extras_set.push_back(0);
+            given = GivenLines{};
             continue;
         }
-        const std::string whole_key(WholeKey(line));
+        const std::string whole_key(SideTextWholeKey(line));
         const std::string whole_value(SideTextWholeValue(line));
         SideTextField field = SplitSideTextField(std::move(line));
         if (whole_key != field.key) {
@@ -183,7 +225,7 @@ LotRebuild BuildLotFromText(std::string_view text, std::string_view text_path) {
                 FormattedText("\"%s\" names no field (a key is one word)", QuotedExcerpt(whole_key).c_str()));
         }
         const bool is_type = EqualsIgnoreCase(field.key, "Type");
-        if (whole_value != field.value && !(is_type && IsEnemyNameOf(field.value, whole_value))) {
+        if (whole_value != field.value && !(is_type && IsTypeNote(field.value, whole_value))) {
             return lost(
                 FormattedText("the value of %s holds more than one word (\"%s\"); all after the first "
                               "would be lost",
@@ -193,7 +235,13 @@ LotRebuild BuildLotFromText(std::string_view text, std::string_view text_path) {
             if (EqualsIgnoreCase(field.key, "version")) {
                 if (const auto fault = number_of(field.key, field.value, LotField::i32, version))
                     return lost(*fault);
-            } else if (!EqualsIgnoreCase(field.key, "count")) {
+                version_given = true;
+            } else if (EqualsIgnoreCase(field.key, "count")) {
+                std::uint32_t bits = 0;
+                if (const auto fault = number_of(field.key, field.value, LotField::i32, bits))
+                    return lost(*fault);
+                count = bits;
+            } else {
                 return lost(FormattedText("\"%s\" before the first [ENTRY] line is no header line",
                                           QuotedExcerpt(field.key).c_str()));
             }
@@ -220,6 +268,7 @@ LotRebuild BuildLotFromText(std::string_view text, std::string_view text_path) {
                 return rebuild;
             }
             entry.texts[LotTextSlot(static_cast<std::size_t>(index))] = std::move(field.value);
+            given.fields.set(static_cast<std::size_t>(index));
             continue;
         }
         const int extra = FindExtra(field.key);
@@ -228,16 +277,26 @@ LotRebuild BuildLotFromText(std::string_view text, std::string_view text_path) {
         if (const auto fault = number_of(field.key, field.value, number_kind, bits)) return lost(*fault);
         if (EqualsIgnoreCase(field.key, "int1")) {
             entry.type = bits;
+            given.type = true;
         } else if (extra >= 0) {
             entry.extra[static_cast<std::size_t>(extra)] = static_cast<std::uint8_t>(bits);
             extras_set.back() = std::max(extras_set.back(), static_cast<std::size_t>(extra) + 1);
+            given.extras.set(static_cast<std::size_t>(extra));
         } else {
             // A byte keeps its low 8 bits, as the list holds it.
             entry.values[static_cast<std::size_t>(index)] = kind == LotField::i8 ? bits & 0xFF : bits;
+            given.fields.set(static_cast<std::size_t>(index));
         }
     }
 
     if (const auto fault = entry_fault()) return lost(*fault);
+    if (count && !version_given) return refuse("", kNoVersionLine);
+    if (count && entries.size() != *count) {
+        return refuse("",
+                      FormattedText("it holds %u entries, but its count line says %u (an entry added or "
+                                    "removed changes the count)",
+                                    static_cast<unsigned>(entries.size()), static_cast<unsigned>(*count)));
+    }
 
     MakeNumbersUnique(entries);
     std::vector<std::uint8_t>& out = rebuild.list;

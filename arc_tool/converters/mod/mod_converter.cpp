@@ -36,7 +36,8 @@ bool UpdateModFromText(const std::string& path, const ToolSettings&) {
     auto model = ReadWholeFile(path);
     if (!model) return false;
 
-    const std::string_view edited(reinterpret_cast<const char*>(text->data()), text->size());
+    const std::string_view edited =
+        WithoutByteOrderMark(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
     // A model the listing refuses (its mesh table reaches past its data) is left to the write-back,
     // which names what it passes over.
     const ModListing listing = ListModHeader(*model, path);

@@ -161,6 +161,7 @@ ModListing ListModHeader(std::span<const std::uint8_t> model, std::string_view n
 ModUpdate ApplyModText(std::string_view text, std::span<std::uint8_t> model, std::string_view text_path) {
     ModUpdate update;
     const std::string path(text_path);
+    text = WithoutByteOrderMark(text);
     std::size_t position = 0;
     std::string line;
     ReadModTextLine(text, position, line);
@@ -205,10 +206,18 @@ ModUpdate ApplyModText(std::string_view text, std::span<std::uint8_t> model, std
             continue;
         }
         if (record == nullptr) continue;
-        const std::string whole_value(SideTextWholeValue(line));
+        const std::string whole_key(SideTextWholeKey(line)), whole_value(SideTextWholeValue(line));
         const SideTextField field = SplitSideTextField(std::move(line));
         const bool material = EqualsIgnoreCase(field.key, "Material_Index");
         if (!material && !EqualsIgnoreCase(field.key, "Level_of_Detail_Index")) continue;
+        if (whole_key != field.key) {
+            update.messages.push_back(
+                FormattedText("Error: %s, [MESH%04i]: \"%s\" names no line of the model's text (a key is one "
+                              "word). The model "
+                              "stays as it was.\n",
+                              path.c_str(), static_cast<int>(mesh), QuotedExcerpt(whole_key).c_str()));
+            return update;
+        }
         const auto refuse = [&](const std::string& what) {
             update.messages.push_back(
                 FormattedText("Error: %s, [MESH%04i]: the value of %s (\"%s\") %s. The model "
@@ -232,10 +241,14 @@ ModUpdate ApplyModText(std::string_view text, std::span<std::uint8_t> model, std
         const auto same = std::find_if(update.edits.begin(), update.edits.end(),
                                        [offset](const ModFieldEdit& e) { return e.offset == offset; });
         if (same != update.edits.end()) {
-            *same = edit;
-        } else {
-            update.edits.push_back(edit);
+            // Given twice for one mesh: one of the two would be lost.
+            update.messages.push_back(
+                FormattedText("Error: %s, [MESH%04i]: %s is given twice. The model stays as "
+                              "it was.\n",
+                              path.c_str(), static_cast<int>(mesh), field.key.c_str()));
+            return update;
         }
+        update.edits.push_back(edit);
     }
     update.ok = true;
     return update;

@@ -37,13 +37,14 @@ struct ModFieldEdit {
 struct ModUpdate {
     bool ok = false;                    // false: the model must be left as it was
     std::vector<std::string> messages;  // to be logged in order, errors and warnings alike
-    std::vector<ModFieldEdit> edits;    // when ok: each field written, with the last value given
+    std::vector<ModFieldEdit> edits;    // when ok: each field written (a field given twice fails)
 };
 
-// Applies the text to the model in place. text_path names the text in the messages. A value of
-// the two fields that is no decimal number of one word, or more than its field holds (its bits
-// read as signed or unsigned: -32768 to 65535 and -128 to 255), fails the update; the model may
-// then be changed in part and must be dropped.
+// Applies the text to the model in place (a UTF-8 byte-order mark before it passed over).
+// text_path names the text in the messages. A value of the two fields that is no decimal number of
+// one word, or more than its field holds (its bits read as signed or unsigned: -32768 to 65535 and
+// -128 to 255), and one of them given twice for a mesh, fail the update; the model may then be
+// changed in part and must be dropped.
 ModUpdate ApplyModText(std::string_view text, std::span<std::uint8_t> model, std::string_view text_path);
 
 // What reading the updated model back finds other than the values the text gave, or nothing.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "arc_tool/converters/formatted_text.h"
@@ -18,12 +19,15 @@ struct TextLineOfModel {
     LinePlace place;
     std::string key;  // as written
     std::string value;
+    std::string wholeKey;    // all before the "=", without the blanks around it
+    std::string wholeValue;  // all after the "=", without the blanks around it
 };
 
 // Walks the lines after the first one, as the write-back reads them: "[MESH" lines set the mesh
 // number, every other line is a key and a value.
 template <typename Visit>
 bool ForEachModTextLine(std::string_view text, Visit visit) {
+    text = WithoutByteOrderMark(text);
     std::size_t position = 0;
     std::string line;
     ReadModTextLine(text, position, line);
@@ -37,8 +41,13 @@ bool ForEachModTextLine(std::string_view text, Visit visit) {
             if (mesh <= 0) mesh = -1;
             continue;
         }
+        std::string whole_key(SideTextWholeKey(line)), whole_value(SideTextWholeValue(line));
         SideTextField field = SplitSideTextField(std::move(line));
-        TextLineOfModel entry{{mesh, ToLowerAscii(field.key)}, field.key, field.value};
+        TextLineOfModel entry{{mesh, ToLowerAscii(field.key)},
+                              field.key,
+                              field.value,
+                              std::move(whole_key),
+                              std::move(whole_value)};
         if (!visit(entry)) return false;
     }
     return true;
@@ -74,12 +83,34 @@ std::optional<std::string> FindLostModEdit(std::string_view text, std::string_vi
     });
     std::optional<std::string> message;
     const std::string path(text_path);
+    std::set<LinePlace> given;
     ForEachModTextLine(text, [&](const TextLineOfModel& line) {
-        if (IsWrittenBack(line.place)) return true;
         const std::string mesh = line.place.first > 0
                                      ? FormattedText(", [MESH%04i]", static_cast<int>(line.place.first))
                                  : line.place.first < 0 ? std::string(", a mesh section of no mesh")
                                                         : std::string();
+        // A line given twice in a section (a mesh line deleted, say) would take the place of
+        // the other one.
+        if (!line.key.empty() && !given.insert(line.place).second) {
+            message = FormattedText("Error: %s%s: %s is given twice. The model stays as it was.\n",
+                                    path.c_str(), mesh.c_str(), line.key.c_str());
+            return false;
+        }
+        if (line.wholeKey != line.key) {
+            message = FormattedText(
+                "Error: %s%s: \"%s\" names no line of the model's text (a key is one word). "
+                "The model stays as it was.\n",
+                path.c_str(), mesh.c_str(), QuotedExcerpt(line.wholeKey).c_str());
+            return false;
+        }
+        if (line.wholeValue != line.value) {
+            message = FormattedText(
+                "Error: %s%s: the value of %s (\"%s\") holds more than one word. The model stays as it "
+                "was.\n",
+                path.c_str(), mesh.c_str(), line.key.c_str(), QuotedExcerpt(line.wholeValue).c_str());
+            return false;
+        }
+        if (IsWrittenBack(line.place)) return true;
         const auto found = model_values.find(line.place);
         if (found == model_values.end()) {
             message = FormattedText(

@@ -8,7 +8,8 @@
 #include <string_view>
 
 // The "Error: " line for the first line of text that differs from listing (the text the model
-// gives now, ListModHeader) other than in those two fields, or nothing when none does. Values are
+// gives now, ListModHeader) other than in those two fields, that gives a value of more than one
+// word or that gives a key a second time in its section, or nothing when none does. Values are
 // compared as numbers where both read as numbers, so "1.0" and "1.000000" are one value.
 // text_path names the text in the message.
 std::optional<std::string> FindLostModEdit(std::string_view text, std::string_view listing,

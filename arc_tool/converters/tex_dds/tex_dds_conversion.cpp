@@ -53,12 +53,32 @@ DdsToTexResult Failed(std::string message) {
 
 TexToDdsResult Converted(std::span<const std::uint8_t> resource, std::size_t header_length, DdsKind kind,
                          std::uint32_t width, std::uint32_t height, std::uint32_t levels,
-                         std::string info_text) {
+                         std::string info_text, std::string_view name) {
     TexToDdsResult result;
     result.outcome = TexToDdsResult::Outcome::kConverted;
     result.ddsHeader = MakeDdsHeader(kind, width, height, levels);
     result.levelData = resource.subspan(header_length);
     result.infoText = std::move(info_text);
+    // Small levels stored shorter than whole blocks: the DDS holds them whole, as the way back
+    // takes them.
+    DdsHeaderFields fields;
+    if (ReadDdsHeader(result.ddsHeader, fields) == DdsReadError::kNone) {
+        const std::uint32_t level_count = std::max<std::uint32_t>(levels, 1);
+        const std::uint64_t needed = TexLevelBytes(fields, level_count);
+        const std::uint64_t held = result.levelData.size();
+        if (held < needed && held >= TexLevelBytes(fields, 1)) {
+            result.padding = needed - held;
+            result.warning = FormattedText(
+                "Warning: Texture %.*s.tex holds %llu bytes of image data, but its %u levels of %ux%u take "
+                "%llu "
+                "in whole blocks: its DDS holds the %llu bytes missing from its smaller levels as zeros, and "
+                "so "
+                "does a texture packed from it.\n",
+                static_cast<int>(name.size()), name.data(), static_cast<unsigned long long>(held),
+                level_count, width, height, static_cast<unsigned long long>(needed),
+                static_cast<unsigned long long>(result.padding));
+        }
+    }
     return result;
 }
 
@@ -79,7 +99,7 @@ TexToDdsResult ConvertRe5(std::span<const std::uint8_t> resource, bool big_endia
                                      static_cast<int>(name.size()), name.data()));
     }
     return Converted(resource, header_length, kind, header->Width, header->Height, header->Mips,
-                     WriteTexInfoTextRe5(*header));
+                     WriteTexInfoTextRe5(*header), name);
 }
 
 TexToDdsResult ConvertRe6(std::span<const std::uint8_t> resource, bool big_endian, TexLayout layout,
@@ -99,7 +119,7 @@ TexToDdsResult ConvertRe6(std::span<const std::uint8_t> resource, bool big_endia
                                      unsigned{header->Textype}, name_length, name.data()));
     }
     return Converted(resource, header_length, kind, Re6Width(header->SizeBits), Re6Height(header->SizeBits),
-                     header->Mips, WriteTexInfoTextRe6(*header, layout, DdsKindName(kind)));
+                     header->Mips, WriteTexInfoTextRe6(*header, layout, DdsKindName(kind)), name);
 }
 
 // The DDS checks both layouts share; on success fields holds the header and levels the level count.
@@ -164,6 +184,15 @@ std::vector<std::uint8_t> Joined(std::span<const std::uint8_t> head, std::span<c
     return whole;
 }
 
+// A DDS wider or higher than the texture's header holds.
+std::string TooLargeDdsMessage(std::string_view dds_path, const DdsHeaderFields& fields,
+                               std::string_view tex_path, const char* limits) {
+    return FormattedText(
+        "Error: %.*s is %ux%u, but texture %.*s holds %s so it is not packed; the texture stays as it was.\n",
+        static_cast<int>(dds_path.size()), dds_path.data(), fields.width, fields.height,
+        static_cast<int>(tex_path.size()), tex_path.data(), limits);
+}
+
 std::string TooLargeMessage(std::string_view tex_path) {
     return FormattedText("Error: The levels of texture %.*s do not fit 32-bit offsets.\n",
                          static_cast<int>(tex_path.size()), tex_path.data());
@@ -173,7 +202,9 @@ std::string TooLargeMessage(std::string_view tex_path) {
 
 std::vector<std::uint8_t> TexToDdsResult::Dds() const {
     if (outcome != Outcome::kConverted) return {};
-    return Joined(ddsHeader, levelData);
+    std::vector<std::uint8_t> dds = Joined(ddsHeader, levelData);
+    dds.resize(dds.size() + padding, 0);
+    return dds;
 }
 
 std::vector<std::uint8_t> DdsToTexResult::Tex() const {
@@ -266,16 +297,8 @@ DdsToTexResult BuildTexRe5FromDds(TexHeaderRe5 header, std::span<const std::uint
     DdsHeaderFields fields;
     std::uint32_t levels = 0;
     if (auto message = CheckDds(dds, dds_path, fields, levels)) return Failed(std::move(*message));
-    const int tex_length = static_cast<int>(tex_path.size());
-    if (fields.width > kMaxRe5Size) {
-        return Failed(
-            FormattedText("Error: Width value is too big in texture %.*s (maximum allowed value is 65535)\n",
-                          tex_length, tex_path.data()));
-    }
-    if (fields.height > kMaxRe5Size) {
-        return Failed(
-            FormattedText("Error: Height value is too big in texture %.*s (maximum allowed value is 65535)\n",
-                          tex_length, tex_path.data()));
+    if (fields.width > kMaxRe5Size || fields.height > kMaxRe5Size) {
+        return Failed(TooLargeDdsMessage(dds_path, fields, tex_path, "widths and heights up to 65535,"));
     }
     header.Width = static_cast<std::uint16_t>(fields.width);
     header.Height = static_cast<std::uint16_t>(fields.height);
@@ -295,9 +318,7 @@ DdsToTexResult BuildTexRe6FromDds(TexHeaderRe6 header, std::span<const std::uint
     if (auto message = CheckDds(dds, dds_path, fields, levels)) return Failed(std::move(*message));
     const int tex_length = static_cast<int>(tex_path.size());
     if (!Re6WidthFits(fields.width)) {
-        return Failed(
-            FormattedText("Error: Width value is too big in texture %.*s (maximum allowed value is 8191)\n",
-                          tex_length, tex_path.data()));
+        return Failed(TooLargeDdsMessage(dds_path, fields, tex_path, "widths up to 8188, in steps of 4,"));
     }
     if (!Re6HeightFits(fields.height)) {
         return Failed(FormattedText(

@@ -34,9 +34,14 @@ struct TexToDdsResult {
     Outcome outcome = Outcome::kNotTexture;
     std::string message;
     // The DDS is its header followed by the level data, which are the resource's bytes after its
-    // own header (a view of the resource, which must outlive the result).
+    // own header (a view of the resource, which must outlive the result), and padding zero bytes.
+    // A texture whose top level is whole but whose smaller levels are stored shorter than whole
+    // blocks gets the missing bytes as zeros, so that its DDS can be packed back; warning then
+    // says so.
     std::array<std::uint8_t, kDdsHeaderSize> ddsHeader{};
     std::span<const std::uint8_t> levelData;
+    std::uint64_t padding = 0;
+    std::string warning;
     std::string infoText;
 
     // The whole DDS (empty unless converted).
@@ -81,7 +86,8 @@ std::uint64_t TexLevelBytes(const DdsHeaderFields& dds, std::uint32_t levels);
 // A texture from the info text's fields (header) and the DDS's size, level count and level data.
 // dds_path and tex_path name the files in the messages. Refused: a DDS whose level data are
 // shorter than its size and level count take, and one whose size the header cannot hold exactly
-// (RE6/DMC4SE: widths in steps of 4 below 8192, heights in steps of 2 below 8192).
+// (RE5: up to 65535 a side; RE6/DMC4SE: widths in steps of 4 up to 8188, heights in steps of 2
+// below 8192).
 DdsToTexResult BuildTexRe5FromDds(TexHeaderRe5 header, std::span<const std::uint8_t> dds, bool big_endian,
                                   std::string_view dds_path, std::string_view tex_path);
 DdsToTexResult BuildTexRe6FromDds(TexHeaderRe6 header, std::span<const std::uint8_t> dds, bool big_endian,

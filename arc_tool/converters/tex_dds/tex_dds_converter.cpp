@@ -113,10 +113,13 @@ bool ConvertTexToDds(std::span<const std::uint8_t> data, const std::string& fold
     }
     const std::vector<std::string> side_files = TexDdsSideFiles(folder, name, tool);
     const std::string& dds_path = side_files[0];
+    if (!converted.warning.empty()) LogMessage("%s", converted.warning.c_str());
     const bool written = WriteSideFileWith(dds_path, OpenFailureWords::kErrorCouldnt, [&](OutputFile& file) {
         // The image data follow the header straight from the buffer they were made in.
-        return file.Write(converted.ddsHeader) && file.Write(converted.levelData) ? WriteStep::kDone
-                                                                                  : WriteStep::kWriteFailed;
+        const std::vector<std::uint8_t> padding(static_cast<std::size_t>(converted.padding), 0);
+        return file.Write(converted.ddsHeader) && file.Write(converted.levelData) && file.Write(padding)
+                   ? WriteStep::kDone
+                   : WriteStep::kWriteFailed;
     });
     if (!written) return false;
     ReportWritten(dds_path, "Wrote %s\n");

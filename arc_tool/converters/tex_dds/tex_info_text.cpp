@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "arc_tool/converters/converter_files.h"
 #include "arc_tool/converters/formatted_text.h"
@@ -13,39 +15,20 @@
 
 namespace {
 
-// Lines are read in pieces of at most this many characters; the rest of a longer line is read
-// as the next line.
-constexpr std::size_t kLineLimit = 1059;
-
 int AsSigned(std::uint32_t value) {
     return static_cast<std::int32_t>(value);
 }
-
-// Hands out the text's lines as a reader with a fixed line buffer sees them.
-class LineReader {
-  public:
-    explicit LineReader(std::string_view text) : text_(text) {}
-
-    bool Next(std::string_view& line) {
-        if (text_.empty()) return false;
-        std::size_t length = std::min(text_.size(), kLineLimit);
-        const std::size_t newline = text_.substr(0, length).find('\n');
-        if (newline != std::string_view::npos) length = newline + 1;
-        line = text_.substr(0, length);
-        text_.remove_prefix(length);
-        return true;
-    }
-
-  private:
-    std::string_view text_;
-};
 
 bool KeyHas(std::string_view key, std::string_view name) {
     return key.find(name) != std::string_view::npos;
 }
 
+// A whole number's bits, as TexInfoTextFault checks it: a value that is none or that the field
+// cannot hold is refused there, and reads here as 0.
 std::uint32_t IntegerValue(std::string_view value) {
-    return static_cast<std::uint32_t>(ParseDecimal(value));
+    std::uint64_t bits = 0;
+    if (ReadWholeNumber(value, NumberBase::kDecimal, kBitsOf32, bits) != NumberFault::kNone) return 0;
+    return static_cast<std::uint32_t>(bits);
 }
 
 std::uint8_t ByteValue(std::string_view value) {
@@ -177,6 +160,22 @@ LineResult StoreRe6(std::string_view key, std::string_view value, TexHeaderRe6* 
 
 }  // namespace
 
+bool NextInfoTextLine(std::string_view& text, std::string_view& line) {
+    if (text.empty()) return false;
+    const std::size_t limit = std::min(text.size(), kInfoTextLineLimit);
+    std::size_t end = 0;
+    while (end < limit && text[end] != '\r' && text[end] != '\n') ++end;
+    line = text.substr(0, end);
+    if (end < text.size() && text[end] == '\r') {
+        ++end;
+        if (end < text.size() && text[end] == '\n') ++end;
+    } else if (end < text.size() && text[end] == '\n') {
+        ++end;
+    }
+    text.remove_prefix(end);
+    return true;
+}
+
 std::string WriteTexInfoTextRe5(const TexHeaderRe5& header) {
     std::string text = "TEX\r\nTexversion=RE5\r\n";
     AppendFormatted(text, "Textype=%i\r\n", AsSigned(header.Textype));
@@ -214,16 +213,20 @@ namespace {
 
 // Hands each "key=value" line of an info text to use(line, key, value), from the line after the
 // first (which names a texture: "TEX") to the first line without "=", until use returns false.
-// False when the first line names no texture.
+// False when the first line names no texture. stopped_at, when given, learns the number (from 1)
+// of the line without "=" that ended the reading, or 0 when the reading ran to the end.
 template <typename Use>
-bool ForEachInfoLine(std::string_view text, Use use) {
-    LineReader lines(text);
+bool ForEachInfoLine(std::string_view text, Use use, std::size_t* stopped_at = nullptr) {
     std::string_view line;
-    if (!lines.Next(line) || line.find("TEX") == std::string_view::npos) return false;
-    while (lines.Next(line)) {
-        line = line.substr(0, line.find_first_of("\r\n"));
+    if (!NextInfoTextLine(text, line) || line.find("TEX") == std::string_view::npos) return false;
+    std::size_t number = 1;
+    while (NextInfoTextLine(text, line)) {
+        ++number;
         const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) break;
+        if (equals == std::string_view::npos) {
+            if (stopped_at != nullptr) *stopped_at = number;
+            break;
+        }
         if (!use(line, line.substr(0, equals), line.substr(equals + 1))) break;
     }
     return true;
@@ -258,48 +261,82 @@ bool ReadTexInfoText(const std::string& path, int tex_format, TexHeaderRe5* re5,
 
 namespace {
 
-// What a value line stores, as the reader finds its key (in the reader's order); kNone for keys
-// whose value is not kept or is replaced by the DDS's (Width, Height, Mips).
+// What a value line stores, as the reader finds its key; kNone for keys whose value is not kept
+// or is replaced by the DDS's (Width, Height, Mips).
 enum class InfoField { kNone, kWord, kByte, kFloat };
 
-InfoField FieldOfRe5(std::string_view key) {
-    if (KeyHas(key, "Texversion") || KeyHas(key, "Width") || KeyHas(key, "Height")) return InfoField::kNone;
-    if (KeyHas(key, "Textype")) return InfoField::kWord;
-    if (KeyHas(key, "Mips")) return InfoField::kNone;
-    if (KeyHas(key, "Byte1") || KeyHas(key, "Byte2") || KeyHas(key, "Byte3")) return InfoField::kByte;
-    if (KeyHas(key, "Float1") || KeyHas(key, "Float2") || KeyHas(key, "Float3")) return InfoField::kFloat;
-    if (KeyHas(key, "Uint1") || KeyHas(key, "Uint2") || KeyHas(key, "Uint3")) return InfoField::kWord;
-    return InfoField::kNone;
+struct InfoFieldRow {
+    std::string_view key;
+    InfoField kind;
+};
+
+// The keys in the order in which the reader tests them (the first one that the line's key holds
+// decides), with what each keeps.
+constexpr InfoFieldRow kRe5Fields[] = {
+    {"Texversion", InfoField::kNone}, {"Width", InfoField::kNone},   {"Height", InfoField::kNone},
+    {"Textype", InfoField::kWord},    {"Mips", InfoField::kNone},    {"Byte1", InfoField::kByte},
+    {"Byte2", InfoField::kByte},      {"Byte3", InfoField::kByte},   {"Float1", InfoField::kFloat},
+    {"Float2", InfoField::kFloat},    {"Float3", InfoField::kFloat}, {"Uint1", InfoField::kWord},
+    {"Uint2", InfoField::kWord},      {"Uint3", InfoField::kWord},
+};
+constexpr InfoFieldRow kRe6Fields[] = {
+    {"Texversion", InfoField::kNone}, {"Width", InfoField::kNone}, {"Height", InfoField::kNone},
+    {"Mips", InfoField::kNone},       {"Uint1", InfoField::kWord}, {"Byte1", InfoField::kByte},
+    {"Byte2", InfoField::kByte},      {"Byte3", InfoField::kByte}, {"Textype", InfoField::kByte},
+};
+
+std::span<const InfoFieldRow> InfoFields(int tex_format) {
+    if (tex_format == kTexLayoutRe5) return kRe5Fields;
+    return kRe6Fields;
 }
 
-InfoField FieldOfRe6(std::string_view key) {
-    if (KeyHas(key, "Texversion") || KeyHas(key, "Width") || KeyHas(key, "Height") || KeyHas(key, "Mips"))
-        return InfoField::kNone;
-    if (KeyHas(key, "Uint1")) return InfoField::kWord;
-    if (KeyHas(key, "Byte1") || KeyHas(key, "Byte2") || KeyHas(key, "Byte3")) return InfoField::kByte;
-    if (KeyHas(key, "Textype")) return InfoField::kByte;
-    return InfoField::kNone;
+// The row of the key among the fields, or the fields' size when the key names none.
+std::size_t InfoFieldOf(std::span<const InfoFieldRow> fields, std::string_view key) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (KeyHas(key, fields[i].key)) return i;
+    }
+    return fields.size();
+}
+
+// Why the value cannot be held by a field of that kind, or nothing.
+std::optional<std::string> InfoValueFault(InfoField field, std::string_view value) {
+    if (field == InfoField::kFloat) {
+        float number = 0;
+        const NumberFault read = NanBits(value) ? NumberFault::kNone : ReadFloat(value, number);
+        if (read != NumberFault::kNone) return FloatFaultText(read, 4);
+    } else if (field != InfoField::kNone) {
+        const NumberRange range = field == InfoField::kByte ? kBitsOf8 : kBitsOf32;
+        std::uint64_t bits = 0;
+        const NumberFault read = ReadWholeNumber(value, NumberBase::kDecimal, range, bits);
+        if (read != NumberFault::kNone) return NumberFaultText(read, range);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<std::string> TexInfoTextFault(std::string_view text, int tex_format) {
+    const std::span<const InfoFieldRow> fields = InfoFields(tex_format);
     std::optional<std::string> fault;
-    ForEachInfoLine(text, [&](std::string_view line, std::string_view key, std::string_view value) {
-        const InfoField field = tex_format == kTexLayoutRe5 ? FieldOfRe5(key) : FieldOfRe6(key);
-        std::string why;
-        if (field == InfoField::kFloat) {
-            float number = 0;
-            const NumberFault read = NanBits(value) ? NumberFault::kNone : ReadFloat(value, number);
-            if (read != NumberFault::kNone) why = FloatFaultText(read, 4);
-        } else if (field != InfoField::kNone) {
-            const NumberRange range = field == InfoField::kByte ? kBitsOf8 : kBitsOf32;
-            std::uint64_t bits = 0;
-            const NumberFault read = ReadWholeNumber(value, NumberBase::kDecimal, range, bits);
-            if (read != NumberFault::kNone) why = NumberFaultText(read, range);
-        }
-        if (!why.empty()) fault = FormattedText("%s %s", QuotedExcerpt(line).c_str(), why.c_str());
-        return !fault;
-    });
-    return fault;
+    std::vector<bool> given(fields.size());
+    std::size_t stopped_at = 0;
+    ForEachInfoLine(
+        text,
+        [&](std::string_view line, std::string_view key, std::string_view value) {
+            const std::size_t row = InfoFieldOf(fields, key);
+            if (row == fields.size()) return true;
+            given[row] = true;
+            if (const auto why = InfoValueFault(fields[row].kind, value))
+                fault = FormattedText("%s %s", QuotedExcerpt(line).c_str(), why->c_str());
+            return !fault;
+        },
+        &stopped_at);
+    if (fault) return fault;
+    for (std::size_t row = 0; row < fields.size(); ++row) {
+        if (given[row] || fields[row].kind == InfoField::kNone) continue;
+        if (stopped_at == 0) return FormattedText("it gives no %s line", fields[row].key.data());
+        return FormattedText("it gives no %s line before line %u, which holds no \"=\" and ends the reading",
+                             fields[row].key.data(), static_cast<unsigned>(stopped_at));
+    }
+    return std::nullopt;
 }

@@ -4,15 +4,23 @@
 // The text starts with a line "TEX"; every line ends in "\r\n"; integers are signed decimals
 // (a u32 of 2^31 or more is written negative and reads back to the same bits); a float has six
 // decimals where they give back its bits, else as many digits as that takes, and a NaN shows its
-// fraction bits, as in "nan(0x400001)". The reader finds keys by substring and stops at the first
-// line without "=".
+// fraction bits, as in "nan(0x400001)". The reader takes lines ending in CR LF, LF or CR, finds
+// keys by substring and stops at the first line without "=".
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "arc_tool/converters/tex_dds/tex_header.h"
+
+// The longest line that the info text readers take at once; the rest of a longer line is read as
+// the next line.
+inline constexpr std::size_t kInfoTextLineLimit = 1059;
+// Takes the next line of text (without its line end: CR LF, LF or a lone CR) into line; false at
+// the end of the text.
+bool NextInfoTextLine(std::string_view& text, std::string_view& line);
 
 // The text of an RE5 texture: Texversion, Textype, Width, Height, Mips, Byte1-3, Float1-3,
 // Uint1-3.
@@ -30,8 +38,9 @@ bool ParseTexInfoText(std::string_view text, int tex_format, TexHeaderRe5* re5, 
 
 // The first value line whose value the texture's header cannot hold as it stands, quoted with
 // why: a number that is none or more than its field holds (a byte -128 to 255, a u32 -2147483648
-// to 4294967295), a float that is none. Nothing when every value that the layout keeps fits.
-// Width, Height and Mips are not looked at: the DDS decides them.
+// to 4294967295), a float that is none; else the first field that the layout keeps and that the
+// text does not give (before the line without "=" that ends the reading). Nothing when every
+// such field is given and fits. Width, Height and Mips are not looked at: the DDS decides them.
 std::optional<std::string> TexInfoTextFault(std::string_view text, int tex_format);
 
 // ParseTexInfoText over the file at path (tool path text); false, silently, when it cannot be read.

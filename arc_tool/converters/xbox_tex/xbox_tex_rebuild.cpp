@@ -5,6 +5,7 @@
 #include "arc_tool/byte_order.h"
 #include "arc_tool/converters/formatted_text.h"
 #include "arc_tool/converters/tex_dds/tex_header.h"
+#include "arc_tool/converters/tex_dds/tex_info_text.h"
 #include "arc_tool/converters/text_numbers.h"
 #include "arc_tool/converters/xbox_tex/xbox_tex_extraction.h"
 #include "arc_tool/text_bytes.h"
@@ -13,10 +14,6 @@
 namespace {
 
 using namespace texture_image;
-
-// Lines are read in pieces of at most this many characters; the rest of a longer line is read
-// as the next line.
-constexpr std::size_t kLineLimit = 1059;
 
 // "Format=" values, tested as substrings in this order, and what each selects.
 struct FormatValue {
@@ -31,16 +28,6 @@ constexpr FormatValue kFormatValues[] = {
     {"RGBA", "D3DFMT_A8R8G8B8", 0x18280186},
 };
 
-bool NextLine(std::string_view& text, std::string_view& line) {
-    if (text.empty()) return false;
-    std::size_t length = std::min(text.size(), kLineLimit);
-    const std::size_t newline = text.substr(0, length).find('\n');
-    if (newline != std::string_view::npos) length = newline + 1;
-    line = text.substr(0, length);
-    text.remove_prefix(length);
-    return true;
-}
-
 bool Has(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
@@ -50,14 +37,11 @@ bool Has(std::string_view text, std::string_view part) {
 XboxTexInfoValues ParseXboxTexInfoText(std::string_view text) {
     XboxTexInfoValues values;
     std::string_view line;
-    if (!NextLine(text, line) || !Has(line, "TEX")) return values;
-    while (NextLine(text, line) && Has(line, "=")) {
-        std::string cleaned;
-        for (char c : line)
-            if (c != '\r' && c != '\n') cleaned += c;
-        const std::size_t equals = cleaned.find('=');
-        const std::string_view key = std::string_view(cleaned).substr(0, equals);
-        const std::string_view value = std::string_view(cleaned).substr(equals + 1);
+    if (!NextInfoTextLine(text, line) || !Has(line, "TEX")) return values;
+    while (NextInfoTextLine(text, line) && Has(line, "=")) {
+        const std::size_t equals = line.find('=');
+        const std::string_view key = line.substr(0, equals);
+        const std::string_view value = line.substr(equals + 1);
         if (Has(key, "Width")) {
             values.width = ParseDecimal(value);
             values.widthText = value;

@@ -11,22 +11,7 @@
 #include <vector>
 
 #include "arc_tool/converters/xfs/xfs_format.h"
-
-// The next piece of the text from position on: the characters up to and including the next run
-// of CR, LF and ";" characters, at most 2000, without its CR and LF characters. False at the end.
-bool ReadXfsTextPiece(std::string_view text, std::size_t& position, std::string& piece);
-
-// The number of member lines ("Name" pieces) from position up to the next section line.
-std::size_t CountXfsMembers(std::string_view text, std::size_t position);
-
-// Reads the header values and struct definitions of an XfsText. False (and the message) when the
-// text does not begin with "XFS", and when it gives a value that the file cannot hold as it stands:
-// no version line or a version that tessary does not read (6, 15 and 265 are read), a type name
-// it does not know, a number that is none or more than its field holds, a name with a zero byte,
-// or a value that its version has no field for (int1 of version 6, int2 of any version but 15, a
-// struct's int1 of any version but 265).
-bool ReadXfsText(std::string_view text, const std::string& text_path, XfsDefinitions& definitions,
-                 XfsMessages& messages);
+#include "arc_tool/converters/xfs/xfs_text_reader.h"
 
 // The file up to its value block, which follows it: header by version, struct offsets and
 // records, the name block (names shared between members of equal name), zero bytes up to a

@@ -1,7 +1,9 @@
 #include "arc_tool/converters/xfs/xfs_xml_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -15,6 +17,10 @@
 #include "arc_tool/text_bytes.h"
 
 namespace {
+
+constexpr std::size_t kNoAttribute = static_cast<std::size_t>(-1);
+// Room for a numbered attribute name ("f16", "str254").
+using NumberedName = std::array<char, 16>;
 
 // Plain decimals (no sign, blank, base prefix or leading zero, at most 19 digits) are what the
 // writer makes; they are read here without the C library's parsers, which read everything else.
@@ -32,10 +38,11 @@ std::uint64_t PlainDecimal(std::string_view text) {
     return value;
 }
 
-// A floating-point number of the whole text (see ReadDouble). Plain decimal numbers ("-", digits,
-// "." and digits, as the writer makes them) go through std::from_chars, which rounds as strtod
-// does.
-NumberFault ParseFloat(const std::string& text, double& value) {
+// A floating-point number of the whole text, rounded straight to the type (see ReadFloat and
+// ReadDouble). Plain decimal numbers ("-", digits, "." and digits, as the writer makes them) go
+// through std::from_chars, which rounds as strtof and strtod do.
+template <typename Number>
+NumberFault ParseFloat(const std::string& text, Number& value) {
     std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
     const std::size_t digits_start = i;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
@@ -44,9 +51,16 @@ NumberFault ParseFloat(const std::string& text, double& value) {
         plain = text[i] == '.' && i + 1 < text.size();
         for (++i; plain && i < text.size(); ++i) plain = text[i] >= '0' && text[i] <= '9';
     }
-    if (plain && std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc())
-        return NumberFault::kNone;
-    return ReadDouble(text, value);
+    if (plain) {
+        const char* end = text.data() + text.size();
+        const std::from_chars_result read = std::from_chars(text.data(), end, value);
+        if (read.ec == std::errc() && read.ptr == end) return NumberFault::kNone;
+    }
+    if constexpr (sizeof(Number) == 4) {
+        return ReadFloat(text, value);
+    } else {
+        return ReadDouble(text, value);
+    }
 }
 
 class XfsValueBuilder {
@@ -69,14 +83,16 @@ class XfsValueBuilder {
 
     bool ReadXfsXml() {
         XmlTag root;
+        std::size_t type_at = kNoAttribute;
         do {
             if (!NextElement(root)) {
                 return tags_.error().empty() && Fail("there is no root element with a name and a type");
             }
-        } while (root.attributes.size() != 2);
-        if (StructOfHash(root.attributes[1].value) != 0) {
+            type_at = AttributeOf(root, "type");
+        } while (root.attributes.size() != 2 || type_at == kNoAttribute);
+        if (StructOfHash(root.attributes[type_at].value) != 0) {
             return Fail(FormattedText("the root's type %s is not that of the first struct (%u)",
-                                      root.attributes[1].value.c_str(),
+                                      root.attributes[type_at].value.c_str(),
                                       structs_.empty() ? 0u : static_cast<unsigned>(structs_[0].hash)));
         }
         if (root.empty && !structs_[0].members.empty()) return Fail("the root element holds no member");
@@ -128,7 +144,7 @@ class XfsValueBuilder {
                                           place.c_str(), what.c_str()));
         return false;
     }
-    bool KeyCountWrong(const char* what) {
+    bool KeyCountWrong(const std::string& what) {
         messages_.push_back("Error: XML key value count wrong.\n");
         return Fail(what);
     }
@@ -199,24 +215,45 @@ class XfsValueBuilder {
         }
         if (tag.closing) return Fail(FormattedText("it has no element: </%s> comes first", tag.name.c_str()));
         const std::string_view type_name = kXfsTypeNames[member.type];
+        // Elements stand for the members by their place; the name and type they give must be the
+        // member's, or the edit of a renamed or retyped element would go to another member.
+        const std::size_t name_at = AttributeOf(tag, "name");
+        if (name_at == kNoAttribute)
+            return Fail(FormattedText("the <%s> element has no name", tag.name.c_str()));
+        if (tag.attributes[name_at].value != member.name) {
+            return Fail(FormattedText("the element is named \"%s\", but the member at its place is %s",
+                                      QuotedExcerpt(tag.attributes[name_at].value).c_str(),
+                                      QuotedExcerpt(member.name).c_str()));
+        }
         if (!EqualsIgnoreCase(tag.name, "array")) {
-            // One element, or an element with only a name for none.
-            const bool none = tag.attributes.size() == 1 && EqualsIgnoreCase(tag.attributes[0].name, "name");
-            AppendLe(none ? 0 : 1, 4);
-            if (!none) {
-                if (!EqualsIgnoreCase(tag.name, type_name)) {
-                    return Fail(FormattedText("a <%s> element where the member is of type %s",
-                                              tag.name.c_str(), type_name.data()));
-                }
-                if (!BuildValue(tag, member.type, 1, depth)) return false;
+            if (!EqualsIgnoreCase(tag.name, type_name)) {
+                return Fail(FormattedText("a <%s> element where the member is of type %s", tag.name.c_str(),
+                                          type_name.data()));
             }
+            // One element, or an element with only a name for none.
+            const bool none = tag.attributes.size() == 1;
+            AppendLe(none ? 0 : 1, 4);
+            if (!none && !BuildValue(tag, member.type, name_at, depth)) return false;
             return tag.empty || ExpectEnd(tag.name, ContentsFault(member.type));
         }
-        if (tag.attributes.size() < 3) return KeyCountWrong("the array has no count");
-        const std::string count_text = tag.attributes[2].value;
+        const std::size_t type_at = AttributeOf(tag, "type");
+        const std::size_t count_at = AttributeOf(tag, "count");
+        if (count_at == kNoAttribute) return KeyCountWrong("the array has no count");
+        if (type_at == kNoAttribute) return Fail("the array has no type");
+        if (!EqualsIgnoreCase(tag.attributes[type_at].value, type_name)) {
+            return Fail(FormattedText("an array of type=\"%s\" where the member is of type %s",
+                                      QuotedExcerpt(tag.attributes[type_at].value).c_str(),
+                                      type_name.data()));
+        }
+        if (tag.attributes.size() > 3) {
+            for (std::size_t i = 0; i < tag.attributes.size(); ++i) {
+                if (i != name_at && i != type_at && i != count_at) return NoSuchAttribute(tag, i, "an array");
+            }
+        }
+        const std::string count_text = tag.attributes[count_at].value;
         std::uint64_t count_bits = 0;
         if (const NumberFault fault =
-                ReadWholeNumber(count_text, NumberBase::kAutomatic, UnsignedRange(4), count_bits);
+                ReadWholeNumber(count_text, NumberBase::kDecimalOrHex, UnsignedRange(4), count_bits);
             fault != NumberFault::kNone) {
             return Fail(FormattedText("count=\"%s\" %s", QuotedExcerpt(count_text).c_str(),
                                       NumberFaultText(fault, UnsignedRange(4)).c_str()));
@@ -240,7 +277,7 @@ class XfsValueBuilder {
                 return Fail(
                     FormattedText("a <%s> element in an array of %s", tag.name.c_str(), type_name.data()));
             }
-            if (!BuildValue(tag, member.type, 0, depth)) return false;
+            if (!BuildValue(tag, member.type, kNoAttribute, depth)) return false;
             if (!tag.empty && !ExpectEnd(tag.name, ContentsFault(member.type))) return false;
             where_.pop_back();
         }
@@ -252,7 +289,78 @@ class XfsValueBuilder {
                                   static_cast<unsigned long long>(count + more)));
     }
 
-    bool BuildValue(const XmlTag& tag, std::uint8_t type, std::size_t first, int depth) {
+    // The index of the attribute of that name (any case), or kNoAttribute.
+    static std::size_t AttributeOf(const XmlTag& tag, std::string_view name) {
+        for (std::size_t i = 0; i < tag.attributes.size(); ++i) {
+            if (EqualsIgnoreCase(tag.attributes[i].name, name)) return i;
+        }
+        return kNoAttribute;
+    }
+
+    // The name of the value attribute i of a value of the type: its own name, or f1, f2, ...; for
+    // float3x4 "quantity", then str0, str1, ...
+    static std::string_view ValueAttributeName(const XfsTypeInfo& info, std::size_t i,
+                                               NumberedName& numbered) {
+        if (info.kind == XfsValueKind::kFloat3x4 && i == 0) return info.names[0];
+        if (info.kind != XfsValueKind::kFloat3x4 && !info.names[0].empty()) return info.names[i];
+        const bool text = info.kind == XfsValueKind::kFloat3x4;
+        const int length = std::snprintf(numbered.data(), numbered.size(), text ? "str%u" : "f%u",
+                                         static_cast<unsigned>(text ? i - 1 : i + 1));
+        return std::string_view(numbered.data(), static_cast<std::size_t>(length));
+    }
+
+    // Finds the first `count` value attributes of a value of the type in the tag by their names,
+    // in the type's order, into values_ (an optional one that is missing as null); name_at is the
+    // element's name attribute, or kNoAttribute. Attributes in the type's order are taken as they
+    // stand. False (reported) when one that the type needs is missing.
+    bool GatherValues(const XmlTag& tag, const XfsTypeInfo& info, std::size_t count, std::size_t needed,
+                      std::size_t name_at) {
+        values_.assign(count, nullptr);
+        std::size_t at = 0;
+        bool in_order = true;
+        for (std::size_t i = 0; i < count && in_order; ++i, ++at) {
+            if (at == name_at) ++at;
+            in_order = at < tag.attributes.size() &&
+                       tag.attributes[at].name == ValueAttributeName(info, i, numbered_);
+            if (in_order) values_[i] = &tag.attributes[at];
+        }
+        for (std::size_t i = 0; i < count && !in_order; ++i) {
+            const std::size_t found = AttributeOf(tag, ValueAttributeName(info, i, numbered_));
+            if (found != kNoAttribute && found != name_at) {
+                values_[i] = &tag.attributes[found];
+            } else if (i < needed) {
+                const std::string_view name = ValueAttributeName(info, i, numbered_);
+                return KeyCountWrong(
+                    FormattedText("it has no %.*s attribute", static_cast<int>(name.size()), name.data()));
+            }
+        }
+        return true;
+    }
+
+    // After a value is read: every attribute of its element is its name or one of values_, or its
+    // edit would be lost. False (reported) otherwise.
+    bool CheckAllAttributesRead(const XmlTag& tag, std::size_t name_at, std::uint8_t type) {
+        std::size_t used = name_at == kNoAttribute ? 0 : 1;
+        for (const XmlAttribute* value : values_) used += value != nullptr ? 1 : 0;
+        if (used == tag.attributes.size()) return true;
+        for (std::size_t i = 0; i < tag.attributes.size(); ++i) {
+            if (i == name_at ||
+                std::find(values_.begin(), values_.end(), &tag.attributes[i]) != values_.end())
+                continue;
+            return NoSuchAttribute(tag, i, FormattedText("a %s value", kXfsTypeNames[type].data()));
+        }
+        return true;
+    }
+
+    bool NoSuchAttribute(const XmlTag& tag, std::size_t i, const std::string& of) {
+        const XmlAttribute& attribute = tag.attributes[i];
+        const bool twice = AttributeOf(tag, attribute.name) != i;
+        return Fail(FormattedText("%s=\"%s\" %s", QuotedExcerpt(attribute.name).c_str(),
+                                  QuotedExcerpt(attribute.value).c_str(),
+                                  twice ? "is given twice" : ("is no attribute of " + of).c_str()));
+    }
+
+    bool BuildValue(const XmlTag& tag, std::uint8_t type, std::size_t name_at, int depth) {
         const XfsTypeInfo& info = XfsTypeInfoOf(type);
         if (info.kind == XfsValueKind::kNone) {
             messages_.push_back(
@@ -261,72 +369,73 @@ class XfsValueBuilder {
             return Fail("its type cannot be made");
         }
         const std::size_t needed = info.kind == XfsValueKind::kVector3 ? 3 : info.count;
-        if (tag.attributes.size() < first + needed)
-            return KeyCountWrong("it holds fewer values than its type");
-        const auto value = [&](std::size_t i) -> const std::string& {
-            return tag.attributes[first + i].value;
-        };
+        if (!GatherValues(tag, info, info.count, needed, name_at)) return false;
+        const auto value = [&](std::size_t i) -> const std::string& { return values_[i]->value; };
         switch (info.kind) {
             case XfsValueKind::kBool: {
                 const std::string& text = value(0);
                 std::uint64_t number = 0;
                 const bool on = EqualsIgnoreCase(text, "true");
                 if (!on && !EqualsIgnoreCase(text, "false") &&
-                    ReadWholeNumber(text, NumberBase::kAutomatic, {0, 1}, number) != NumberFault::kNone) {
-                    return BadValue(tag, first, "is no bool (true, false, 1 or 0)");
+                    ReadWholeNumber(text, NumberBase::kDecimalOrHex, {0, 1}, number) != NumberFault::kNone) {
+                    return BadValue(*values_[0], "is no bool (true, false, 1 or 0)");
                 }
                 AppendLe(on || number == 1 ? 1 : 0, 1);
-                return true;
+                break;
             }
             case XfsValueKind::kString:
-                if (!CheckText(tag, first)) return false;
+                if (!CheckText(*values_[0])) return false;
                 AppendText(value(0));
-                return true;
+                break;
             case XfsValueKind::kFloat3x4: {
                 std::uint64_t quantity = 0;
                 if (const NumberFault fault =
-                        ReadWholeNumber(value(0), NumberBase::kAutomatic, UnsignedRange(1), quantity);
+                        ReadWholeNumber(value(0), NumberBase::kDecimalOrHex, UnsignedRange(1), quantity);
                     fault != NumberFault::kNone) {
-                    return BadValue(tag, first, NumberFaultText(fault, UnsignedRange(1)));
+                    return BadValue(*values_[0], NumberFaultText(fault, UnsignedRange(1)));
                 }
-                if (tag.attributes.size() < first + 1 + quantity)
-                    return KeyCountWrong("it holds fewer values than its type");
+                const std::size_t strings = 1 + static_cast<std::size_t>(quantity);
+                if (!GatherValues(tag, info, strings, strings, name_at)) return false;
                 AppendLe(quantity, 1);
-                for (std::size_t i = 0; i < quantity; ++i) {
-                    if (!CheckText(tag, first + 1 + i)) return false;
-                    AppendText(value(1 + i));
+                for (std::size_t i = 1; i < strings; ++i) {
+                    if (!CheckText(*values_[i])) return false;
+                    AppendText(value(i));
                 }
-                return true;
+                break;
             }
-            case XfsValueKind::kObject:
-                return BuildObject(tag, first, depth);
+            case XfsValueKind::kObject: {
+                // The nested values reuse values_: what is checked of this element is checked first.
+                if (!CheckAllAttributesRead(tag, name_at, type)) return false;
+                const XmlAttribute& type_attribute = *values_[0];
+                return BuildObject(tag, type_attribute, depth);
+            }
             default:
                 for (std::size_t i = 0; i < info.count; ++i) {
-                    if (info.kind == XfsValueKind::kVector3 && i == 3 && tag.attributes.size() < first + 4) {
-                        AppendLe(0, 4);
-                    } else if (!AppendField(info, tag, first + i)) {
+                    if (values_[i] == nullptr) {
+                        AppendLe(0, 4);  // a vector3 without extra
+                    } else if (!AppendField(info, *values_[i])) {
                         return false;
                     }
                 }
-                return true;
+                break;
         }
+        return CheckAllAttributesRead(tag, name_at, type);
     }
 
     // Fails with the attribute that holds a value the type cannot take, and why.
-    bool BadValue(const XmlTag& tag, std::size_t attribute, const std::string& why) {
-        const XmlAttribute& named = tag.attributes[attribute];
+    bool BadValue(const XmlAttribute& named, const std::string& why) {
         return Fail(FormattedText("%s=\"%s\" %s", QuotedExcerpt(named.name).c_str(),
                                   QuotedExcerpt(named.value).c_str(), why.c_str()));
     }
 
     // A text ends at its zero byte in the value block: one inside it would cut it short there.
-    bool CheckText(const XmlTag& tag, std::size_t attribute) {
-        if (tag.attributes[attribute].value.find('\0') == std::string::npos) return true;
-        return BadValue(tag, attribute, "holds a zero byte, which would end the text there");
+    bool CheckText(const XmlAttribute& attribute) {
+        if (attribute.value.find('\0') == std::string::npos) return true;
+        return BadValue(attribute, "holds a zero byte, which would end the text there");
     }
 
-    bool AppendField(const XfsTypeInfo& info, const XmlTag& tag, std::size_t attribute) {
-        const std::string& text = tag.attributes[attribute].value;
+    bool AppendField(const XfsTypeInfo& info, const XmlAttribute& attribute) {
+        const std::string& text = attribute.value;
         if (info.kind == XfsValueKind::kUnsigned || info.kind == XfsValueKind::kSigned) {
             // Plain decimals, as the writer makes them, are read without the general reader.
             std::uint64_t bits = 0;
@@ -336,45 +445,45 @@ class XfsValueBuilder {
             } else {
                 const NumberRange range = info.kind == XfsValueKind::kUnsigned ? UnsignedRange(info.width)
                                                                                : SignedRange(info.width);
-                const NumberFault fault = ReadWholeNumber(text, NumberBase::kAutomatic, range, bits);
-                if (fault != NumberFault::kNone)
-                    return BadValue(tag, attribute, NumberFaultText(fault, range));
+                const NumberFault fault = ReadWholeNumber(text, NumberBase::kDecimalOrHex, range, bits);
+                if (fault != NumberFault::kNone) return BadValue(attribute, NumberFaultText(fault, range));
             }
             AppendLe(bits, info.width);
             return true;
         }
-        double value = 0;
-        NumberFault fault = ParseFloat(text, value);
-        if (fault == NumberFault::kNone && info.width == 4 && !FitsFloat(value))
-            fault = NumberFault::kOutOfRange;
-        if (fault != NumberFault::kNone) return BadValue(tag, attribute, FloatFaultText(fault, info.width));
         if (info.width == 8) {
+            double value = 0;
+            if (const NumberFault fault = ParseFloat(text, value); fault != NumberFault::kNone)
+                return BadValue(attribute, FloatFaultText(fault, info.width));
             std::uint64_t bits;
             std::memcpy(&bits, &value, sizeof bits);
             AppendLe(bits, 8);
         } else {
-            const auto single = static_cast<float>(value);
+            float value = 0;
+            if (const NumberFault fault = ParseFloat(text, value); fault != NumberFault::kNone)
+                return BadValue(attribute, FloatFaultText(fault, info.width));
             std::uint32_t bits;
-            std::memcpy(&bits, &single, sizeof bits);
+            std::memcpy(&bits, &value, sizeof bits);
             AppendLe(bits, 4);
         }
         return true;
     }
 
-    bool BuildObject(const XmlTag& tag, std::size_t attribute, int depth) {
-        const std::string& type_text = tag.attributes[attribute].value;
+    bool BuildObject(const XmlTag& tag, const XmlAttribute& type_attribute, int depth) {
+        const std::string& type_text = type_attribute.value;
         std::uint64_t hash = 0;
         if (const NumberFault fault =
-                ReadWholeNumber(type_text, NumberBase::kAutomatic, UnsignedRange(4), hash);
+                ReadWholeNumber(type_text, NumberBase::kDecimalOrHex, UnsignedRange(4), hash);
             fault != NumberFault::kNone) {
-            return BadValue(tag, attribute, NumberFaultText(fault, UnsignedRange(4)));
+            return BadValue(type_attribute, NumberFaultText(fault, UnsignedRange(4)));
         }
         if (hash == 0) {
             AppendLe(0xFFFE, 2);
             AppendLe(0, 2);
             return true;
         }
-        const int target = StructOfHash(type_text);
+        const auto found = struct_of_hash_.find(static_cast<std::uint32_t>(hash));
+        const int target = found == struct_of_hash_.end() ? -1 : found->second;
         if (target < 0) return Fail(FormattedText("no struct of type %s", type_text.c_str()));
         AppendLe(static_cast<std::uint64_t>(target) * 2 + 1, 2);
         AppendLe(++serial_, 2);
@@ -392,11 +501,11 @@ class XfsValueBuilder {
         return true;
     }
 
-    // The index of the first struct whose hash equals the number (automatic base: "0x"
-    // hexadecimal, a leading "0" octal), or -1.
+    // The index of the first struct whose hash equals the number (decimal, or "0x" hexadecimal),
+    // or -1.
     int StructOfHash(const std::string& number) const {
         std::uint64_t hash = 0;
-        if (ReadWholeNumber(number, NumberBase::kAutomatic, UnsignedRange(4), hash) != NumberFault::kNone)
+        if (ReadWholeNumber(number, NumberBase::kDecimalOrHex, UnsignedRange(4), hash) != NumberFault::kNone)
             return -1;
         const auto found = struct_of_hash_.find(static_cast<std::uint32_t>(hash));
         return found == struct_of_hash_.end() ? -1 : found->second;
@@ -412,6 +521,10 @@ class XfsValueBuilder {
     std::uint16_t serial_ = 0;
     std::vector<XmlTag> tags_of_level_;
     XmlTag end_tag_;  // the storage of the tag read after an element's contents
+    // The value attributes of the element being read, by the type's order, and the storage of a
+    // numbered attribute name.
+    std::vector<const XmlAttribute*> values_;
+    NumberedName numbered_{};
     // Where the builder stands: a member's name, or the number of an element inside an array.
     struct WherePart {
         const std::string* member;

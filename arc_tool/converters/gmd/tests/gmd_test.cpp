@@ -306,7 +306,6 @@ TEST(GmdRoundTrip, SameBytesForBothWrittenVersionsAndByteOrders) {
             EXPECT_TRUE(text.warnings.empty());
             const GmdParseResult rebuilt = Parse(text.text, big);
             ASSERT_EQ(rebuilt.status, GmdParseStatus::kBuilt);
-            EXPECT_FALSE(rebuilt.unknownLanguage);
             EXPECT_EQ(Joined(rebuilt), BuildTable(expected, big));
         }
     }
@@ -383,7 +382,7 @@ TEST(GmdParse, ContinuationsAndVariableLists) {
          "VERSION=66306\r\nLANGUAGE=Italian\r\nTEXT0000=a\r\nTEXT=b\r\nTEXT123=c\r\nVERSION=1",
          {kGmdVersion10302, 5, {}, {"a\r\nTEXT=b\r\nTEXT123=c\r\nVERSION=1"}}},
         {"the GMD line, empty lines and count lines before the texts are passed over",
-         "GMD\r\n\r\n \t\r\nVERSION=66306\r\nLANGUAGE=spanish\r\nNUMLINES=99\r\nTEXT0005=only",
+         "GMD\r\n\r\n \t\r\nVERSION=66306\r\nLANGUAGE=spanish\r\nNUMLINES=99\r\nTEXT0000=only",
          {kGmdVersion10302, 3, {}, {"only"}}},
         {"single variable: its second line opens the name list",
          "VERSION=66306\r\nLANGUAGE=JAPANESE\r\nVAR0003=12\r\nVAR0003=name\r\nTEXT0000=t",
@@ -509,24 +508,28 @@ TEST(GmdParse, TextFedInPiecesGivesTheSameTable) {
 
 TEST(GmdParse, LanguageWords) {
     const std::vector<std::pair<std::string, std::uint32_t>> cases{
-        {"English", 1}, {"ENGLISH", 1}, {"japanese", 0},     {"Spanish", 3},           {"ITALIAN", 5},
-        {"french", 2},  {"German", 4},  {"Swiss German", 4}, {"ENGLISH and French", 1}};
+        {"English", 1}, {"ENGLISH", 1}, {"japanese", 0}, {"Spanish", 3},
+        {"ITALIAN", 5}, {"french", 2},  {"German", 4},   {" German\t", 4}};
     for (const auto& [word, language] : cases) {
         const GmdParseResult result = Parse("VERSION=66049\r\nLANGUAGE=" + word, false);
         ASSERT_EQ(result.status, GmdParseStatus::kBuilt);
         EXPECT_EQ(result.header[8], language) << word;
-        EXPECT_FALSE(result.unknownLanguage) << word;
     }
-    const GmdParseResult unknown = Parse("VERSION=66049\r\nLANGUAGE=Klingon", false);
-    EXPECT_TRUE(unknown.unknownLanguage);
-    EXPECT_EQ(unknown.header[8], 1);
+    // A word that names no language, or more than one, would give the table a language it does not
+    // name.
+    for (const char* word : {"Klingon", "EnglishX", "Swiss German", "ENGLISH and French", ""}) {
+        const GmdParseResult result = Parse(std::string("VERSION=66049\r\nLANGUAGE=") + word, false);
+        EXPECT_EQ(result.status, GmdParseStatus::kRefusedLine) << word;
+        EXPECT_EQ(result.unreadLineNumber, 2u) << word;
+    }
+    EXPECT_EQ(Parse("VERSION=66049\r\nTEXT0000=a", false).status, GmdParseStatus::kNoLanguage);
 }
 
 TEST(GmdParse, TextsThatCannotBecomeATable) {
     EXPECT_EQ(Parse("GMD\r\nLANGUAGE=English\r\nVERSION=66050\r\nTEXT0000=a", false).status,
               GmdParseStatus::kUnsupportedVersion);
     EXPECT_EQ(Parse("GMD\r\nLANGUAGE=English\r\nVERSION=abc\r\nTEXT0000=a", false).status,
-              GmdParseStatus::kUnsupportedVersion);
+              GmdParseStatus::kRefusedLine);
     // The simple form: every later "TEXT=" would run into the first text of a version 0 table.
     const std::string simple = ToText(BuildTable(kWorkedExample, false), false, true);
     EXPECT_EQ(Parse(simple, false).status, GmdParseStatus::kNoVersion);
@@ -588,7 +591,6 @@ TEST_F(GmdFiles, RefusedConversionsLeaveTheFilesAsTheyWere) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(ConvertTextToGmd("t", "t.gmd", tool));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Error: Could not determine language from t.txt. Defaulting to English.\n"
               "Skipped conversion of t.txt because it's an unsupported version of GMD.\n");
     EXPECT_EQ(ReadBytes("t.gmd"), old_table);
 

@@ -270,8 +270,10 @@ TEST(LotTextReader, RulesOfTheWayBack) {
          position_x,
          {0, 0, 0x20, 0xC0}},
         {"the last of a key given twice", edit("int4 = 1", "int4 = 1\r\nint4 = 258"), int4, {2, 1, 0, 0}},
-        {"no version line gives version 0", edit("version = 1\r\n", ""), 4, {0, 0, 0, 0}},
-        {"the count line is never read", edit("count = 1", "count = 9"), 8, {1, 0, 0, 0}},
+        {"without its header lines a text is read as written by hand: version 0",
+         edit("version = 1\r\ncount = 1\r\n", ""),
+         4,
+         {0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         const std::vector<std::uint8_t> rebuilt = FromText(c.text);
@@ -323,9 +325,9 @@ TEST(LotTextReader, DuplicateEntryNumbersBecomeUnique) {
 }
 
 TEST(LotTextReader, EntriesWrittenByHand) {
-    // An entry line counts once even when "[ENTRY" stands twice in it.
-    const std::string text = CrLfLines(
-        {"LOT (v1)", "[ENTRY0001] [ENTRY0002]", "int1 = 3", "[ENTRY0003]", "int1 = 27", "extra1 = -1"});
+    // Without a count line a missing line is 0.
+    const std::string text =
+        CrLfLines({"LOT (v1)", "[ENTRY0001]", "int1 = 3", "[ENTRY0003]", "int1 = 27", "extra1 = -1"});
     const std::vector<std::uint8_t> lot = FromText(text);
     LeBytes expected;
     expected.PutBytes(0, {'l', 'o', 't', 0}).Add32(0).Add32(2);
@@ -336,7 +338,7 @@ TEST(LotTextReader, EntriesWrittenByHand) {
     EXPECT_EQ(lot, expected.Get());
 
     // A text with no entries gives just the header.
-    EXPECT_EQ(FromText("LOT (v1)\r\nversion = 2\r\ncount = 4\r\n"),
+    EXPECT_EQ(FromText("LOT (v1)\r\nversion = 2\r\ncount = 0\r\n"),
               (std::vector<std::uint8_t>{'l', 'o', 't', 0, 2, 0, 0, 0, 0, 0, 0, 0}));
 }
 
@@ -367,7 +369,7 @@ TEST(LotTextReader, LinesThatWouldBeLostFailTheRebuild) {
         {{"int1 = 3", "byte1 = 300"},
          "[ENTRY0001]: the value of byte1 (\"300\") is more than its field holds (-128 to 255)"},
         {{"int1 = 27", "extra1 = -129"},
-         "[ENTRY0001]: the value of extra1 (\"-129\") is more than its field holds (-128 to 255)"},
+         "[ENTRY0001]: the value of extra1 (\"-129\") is less than its field holds (-128 to 255)"},
         {{"int1 = 3", "PositionX = 1e39"},
          "[ENTRY0001]: the value of PositionX (\"1e39\") is too large for a 32-bit float"},
         {{"int1 = 3", "string1 = a" + std::string(1, '\0') + "b"},
@@ -382,8 +384,8 @@ TEST(LotTextReader, LinesThatWouldBeLostFailTheRebuild) {
         {{"string1 = a b"},
          "[ENTRY0001]: the value of string1 holds more than one word (\"a b\"); all after the first would be "
          "lost"},
-        {{"Type = em0100 (Grim goblin)"},
-         "[ENTRY0001]: the value of Type holds more than one word (\"em0100 (Grim goblin)\"); all after the "
+        {{"Type = em0100 Grim goblin"},
+         "[ENTRY0001]: the value of Type holds more than one word (\"em0100 Grim goblin\"); all after the "
          "first would be lost"},
         {{"int2 = twelve"}, "[ENTRY0001]: the value of int2 (\"twelve\") is no number"},
         {{"PositionX = 1,5"}, "[ENTRY0001]: the value of PositionX (\"1,5\") is no number"},
@@ -423,7 +425,7 @@ TEST(LotReadBack, FindsAListTheListingRefusesOrReadsOtherwise) {
     unknown_type.list[16] = 7;
     EXPECT_EQ(LotReadBackFault(unknown_type), std::optional<std::string>("entries of type 7 are not read"));
     LotRebuild cut = rebuild;
-    cut.list.resize(cut.list.size() - 1);
+    cut.list.pop_back();
     EXPECT_EQ(LotReadBackFault(cut),
               std::optional<std::string>("entry 1 of 1 reaches past the end of the list"));
 }

@@ -161,7 +161,15 @@ TEST(TexToDdsTest, BigEndianRe6BodyStartsAfterTheOffsetTable) {
     const TexToDdsResult result = ConvertTexBytesToDds(texture, true, kTexLayoutRe6, "t");
     ASSERT_EQ(result.outcome, TexToDdsResult::Outcome::kConverted) << result.message;
     const Bytes dds = result.Dds();
-    EXPECT_EQ(Bytes(dds.begin() + 128, dds.end()), data);
+    // The last level (2 x 1) is not stored: the DDS holds its block as zeros.
+    Bytes whole = data;
+    whole.resize(32, 0);
+    EXPECT_EQ(Bytes(dds.begin() + 128, dds.end()), whole);
+    EXPECT_EQ(
+        result.warning,
+        "Warning: Texture t.tex holds 24 bytes of image data, but its 3 levels of 8x4 take 32 in whole "
+        "blocks: its DDS holds the 8 bytes missing from its smaller levels as zeros, and so does a texture "
+        "packed from it.\n");
     EXPECT_EQ(Le32(dds, 12), 4u);
     EXPECT_EQ(Le32(dds, 16), 8u);
     EXPECT_EQ(Le32(dds, 28), 3u);
@@ -379,12 +387,16 @@ INSTANTIATE_TEST_SUITE_P(
             "RE6 height", kTexLayoutRe6, tex_test::Dds(4, 8192, 1, "DXT1", 0, {}),
             "Error: Height value is too big in texture in\\a.tex (maximum allowed value is either 8191 or "
             "4096)\n"},
-        RefusalCase{"RE6 width", kTexLayoutRe6, tex_test::Dds(8192, 4, 1, "DXT1", 0, {}),
-                    "Error: Width value is too big in texture in\\a.tex (maximum allowed value is 8191)\n"},
+        RefusalCase{
+            "RE6 width", kTexLayoutRe6, tex_test::Dds(8192, 4, 1, "DXT1", 0, {}),
+            "Error: in\\a-ext.dds is 8192x4, but texture in\\a.tex holds widths up to 8188, in steps of "
+            "4, so it is not packed; the texture stays as it was.\n"},
         RefusalCase{"RE5 width", kTexLayoutRe5, tex_test::Dds(65536, 4, 1, "DXT1", 0, {}),
-                    "Error: Width value is too big in texture in\\a.tex (maximum allowed value is 65535)\n"},
+                    "Error: in\\a-ext.dds is 65536x4, but texture in\\a.tex holds widths and heights up to "
+                    "65535, so it is not packed; the texture stays as it was.\n"},
         RefusalCase{"RE5 height", kTexLayoutRe5, tex_test::Dds(4, 65536, 1, "DXT1", 0, {}),
-                    "Error: Height value is too big in texture in\\a.tex (maximum allowed value is 65535)\n"},
+                    "Error: in\\a-ext.dds is 4x65536, but texture in\\a.tex holds widths and heights up to "
+                    "65535, so it is not packed; the texture stays as it was.\n"},
         RefusalCase{"offsets", kTexLayoutRe5, tex_test::Dds(65535, 65535, 3, nullptr, 32, {}),
                     "Error: The levels of texture in\\a.tex do not fit 32-bit offsets.\n"}),
     [](const testing::TestParamInfo<RefusalCase>& info) {

@@ -59,9 +59,9 @@ TEST(XfsRebuildLayout, HeaderAndStructRecordsByVersion) {
                                      "\r\n[STRUCT0001]\r\nHash = -2\r\n" + int1b +
                                      "Name = x; Type = u8; unknown = 0; Size = 1\r\n";
         std::string header = "version = " + std::to_string(c.version) + "\r\ntype = 4\r\n";
-        if (c.version != 6) header += "int1 = -3\r\n";
+        header += c.version != 6 ? "int1 = -3\r\n" : "int1 = 0\r\n";
         if (c.version == 15) header += "int2 = 5\r\n";
-        header += "structCount = 9\r\n";
+        header += "structCount = 2\r\n";
         XfsMessages messages;
         const auto file = RebuildFromText(header, sections, messages);
         ASSERT_TRUE(file.has_value()) << (messages.empty() ? "" : messages.back());
@@ -71,7 +71,7 @@ TEST(XfsRebuildLayout, HeaderAndStructRecordsByVersion) {
         EXPECT_EQ(d[4] | (d[5] << 8), c.version);
         EXPECT_EQ(d[6], 4);
         const std::size_t h = c.header_size;
-        EXPECT_EQ(Le32(d, h - 8), 2u) << "struct count of the sections, not of the structCount line";
+        EXPECT_EQ(Le32(d, h - 8), 2u) << "struct count";
         if (h >= 20) {
             EXPECT_EQ(Le32(d, 8), 0xFFFFFFFDu);
         }
@@ -103,10 +103,13 @@ TEST(XfsRebuildLayout, HeaderAndStructRecordsByVersion) {
 TEST(XfsRebuildLayout, EqualNamesShareOneOffsetAndPaddingFollowsTheNames) {
     const std::string sections =
         "\r\n[STRUCT0000]\r\nHash = 1\r\n"
-        "\r\n[STRUCT0001]\r\nHash = 2\r\nName = value; Type = u8\r\nName = Value; Type = u8\r\n"
-        "\r\n[STRUCT0002]\r\nHash = 3\r\nName = value; Type = u16\r\nName = ab; Type = u8\r\n";
+        "\r\n[STRUCT0001]\r\nHash = 2\r\nName = value; Type = u8; unknown = 0; Size = 1\r\n"
+        "Name = Value; Type = u8; unknown = 0; Size = 1\r\n"
+        "\r\n[STRUCT0002]\r\nHash = 3\r\nName = value; Type = u16; unknown = 0; Size = 2\r\n"
+        "Name = ab; Type = u8; unknown = 0; Size = 1\r\n";
     XfsMessages messages;
-    const auto file = RebuildFromText("version = 15\r\n", sections, messages);
+    const auto file =
+        RebuildFromText("version = 15\r\ntype = 0\r\nint1 = 0\r\nstructCount = 3\r\n", sections, messages);
     ASSERT_TRUE(file.has_value());
     const std::vector<std::uint8_t>& d = *file;
     const std::size_t h = 24;
@@ -121,28 +124,36 @@ TEST(XfsRebuildLayout, EqualNamesShareOneOffsetAndPaddingFollowsTheNames) {
     EXPECT_EQ(std::string(d.begin() + h + 132, d.begin() + h + 148), std::string("value\0Value\0ab\0\0", 16));
 }
 
-TEST(XfsRebuildLayout, AnySectionLineOpensAStructAndEmptyStructsHaveHashAndCountOnly) {
+TEST(XfsRebuildLayout, EmptyStructsHaveHashAndCountOnly) {
     XfsMessages messages;
-    const auto file = RebuildFromText(
-        "version = 6\r\n", "\r\n[STRUCT0000]\r\nHash = 1\r\n\r\n[OTHER]\r\nHash = 7\r\n", messages);
+    const std::string header = "version = 6\r\ntype = 0\r\nint1 = 0\r\nstructCount = 2\r\n";
+    const auto file =
+        RebuildFromText(header, "\r\n[STRUCT0000]\r\nHash = 1\r\n\r\n[STRUCT0001]\r\nHash = 7\r\n", messages);
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(Le32(*file, 8), 2u);
     EXPECT_EQ(Le32(*file, 16 + 4), 16u);
     EXPECT_EQ(std::vector<std::uint8_t>(file->begin() + 32, file->begin() + 40),
               (std::vector<std::uint8_t>{7, 0, 0, 0, 0, 0, 0, 0}));
+    // Another section line would make a struct that the text does not number.
+    EXPECT_FALSE(
+        RebuildFromText(header, "\r\n[STRUCT0000]\r\nHash = 1\r\n\r\n[OTHER]\r\nHash = 7\r\n", messages));
+    EXPECT_EQ(messages.back(),
+              "Error: p.txt, [STRUCT0000]: \"[OTHER]\" is no [STRUCT0001] line, which the next struct needs "
+              "(structs are numbered 0, 1, 2, ... in order). The XFS stays as it was.\n");
 }
 
 // The read-back before a rebuilt file replaces the old one: the reader's header and struct
 // definitions, compared with the text's, and a walk of the value block.
 TEST(XfsReadBack, FindsAFileTheReaderRefusesOrReadsOtherwise) {
     XfsMessages messages;
-    const std::optional<XfsRebuilt> good =
-        RebuildXfs("XFS (v1)\r\nversion = 15\r\n\r\n[STRUCT0000]\r\nHash = 1\r\nName = v; Type = u32\r\n",
-                   "<class name=\"XFS\" type=\"1\"><u32 name=\"v\" value=\"7\"/></class>", "p", messages);
+    const std::optional<XfsRebuilt> good = RebuildXfs(
+        "XFS (v1)\r\nversion = 15\r\ntype = 0\r\nint1 = 0\r\nstructCount = 1\r\n\r\n[STRUCT0000]\r\n"
+        "Hash = 1\r\nName = v; Type = u32; unknown = 0; Size = 4\r\n",
+        "<class name=\"XFS\" type=\"1\"><u32 name=\"v\" value=\"7\"/></class>", "p", messages);
     ASSERT_TRUE(good.has_value());
     EXPECT_FALSE(XfsReadBackFault(*good));
     XfsRebuilt other_struct = *good;
-    other_struct.definitions.structs[0].members[0].Size = 4;
+    other_struct.definitions.structs[0].members[0].Size = 5;
     EXPECT_EQ(XfsReadBackFault(other_struct),
               std::optional<std::string>("[STRUCT0000] reads back with other values"));
     XfsRebuilt unknown_version = *good;
@@ -162,7 +173,8 @@ TEST(XfsRebuildText, MessagesOfTheText) {
         XfsMessages messages;
         bool read;
     };
-    const std::string rest = "\r\nversion = 15\r\n\r\n[STRUCT0000]\r\nHash = 1\r\n";
+    const std::string rest =
+        "\r\nversion = 15\r\ntype = 0\r\nint1 = 0\r\nstructCount = 1\r\n\r\n[STRUCT0000]\r\nHash = 1\r\n";
     const std::string stays = ". The XFS stays as it was.\n";
     const std::string not_read =
         " is no XFS version that tessary reads (6, 15 or 265), so the XFS could not be "
@@ -183,6 +195,9 @@ TEST(XfsRebuildText, MessagesOfTheText) {
          false},
         {"XFS (v1)\r\nversion = 9\r\n", {"Error: p.txt: version = 9" + not_read}, false},
         {"XFS (v1)\r\nversoin = 15\r\n",
+         {"Error: p.txt: \"versoin\" names no line of the header" + stays},
+         false},
+        {"XFS (v1)\r\ntype = 0\r\n",
          {"Error: p.txt: it has no version line (6, 15 or 265), so the XFS could not be extracted again" +
           stays},
          false},
@@ -199,7 +214,7 @@ TEST(XfsRebuildText, MessagesOfTheText) {
         {"XFS (v1)\r\nversion = 65536\r\n",
          {"Error: p.txt: version = 65536 is more than its field holds (-32768 to 65535)" + stays},
          false},
-        {"XFS (v1)" + rest + "Hash = 4294967296\r\n",
+        {"XFS (v1)" + rest.substr(0, rest.find("Hash")) + "Hash = 4294967296\r\n",
          {"Error: p.txt, [STRUCT0000]: Hash = 4294967296 is more than its field holds (-2147483648 to "
           "4294967295)" +
           stays},
@@ -230,7 +245,8 @@ TEST(XfsRebuildText, MemberFieldsAndKeysInAnyCase) {
     XfsDefinitions definitions;
     XfsMessages messages;
     ASSERT_TRUE(
-        ReadXfsText("XFS (v1)\r\nVERSION = 265\r\nint1 = 4294967295\r\n\r\n[STRUCT0000]\r\n"
+        ReadXfsText("XFS (v1)\r\nVERSION = 265\r\nint1 = 4294967295\r\nTYPE = 0\r\nstructcount = 1\r\n\r\n"
+                    "[STRUCT0000]\r\n"
                     "hash = -1\r\nINT1 = 3\r\n"
                     "name = n; type = STRING; unknown = -1; size = 4294967295; int1 = 1; int2 = 2; "
                     "int3 = 3; short1 = 65535\r\n",
@@ -253,7 +269,8 @@ TEST(XfsRebuildText, MemberFieldsAndKeysInAnyCase) {
 
 TEST(XfsRebuildXml, XmlThatCannotBeReadIsReportedWithItsPosition) {
     const std::string text =
-        "XFS (v1)\r\nversion = 15\r\n\r\n[STRUCT0000]\r\nHash = 1\r\nName = v; Type = u32\r\n";
+        "XFS (v1)\r\nversion = 15\r\ntype = 0\r\nint1 = 0\r\nstructCount = 1\r\n\r\n[STRUCT0000]\r\n"
+        "Hash = 1\r\nName = v; Type = u32; unknown = 0; Size = 4\r\n";
     struct Case {
         std::string xml;
         std::string message;  // "ok", an "Error: " line of the rebuild, or where the XML cannot be read
@@ -289,11 +306,15 @@ TEST(XfsRebuildXml, XmlThatCannotBeReadIsReportedWithItsPosition) {
         {root + "\t<array name=\"v\" type=\"u32\"><u32 value=\"1\"/>",
          "Error: XML key value count wrong.\nError: p.xml, element v: the array has no count. The XFS stays "
          "as it was.\n"},
-        {root + "\t<u32 name=\"v\" x=\"1\"/>", "ok"},
+        {root + "\t<u32 name=\"v\" x=\"1\"/>",
+         "Error: XML key value count wrong.\nError: p.xml, element v: it has no value attribute. The XFS "
+         "stays "
+         "as it was.\n"},
+        {root + "\t<u32 name=\"v\" value=\"1\" x=\"1\"/>",
+         "Error: p.xml, element v: x=\"1\" is no attribute of a u32 value. The XFS stays as it was.\n"},
+        {root + "\t<u32 value=\"1\" name=\"v\"/>", "ok"},
         {root + "\t<u32 value=\"1\"/>",
-         "Error: XML key value count wrong.\nError: p.xml, element v: it holds fewer values than its type. "
-         "The XFS "
-         "stays as it was.\n"},
+         "Error: p.xml, element v: the <u32> element has no name. The XFS stays as it was.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);

@@ -163,7 +163,7 @@ TEST(XfsRoundTrip, ElementsOutOfOrderAreReported) {
     XfsMessages messages;
     EXPECT_FALSE(Rebuild(side.text, xml, &messages).has_value());
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(", element d: a <classref> element where the member is of type u64."),
+    EXPECT_NE(messages[0].find(", element d: the element is named \"e\", but the member at its place is d."),
               std::string::npos)
         << messages[0];
 }
@@ -230,7 +230,7 @@ TEST(XfsRoundTrip, EditedValuesAreEncodedByType) {
         {"<bool name=\"flag\" value=\"true\"", "<bool name=\"flag\" value=\"FALSE\"", 12, {0}},
         {"<bool name=\"flag\" value=\"true\"", "<bool name=\"flag\" value=\"0x1\"", 12, {1}},
         {"<u8 name=\"u8\" value=\"200\"", "<u8 name=\"u8\" value=\"0xFF\"", 17, {0xFF}},
-        {"<u8 name=\"u8\" value=\"200\"", "<u8 name=\"u8\" value=\"010\"", 17, {8}},
+        {"<u8 name=\"u8\" value=\"200\"", "<u8 name=\"u8\" value=\"010\"", 17, {10}},
         {"<u16 name=\"u16\" value=\"60000\"", "<u16 name=\"u16\" value=\" 65535 \"", 22, {0xFF, 0xFF}},
     };
     for (const Edit& edit : edits) {
@@ -260,7 +260,7 @@ TEST(XfsRoundTrip, XmlValuesTheFileCannotHoldFailTheRebuild) {
         {"<u8 name=\"u8\" value=\"200\"", "<u8 name=\"u8\" value=\"0x1FF\"",
          "element u8: value=\"0x1FF\" is more than its field holds (0 to 255)"},
         {"<u16 name=\"u16\" value=\"60000\"", "<u16 name=\"u16\" value=\"-1\"",
-         "element u16: value=\"-1\" is more than its field holds (0 to 65535)"},
+         "element u16: value=\"-1\" is less than its field holds (0 to 65535)"},
         {"<u32 name=\"u32\" value=\"4000000000\"", "<u32 name=\"u32\" value=\"4294967296\"",
          "element u32: value=\"4294967296\" is more than its field holds (0 to 4294967295)"},
         {"<u32 name=\"u32\" value=\"4000000000\"", "<u32 name=\"u32\" value=\"abc\"",
