@@ -352,7 +352,8 @@ void ExtractEntry(ArchiveReading& reading, const ArcEntry& entry, const std::str
         LogMessage("Error: Couldn't write %s: %s\n", path.c_str(), file.Error().c_str());
         return;
     }
-    unit.Complete();
+    // A side file that could not be written keeps the entry out too (the run has told why).
+    if (!unit.Complete()) return;
     if (const auto earlier = counts.written.Add(path)) {
         LogMessage("Warning: Entry %s is written over %s, which an earlier entry wrote.\n", path.c_str(),
                    earlier->c_str());

@@ -15,8 +15,8 @@ namespace {
 WriteRun* current_run = nullptr;
 
 // Why a file that could be written is not put in place: another of its unit or group failed.
-std::string GoesWith(const std::string& path) {
-    return "it goes with " + path + ", which could not be written";
+std::string GoesWith(const std::string& path, const char* failure = "written") {
+    return "it goes with " + path + ", which could not be " + failure;
 }
 
 }  // namespace
@@ -38,6 +38,8 @@ struct WriteRun::Waiting {
     std::string failure;   // why it could not be put in place
     std::string resource;  // a removal's resource, which was not converted
     std::string told;      // what became of a removal, as its line tells it
+    // While it is put in place: the old file at its name set aside, or an entry's second name.
+    std::filesystem::path kept;
 };
 
 // The resource whose converter runs inside ConvertResource.
@@ -49,6 +51,7 @@ struct WriteRun::Conversion {
     bool checked = false;
     bool refused = false;
     bool failed = false;
+    std::string failedPath{};  // the first side file that could not be written
 };
 
 std::string FileKeyOf(const std::string& path) {
@@ -79,9 +82,9 @@ WriteRun::Unit::~Unit() {
     if (!ended_) run_.EndUnit(false);
 }
 
-void WriteRun::Unit::Complete() {
+bool WriteRun::Unit::Complete() {
     ended_ = true;
-    run_.EndUnit(true);
+    return run_.EndUnit(true);
 }
 
 bool WriteRun::Full() const {
@@ -136,11 +139,18 @@ void WriteRun::Supersede(std::size_t number) {
     }
 }
 
-void WriteRun::EndUnit(bool complete) {
+bool WriteRun::EndUnit(bool complete) {
     const std::size_t unit = openUnit_;
     openUnit_ = 0;
-    const std::size_t first = units_[unit - 1].first;
-    if (first == 0) return;
+    const UnitState& state = units_[unit - 1];
+    if (complete && !state.failedSide.empty()) {
+        // The entry would stand beside side files that are not its own.
+        LogMessage("Error: Couldn't write %s: %s\n", state.entryPath.c_str(),
+                   GoesWith(state.failedSide).c_str());
+        complete = false;
+    }
+    const std::size_t first = state.first;
+    if (first == 0) return complete;
     for (std::size_t number = first; number <= waiting_.size(); ++number) {
         if (waiting_[number - 1].unit != unit || !waiting_[number - 1].live) continue;
         if (complete) {
@@ -149,6 +159,7 @@ void WriteRun::EndUnit(bool complete) {
             Drop(number);
         }
     }
+    return complete;
 }
 
 void WriteRun::Hold(std::filesystem::path new_file, const std::string& path, const std::string& key,
@@ -216,142 +227,208 @@ WriteRun::Outcome WriteRun::Commit() {
     return outcome;
 }
 
-// One commit's putting in place: each file renamed over its name, an entry's own file before its
-// side files, the side files of one resource all or none.
+// One commit's putting in place. The files of one entry's unit (the entry's own file, its side
+// files, the side files of an earlier run to be removed beside it), or the side files of one
+// resource outside a unit, are a bundle: put in place whole or not at all, in an order in which
+// the folder packs to the old resource or to the new one whenever the run stops:
+// 1. the old files at the names of the side files are set aside under hidden names, so that from
+//    now on the resource has none of the side files that wait;
+// 2. the entry's file is renamed over its name; while new side files follow, its old file keeps
+//    a hidden second name, to be put back should one of them fail;
+// 3. the new side files are renamed to their names;
+// 4. what was set aside or kept is removed.
+// Packing rebuilds a resource only from all of its side files, and takes one that lacks some as
+// it stands: up to step 2 that is the old entry, from then on the new one. When a step fails, what
+// was done is undone, and the bundle's files are reported as not written.
 class WriteRun::Placing {
   public:
-    explicit Placing(WriteRun& run) : run_(run), waiting_(run.waiting_), done_(waiting_.size(), false) {
-        for (const Waiting& file : waiting_) {
-            if (!file.live || file.removal || file.group == 0) continue;
-            Group& group = groups_[file.group];
-            ++group.size;
-            // A file that could not be made durable keeps the others of its resource out.
-            if (!file.failure.empty() && group.failedPath.empty()) group.failedPath = file.path;
-        }
-    }
+    explicit Placing(WriteRun& run) : run_(run), waiting_(run.waiting_) {}
 
     void PlaceAll() {
-        for (std::size_t i = 0; i < waiting_.size(); ++i) {
-            const std::size_t entry = EntryNumber(i);
-            if (entry != 0 && !done_[entry - 1]) Place(entry - 1);
-            if (!done_[i]) Place(i);
-        }
-        // The old files of resources whose side files are all in place are not needed any more.
-        for (auto& [number, group] : groups_) {
-            for (const Renamed& renamed : group.renamed) {
-                if (!renamed.kept.empty()) platform::remove_new_file(renamed.kept);
-            }
+        // A bundle's files wait next to each other: a unit ends before the next one begins.
+        for (std::size_t first = 0; first < waiting_.size();) {
+            std::size_t end = first + 1;
+            while (end < waiting_.size() && SameBundle(waiting_[first], waiting_[end])) ++end;
+            PlaceBundle(first, end);
+            first = end;
         }
     }
 
   private:
-    struct Renamed {
-        std::size_t index;
-        std::filesystem::path kept;  // the old file under a hidden name; empty when there was none
-    };
-    struct Group {
-        std::size_t size = 0;    // its files that wait
-        std::string failedPath;  // the first of them that could not be written
-        std::vector<Renamed> renamed;
-    };
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-    // The number of the entry's own file of the unit the file belongs to; 0 none.
-    std::size_t EntryNumber(std::size_t index) const {
-        const std::size_t unit = waiting_[index].unit;
-        return unit == 0 ? 0 : run_.units_[unit - 1].entry;
+    static bool SameBundle(const Waiting& a, const Waiting& b) {
+        if (a.unit != 0 || b.unit != 0) return a.unit == b.unit;
+        return a.group != 0 && a.group == b.group;
     }
 
-    // The entry's own file of the unit the file belongs to, when that is another file.
-    const Waiting* EntryOf(std::size_t index) const {
-        const std::size_t entry = EntryNumber(index);
-        return entry == 0 || entry == index + 1 ? nullptr : &waiting_[entry - 1];
-    }
+    // The bundle's files that are still to be put in place or removed, in the order they wait,
+    // and among them the entry's own file (or kNone).
+    struct Bundle {
+        std::vector<std::size_t> files;
+        std::size_t entry = kNone;
+        bool sideFiles = false;  // new side files wait besides the entry's file
+    };
 
-    void Place(std::size_t index) {
-        done_[index] = true;
-        Waiting& file = waiting_[index];
-        if (!file.live) return;
-        const Waiting* entry = EntryOf(index);
-        if (file.removal) {
-            if (entry == nullptr || entry->placed) RemoveStaleSideFile(file);
-            return;
+    Bundle Gather(std::size_t first, std::size_t end) const {
+        Bundle bundle;
+        for (std::size_t i = first; i < end; ++i) {
+            const Waiting& file = waiting_[i];
+            if (!file.live || (!file.removal && file.newFile.empty())) continue;
+            bundle.files.push_back(i);
+            if (file.unit != 0 && run_.units_[file.unit - 1].entry == i + 1) {
+                bundle.entry = i;
+            } else if (!file.removal) {
+                bundle.sideFiles = true;
+            }
         }
-        if (file.newFile.empty()) return;
-        if (file.failure.empty() && entry != nullptr && !entry->placed) file.failure = GoesWith(entry->path);
-        Group* group = file.group == 0 ? nullptr : &groups_[file.group];
-        if (file.failure.empty() && group != nullptr && !group->failedPath.empty())
-            file.failure = GoesWith(group->failedPath);
-        if (file.failure.empty()) Rename(index, group);
-        if (!file.newFile.empty()) {
-            platform::remove_new_file(file.newFile);
+        return bundle;
+    }
+
+    void PlaceBundle(std::size_t first, std::size_t end) {
+        const Bundle bundle = Gather(first, end);
+        if (bundle.files.empty()) return;
+        Place(bundle);
+        for (std::size_t i : bundle.files) {
+            Waiting& file = waiting_[i];
+            if (!file.newFile.empty()) platform::remove_new_file(file.newFile);
             file.newFile.clear();
         }
     }
 
-    void Rename(std::size_t index, Group* group) {
-        Waiting& file = waiting_[index];
-        const std::filesystem::path target = FsPath(file.path);
-        // While others of its resource may still fail, the old file is kept to be put back.
-        std::filesystem::path kept;
-        if (group != nullptr && group->size > 1) {
-            kept = platform::keep_old_file(target, file.failure);
-            if (!file.failure.empty()) {
-                Fail(*group, file);
+    void Place(const Bundle& bundle) {
+        // A file that could not be made durable keeps the others out.
+        for (std::size_t i : bundle.files) {
+            if (!waiting_[i].removal && !waiting_[i].failure.empty()) {
+                Fail(bundle, i, waiting_[i].failure);
                 return;
             }
         }
-        if (platform::rename_over(file.newFile, target, file.failure)) {
-            file.newFile.clear();
-            file.placed = true;
-            if (group != nullptr) group->renamed.push_back({index, kept});
+        if (bundle.files.size() == 1) {
+            PlaceAlone(bundle.files.front());
             return;
         }
-        if (!kept.empty()) platform::remove_new_file(kept);
-        if (group != nullptr) Fail(*group, file);
-    }
-
-    // The side files of the group already renamed get their old files back.
-    void Fail(Group& group, const Waiting& failed) {
-        group.failedPath = failed.path;
-        for (const Renamed& renamed : group.renamed) {
-            Waiting& file = waiting_[renamed.index];
-            const std::filesystem::path target = FsPath(file.path);
-            std::string error;
-            bool put_back = false;
-            if (!renamed.kept.empty()) {
-                put_back = platform::rename_over(renamed.kept, target, error);
-                if (!put_back) platform::remove_new_file(renamed.kept);
-            } else {
-                std::error_code removal_error;
-                put_back = std::filesystem::remove(target, removal_error);
+        std::string error;
+        for (std::size_t i : bundle.files) {
+            Waiting& file = waiting_[i];
+            if (i == bundle.entry || (file.removal && !StaleFileAt(file.path))) continue;
+            file.kept = platform::set_aside_old_file(FsPath(file.path), error);
+            if (!error.empty()) {
+                Fail(bundle, i, error);
+                return;
             }
-            if (!put_back) continue;  // the new file stays, and is told as written
-            file.placed = false;
-            file.failure = GoesWith(failed.path);
         }
-        group.renamed.clear();
+        if (bundle.entry != kNone) {
+            Waiting& entry = waiting_[bundle.entry];
+            if (bundle.sideFiles) entry.kept = platform::keep_old_file(FsPath(entry.path), error);
+            if (error.empty()) RenameIn(entry, error);
+            if (!error.empty()) {
+                Fail(bundle, bundle.entry, error);
+                return;
+            }
+        }
+        for (std::size_t i : bundle.files) {
+            Waiting& file = waiting_[i];
+            if (i == bundle.entry || file.removal) continue;
+            if (!RenameIn(file, error)) {
+                Fail(bundle, i, error);
+                return;
+            }
+        }
+        for (std::size_t i : bundle.files) {
+            Waiting& file = waiting_[i];
+            if (file.removal && !file.kept.empty()) TellRemoved(file);
+            if (!file.kept.empty()) platform::remove_new_file(file.kept);
+            file.kept.clear();
+        }
     }
 
-    void RemoveStaleSideFile(Waiting& removal) {
-        const std::filesystem::path path = FsPath(removal.path);
+    void PlaceAlone(std::size_t index) {
+        Waiting& file = waiting_[index];
+        if (!file.removal) {
+            RenameIn(file, file.failure);
+            return;
+        }
+        if (!StaleFileAt(file.path)) return;
         std::error_code error;
-        const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
-        if (error || !std::filesystem::exists(status) || std::filesystem::is_directory(status)) return;
+        if (std::filesystem::remove(FsPath(file.path), error)) {
+            TellRemoved(file);
+        } else if (error) {
+            TellNotRemoved(file, error.message());
+        }
+    }
+
+    static bool RenameIn(Waiting& file, std::string& error) {
+        if (!platform::rename_over(file.newFile, FsPath(file.path), error)) return false;
+        file.newFile.clear();
+        file.placed = true;
+        return true;
+    }
+
+    // The bundle's files go back to where they were, last done first; the file numbered failing
+    // could not be put in place (or set aside) for cause, the others go with it.
+    void Fail(const Bundle& bundle, std::size_t failing, const std::string& cause) {
+        for (auto i = bundle.files.rbegin(); i != bundle.files.rend(); ++i)
+            Undo(waiting_[*i], *i == bundle.entry);
+        Waiting& failed = waiting_[failing];
+        std::string why;
+        if (failed.removal) {
+            TellNotRemoved(failed, cause);
+            why = GoesWith(failed.path, "removed");
+        } else {
+            failed.failure = cause;
+            why = GoesWith(failed.path);
+        }
+        for (std::size_t i : bundle.files) {
+            Waiting& file = waiting_[i];
+            // A file that could not be taken back stays in place, and is told as written.
+            if (i != failing && !file.removal && !file.placed) file.failure = why;
+        }
+    }
+
+    static void Undo(Waiting& file, bool is_entry) {
+        if (is_entry && !file.placed) {
+            // Its old file never left its name: the second name goes.
+            if (!file.kept.empty()) platform::remove_new_file(file.kept);
+            file.kept.clear();
+            return;
+        }
+        const std::filesystem::path target = FsPath(file.path);
+        if (file.kept.empty()) {
+            // Nothing stood at its name before it came.
+            std::error_code error;
+            if (file.placed && std::filesystem::remove(target, error)) file.placed = false;
+            return;
+        }
+        std::string error;
+        if (platform::rename_over(file.kept, target, error)) {
+            file.placed = false;
+            file.kept.clear();
+        }
+        // Else the old file stays under its hidden name: a failure removes nothing.
+    }
+
+    // A side file of an earlier run is removed only where a file (or link) stands, never a folder.
+    static bool StaleFileAt(const std::string& path) {
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::symlink_status(FsPath(path), error);
+        return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+    }
+
+    void TellRemoved(Waiting& removal) const {
         const char* whose = run_.sideFilesPlaced_.contains(removal.key) ? "an earlier entry of the same name"
                                                                         : "an earlier run";
-        if (std::filesystem::remove(path, error)) {
-            removal.told = FormattedText("Removed %s, a side file of %s: %s was not converted.\n",
-                                         removal.path.c_str(), whose, removal.resource.c_str());
-        } else if (error) {
-            removal.told = FormattedText("Error: Couldn't remove the old side file %s: %s\n",
-                                         removal.path.c_str(), error.message().c_str());
-        }
+        removal.told = FormattedText("Removed %s, a side file of %s: %s was not converted.\n",
+                                     removal.path.c_str(), whose, removal.resource.c_str());
+    }
+
+    static void TellNotRemoved(Waiting& removal, const std::string& cause) {
+        removal.told = FormattedText("Error: Couldn't remove the old side file %s: %s\n",
+                                     removal.path.c_str(), cause.c_str());
     }
 
     WriteRun& run_;
     std::vector<Waiting>& waiting_;
-    std::vector<bool> done_;
-    std::map<std::size_t, Group> groups_;
 };
 
 void WriteRun::PutInPlace() {
@@ -417,7 +494,9 @@ bool WriteRun::ConvertResource(const std::string& resource, const std::vector<st
     conversion_ = nullptr;
     if (conversion.failed) {
         // None of the resource's new side files replaces its old one: they are dropped, with the
-        // lines that reported them.
+        // lines that reported them, and so is the entry's file once its unit ends.
+        if (openUnit_ != 0 && units_[openUnit_ - 1].failedSide.empty())
+            units_[openUnit_ - 1].failedSide = conversion.failedPath;
         for (std::size_t number = 1; number <= waiting_.size(); ++number) {
             const Waiting& file = waiting_[number - 1];
             if (file.group != conversion.group || !file.live) continue;
@@ -474,8 +553,10 @@ void WriteRun::SideFileWritten(const std::string& path) {
     }
 }
 
-void WriteRun::SideFileFailed() {
-    if (conversion_ != nullptr) conversion_->failed = true;
+void WriteRun::SideFileFailed(const std::string& path) {
+    if (conversion_ == nullptr) return;
+    if (!conversion_->failed) conversion_->failedPath = path;
+    conversion_->failed = true;
 }
 
 void ReportWritten(const std::string& path, const char* format) {

@@ -11,12 +11,21 @@
 // - Its users put the files in place between two entries or resources whenever what waits passes
 //   a bound (Full(): kCommitBytes, or kCommitFiles files), so that a run needs no more free room
 //   than the bound and its largest file.
-// - An extracted entry's file and the side files its converter writes are one Unit. A unit whose
-//   entry file could not be written leaves nothing behind: its side files do not describe a
-//   resource that is not there. A file written twice in one run (an archive that names an entry
-//   twice) is the later one, but only once the later unit is complete: until then the earlier
-//   copy waits, and a later copy that fails leaves it to be put in place. The earlier copy of an
-//   entry goes with all its side files, so that none of them stays beside the later resource.
+// - An extracted entry's file and the side files its converter writes are one Unit, put in place
+//   whole or not at all: an entry never stands beside side files other than its own, which
+//   packing would rebuild it from. A unit whose entry file could not be written leaves nothing
+//   behind, and so does one whose side file could not be written: its entry keeps its old file
+//   and is told as not written (Unit::Complete). A file written twice in one run (an archive that
+//   names an entry twice) is the later one, but only once the later unit is complete: until then
+//   the earlier copy waits, and a later copy that fails leaves it to be put in place. The earlier
+//   copy of an entry goes with all its side files, so that none of them stays beside the later
+//   resource.
+// - The files of a unit, or the side files of one resource outside a unit, are put in place in an
+//   order in which the folder packs to the old resource or the new one after every rename (see
+//   Placing in write_run.cpp): the old side files are first set aside under hidden names
+//   (".<name>.<process>.<n>.old"), then the entry's file is renamed over its name, then the new
+//   side files follow; what was set aside is removed last. Packing takes a resource whose side
+//   files are not all there as it stands. When a step fails, what was done is undone.
 // - While files wait, the tool's messages are held back in order, and given out when the files
 //   are in place. A message that reports writing a file (ReportWritten) is given out only when
 //   the file was put in place; otherwise "Error: Couldn't write <file>: <cause>" stands in its
@@ -24,11 +33,10 @@
 //   neither told nor counted.
 // - The side files of one resource are one group (ConvertResource): when one of them cannot be
 //   written, or cannot be put in place, none of the resource's new side files replaces the old
-//   one (those already renamed are put back), and nothing is removed. An entry's side files are
-//   put in place only after the entry's own file. When the converter refused what the resource
-//   holds, the side files of an earlier run are removed beside it where the run was made with
-//   StaleSideFiles::kRemove (extraction), once the entry's file is in place, each with a line
-//   naming it, so that packing never rebuilds the resource from them.
+//   one, and nothing is removed. When the converter refused what the resource holds, the side
+//   files of an earlier run are removed beside it where the run was made with
+//   StaleSideFiles::kRemove (extraction), together with the entry's file, each with a line naming
+//   it, so that packing never rebuilds the resource from them.
 // - Within one run no resource's converter writes over a side file that another resource's
 //   converter wrote (see ClaimSideFiles).
 // One run lives at a time; without one, every file is put in place as soon as it is finished.
@@ -85,7 +93,10 @@ class WriteRun {
         ~Unit();
         Unit(const Unit&) = delete;
         Unit& operator=(const Unit&) = delete;
-        void Complete();
+        // False when a side file of the unit could not be written: then the unit is dropped as an
+        // abandoned one, and the entry is told as not written ("Error: Couldn't write <entry>: it
+        // goes with <side file>, which could not be written").
+        bool Complete();
 
       private:
         WriteRun& run_;
@@ -111,8 +122,8 @@ class WriteRun {
     bool ClaimSideFiles();
     // Once a side file is complete.
     void SideFileWritten(const std::string& path);
-    // A side file could not be opened or written.
-    void SideFileFailed();
+    // The side file at path could not be opened or written.
+    void SideFileFailed(const std::string& path);
 
     // The bytes the file at path holds now, as the caller has just read them: while they are
     // known, a write of the file named by the same text compares its new bytes with them instead
@@ -133,6 +144,8 @@ class WriteRun {
         std::string entryPath;  // the entry's own file, as the caller names it
         std::size_t first = 0;  // the number of its first file, from 1; 0 none yet
         std::size_t entry = 0;  // the number of the entry's own file; 0 none
+        // The first of its side files that could not be written, if any.
+        std::string failedSide{};
     };
     struct Conversion;
     struct SideFileOwner {
@@ -150,7 +163,8 @@ class WriteRun {
     // A complete file takes the place of the earlier copy under its key: the earlier copy is
     // dropped, with its whole unit when it was an entry's own file.
     void Supersede(std::size_t number);
-    void EndUnit(bool complete);
+    // False when the unit, complete or not, is dropped.
+    bool EndUnit(bool complete);
     void ScheduleStaleSideFileRemovals(const Conversion& conversion);
     void PutInPlace();
     void GiveOutMessages();

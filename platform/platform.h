@@ -218,11 +218,17 @@ bool rename_over(const std::filesystem::path& new_file, const std::filesystem::p
 // Removes a new file that was handed over; nothing when it is gone.
 void remove_new_file(const std::filesystem::path& new_file);
 
-// Keeps the file (or link) now at target under a hidden name beside it, named as a new file is,
-// so that rename_over can put it back after target was replaced: a second name of the same file
+// Keeps the file (or link) now at target under a hidden name beside it (see hidden_old_name), so
+// that rename_over can put it back after target was replaced: a second name of the same file
 // where the file system has them, else a copy made durable. An empty path when nothing stands at
 // target; on failure an empty path, and error names the cause.
 std::filesystem::path keep_old_file(const std::filesystem::path& target, std::string& error);
+
+// Moves the file (or link) now at target to a hidden name beside it (see hidden_old_name), so that
+// nothing stands at target until rename_over puts it back or a new file there. An empty path when
+// nothing stands at target; on failure (a folder at target, a name that another program holds or
+// that is mounted over) an empty path, and error names the cause.
+std::filesystem::path set_aside_old_file(const std::filesystem::path& target, std::string& error);
 
 // What tells a file from every other while it exists: two names or links of one file give the
 // same identity. None when nothing can be found at path (a link is followed).
@@ -254,6 +260,9 @@ bool copy_file_replacing(const std::filesystem::path& source, const std::filesys
 // and ".new". The target's name is cut, at a whole character, where the whole would pass limit
 // units of the system's name text (bytes, or UTF-16 units on Windows). The name alone.
 std::filesystem::path hidden_new_name(const std::filesystem::path& target, std::string_view tag,
+                                      std::size_t limit = 255);
+// The same for a file that stood at target and is kept aside: ".old" in place of ".new".
+std::filesystem::path hidden_old_name(const std::filesystem::path& target, std::string_view tag,
                                       std::size_t limit = 255);
 
 // ---------------------------------------------------------------------------------------------

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config file python3 python3-cryptography unzip
   libgtest-dev nlohmann-json3-dev zlib1g-dev libstb-dev libmspack-dev libsquish-dev python3-pil
-  p7zip-full ffmpeg time libxml2-utils
+  p7zip-full ffmpeg time libxml2-utils strace
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev
   wine wine64 wine32:i386
 )

@@ -170,15 +170,15 @@ void SideFileWritten(const std::string& path) {
     if (WriteRun* run = WriteRun::Current()) run->SideFileWritten(path);
 }
 
-void SideFileFailed() {
-    if (WriteRun* run = WriteRun::Current()) run->SideFileFailed();
+void SideFileFailed(const std::string& path) {
+    if (WriteRun* run = WriteRun::Current()) run->SideFileFailed(path);
 }
 
 bool WriteSideFileWith(const std::string& path, OpenFailureWords words,
                        const std::function<WriteStep(OutputFile&)>& write) {
     if (!ClaimSideFiles()) return false;
     if (!WriteFileWith(path, words, write)) {
-        SideFileFailed();
+        SideFileFailed(path);
         return false;
     }
     SideFileWritten(path);
@@ -213,11 +213,11 @@ bool StreamedFile::Append(std::string_view text) {
 bool StreamedFile::Finish() {
     if (!opened_) {
         if (!file_.Refused()) LogMessage("%s%s for writing.\n", OpenFailurePrefix(words_), path_.c_str());
-        SideFileFailed();
+        SideFileFailed(path_);
         return false;
     }
     if (!write_failed_ && file_.Finish()) return true;
     LogMessage("Error: Couldn't write %s: %s\n", path_.c_str(), file_.Error().c_str());
-    SideFileFailed();
+    SideFileFailed(path_);
     return false;
 }

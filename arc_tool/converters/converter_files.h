@@ -130,7 +130,7 @@ bool ConvertToSideFiles(const std::string& resource, const std::vector<std::stri
 // could not be written.
 bool ClaimSideFiles();
 void SideFileWritten(const std::string& path);
-void SideFileFailed();
+void SideFileFailed(const std::string& path);
 
 // WriteFileWith and WriteWholeFile for a side file; inside ConvertToSideFiles they keep to the
 // rules above.

@@ -115,6 +115,64 @@ TEST_F(WriteRunTest, ASideFileThatCannotBeWrittenDropsTheOthersOfItsResource) {
     EXPECT_EQ(FilesHere(), 2u);
 }
 
+// An extracted entry with the side files of a texture: its converter writes both, then the entry
+// itself is written.
+void WriteTextureUnit(WriteRun& run, bool* completed) {
+    WriteRun::Unit unit(run, "t.tex");
+    ConvertToSideFiles("t.tex", {"t.dds", "t.txt"}, [] {
+        return WriteSideFile("t.dds", std::string_view("new image"), OpenFailureWords::kErrorCouldnt) &&
+               WriteSideFile("t.txt", std::string_view("new text"), OpenFailureWords::kErrorCouldnt);
+    });
+    OutputFile entry("t.tex");
+    ASSERT_TRUE(entry.Open() && entry.Write(std::string_view("new entry")) && entry.Finish());
+    *completed = unit.Complete();
+    if (*completed) ReportWritten("t.tex", "Wrote %s\n");
+}
+
+TEST_F(WriteRunTest, AnEntryWhoseSideFileCannotBeWrittenStaysAsItWasWithAllOfThem) {
+    WriteText("t.tex", "old entry");
+    WriteText("t.dds", "old image");
+    fs::create_directories("t.txt");  // cannot be replaced
+    testing::internal::CaptureStdout();
+    bool completed = true;
+    {
+        WriteRun run(WriteRun::StaleSideFiles::kRemove);
+        WriteTextureUnit(run, &completed);
+    }
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error: Couldn't open t.txt for writing.\n"
+              "Error: Couldn't write t.tex: it goes with t.txt, which could not be written\n");
+    EXPECT_EQ(Read("t.tex"), "old entry");
+    EXPECT_EQ(Read("t.dds"), "old image");
+    EXPECT_EQ(FilesHere(), 3u);
+}
+
+TEST_F(WriteRunTest, AnEntryThatCannotBePutInPlaceTakesItsSideFilesBack) {
+    WriteText("t.dds", "old image");
+    WriteText("t.txt", "old text");
+    testing::internal::CaptureStdout();
+    bool completed = false;
+    {
+        WriteRun run(WriteRun::StaleSideFiles::kRemove);
+        WriteTextureUnit(run, &completed);
+        // Another program puts a folder at the entry's name meanwhile: the old side files, set
+        // aside by then, come back.
+        fs::create_directories("t.tex/inside");
+    }
+    EXPECT_TRUE(completed);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(out.starts_with("Error: Couldn't write t.tex: ")) << out;
+    EXPECT_TRUE(
+        out.ends_with("\nError: Couldn't write t.dds: it goes with t.tex, which could not be written\n"
+                      "Error: Couldn't write t.txt: it goes with t.tex, which could not be written\n"))
+        << out;
+    EXPECT_EQ(Read("t.dds"), "old image");
+    EXPECT_EQ(Read("t.txt"), "old text");
+    EXPECT_TRUE(fs::is_directory("t.tex/inside"));
+    EXPECT_EQ(FilesHere(), 3u);
+}
+
 TEST_F(WriteRunTest, WhatWaitsIsFullPastItsBounds) {
     WriteRun run(WriteRun::StaleSideFiles::kKeep);
     for (std::size_t i = 0; i + 1 < WriteRun::kCommitFiles; ++i) {

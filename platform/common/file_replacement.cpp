@@ -26,14 +26,13 @@ bool same_name_once_absolute(const std::filesystem::path& a, const std::filesyst
     return !error_a && !error_b && file_name_key(absolute_a) == file_name_key(absolute_b);
 }
 
-}  // namespace
-
-std::filesystem::path hidden_new_name(const std::filesystem::path& target, std::string_view tag,
-                                      std::size_t limit) {
+// "." and the target's name, then ".", tag, "." and kind, within limit units.
+std::filesystem::path hidden_name(const std::filesystem::path& target, std::string_view tag,
+                                  std::string_view kind, std::size_t limit) {
     using Text = std::filesystem::path::string_type;
     Text name = target.filename().native();
     std::string ending_text(1, '.');
-    ending_text.append(tag).append(".new");
+    ending_text.append(tag).append(1, '.').append(kind);
     const Text ending = to_path(ending_text).native();
     const std::size_t room = limit > ending.size() + 1 ? limit - ending.size() - 1 : 0;
     if (name.size() > room) {
@@ -45,6 +44,18 @@ std::filesystem::path hidden_new_name(const std::filesystem::path& target, std::
     hidden += name;
     hidden += ending;
     return hidden;
+}
+
+}  // namespace
+
+std::filesystem::path hidden_new_name(const std::filesystem::path& target, std::string_view tag,
+                                      std::size_t limit) {
+    return hidden_name(target, tag, "new", limit);
+}
+
+std::filesystem::path hidden_old_name(const std::filesystem::path& target, std::string_view tag,
+                                      std::size_t limit) {
+    return hidden_name(target, tag, "old", limit);
 }
 
 bool replace_file(const std::filesystem::path& target, const void* bytes, std::size_t size,

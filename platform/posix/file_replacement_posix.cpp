@@ -213,27 +213,54 @@ bool copy_aside(const std::filesystem::path& target, const struct stat& status,
     return done;
 }
 
-}  // namespace
-
-std::filesystem::path keep_old_file(const std::filesystem::path& target, std::string& error) {
+// What stands at target, for keeping it aside: false when nothing does, or (with error) when it
+// cannot be kept.
+bool old_file_there(const std::filesystem::path& target, struct stat& status, std::string& error) {
     error.clear();
-    struct stat status {};
     if (::lstat(target.c_str(), &status) != 0) {
         if (errno != ENOENT && errno != ENOTDIR) error = posix::error_text(errno);
-        return {};
+        return false;
     }
     if (S_ISDIR(status.st_mode)) {
         error = posix::error_text(EISDIR);
-        return {};
+        return false;
     }
+    return true;
+}
+
+std::filesystem::path old_file_name(const std::filesystem::path& target) {
+    std::filesystem::path kept = target;
+    kept.replace_filename(
+        hidden_old_name(target, process_tag() + "." + std::to_string(replacement_counter++)));
+    return kept;
+}
+
+}  // namespace
+
+std::filesystem::path keep_old_file(const std::filesystem::path& target, std::string& error) {
+    struct stat status {};
+    if (!old_file_there(target, status, error)) return {};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path kept = target;
-        kept.replace_filename(
-            hidden_new_name(target, process_tag() + "." + std::to_string(replacement_counter++)));
+        const std::filesystem::path kept = old_file_name(target);
         // A second name of the very file (or link: linkat follows none).
         if (::linkat(AT_FDCWD, target.c_str(), AT_FDCWD, kept.c_str(), 0) == 0) return kept;
         if (errno == EEXIST) continue;
         if (copy_aside(target, status, kept, error)) return kept;
+        return {};
+    }
+    error = posix::error_text(EEXIST);
+    return {};
+}
+
+std::filesystem::path set_aside_old_file(const std::filesystem::path& target, std::string& error) {
+    struct stat status {};
+    if (!old_file_there(target, status, error)) return {};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path aside = old_file_name(target);
+        struct stat taken {};
+        if (::lstat(aside.c_str(), &taken) == 0) continue;
+        if (::rename(target.c_str(), aside.c_str()) == 0) return aside;
+        error = posix::error_text(errno);
         return {};
     }
     error = posix::error_text(EEXIST);

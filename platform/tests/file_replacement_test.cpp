@@ -55,14 +55,30 @@ TEST_F(FileReplacementTest, AKeptOldFileIsPutBackOverItsReplacement) {
     EXPECT_EQ(FilesInFolder(), 1u);
 }
 
-TEST_F(FileReplacementTest, NothingToKeepAndWhatCannotBeKept) {
+TEST_F(FileReplacementTest, AnOldFileSetAsideFreesItsNameUntilItIsPutBack) {
     std::string error;
-    EXPECT_TRUE(platform::keep_old_file(folder_ / "missing", error).empty());
-    EXPECT_EQ(error, "");
+    const fs::path aside = platform::set_aside_old_file(target_, error);
+    ASSERT_FALSE(aside.empty()) << error;
+    EXPECT_FALSE(fs::exists(target_));
+    EXPECT_EQ(aside.parent_path(), target_.parent_path());
+    EXPECT_EQ(aside.filename().string().front(), '.');
+    EXPECT_TRUE(aside.filename().string().ends_with(".old"));
+    ASSERT_TRUE(platform::rename_over(aside, target_, error)) << error;
+    EXPECT_EQ(Contents(), "old contents");
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST_F(FileReplacementTest, NothingToKeepAndWhatCannotBeKept) {
     fs::create_directory(folder_ / "folder");
-    EXPECT_TRUE(platform::keep_old_file(folder_ / "folder", error).empty());
-    EXPECT_NE(error, "");
-    EXPECT_EQ(FilesInFolder(), 2u);
+    for (const auto keep : {platform::keep_old_file, platform::set_aside_old_file}) {
+        std::string error;
+        EXPECT_TRUE(keep(folder_ / "missing", error).empty());
+        EXPECT_EQ(error, "");
+        EXPECT_TRUE(keep(folder_ / "folder", error).empty());
+        EXPECT_NE(error, "");
+        EXPECT_TRUE(fs::is_directory(folder_ / "folder"));
+        EXPECT_EQ(FilesInFolder(), 2u);
+    }
 }
 
 TEST_F(FileReplacementTest, TwoNamesOfOneFileShareAnIdentity) {

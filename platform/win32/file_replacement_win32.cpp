@@ -114,25 +114,45 @@ void remove_new_file(const std::filesystem::path& new_file) {
     ::DeleteFileW(new_file.c_str());
 }
 
-std::filesystem::path keep_old_file(const std::filesystem::path& target, std::string& error) {
+namespace {
+
+// Something that may be kept aside stands at target: false when nothing does, or (with error)
+// when it cannot be kept.
+bool old_file_there(const std::filesystem::path& target, std::string& error) {
     error.clear();
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD code = ::GetLastError();
         if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) error = win32::error_text(code);
-        return {};
+        return false;
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         error = win32::error_text(ERROR_ACCESS_DENIED);
-        return {};
+        return false;
     }
+    return true;
+}
+
+std::filesystem::path old_file_name(const std::filesystem::path& target) {
+    std::filesystem::path kept = target;
+    kept.replace_filename(hidden_old_name(
+        target, std::to_string(::GetCurrentProcessId()) + "." + std::to_string(replacement_counter++)));
+    return kept;
+}
+
+bool name_taken(DWORD code) {
+    return code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
+}
+
+}  // namespace
+
+std::filesystem::path keep_old_file(const std::filesystem::path& target, std::string& error) {
+    if (!old_file_there(target, error)) return {};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path kept = target;
-        kept.replace_filename(hidden_new_name(
-            target, std::to_string(::GetCurrentProcessId()) + "." + std::to_string(replacement_counter++)));
+        const std::filesystem::path kept = old_file_name(target);
         if (::CreateHardLinkW(kept.c_str(), target.c_str(), nullptr)) return kept;
         DWORD code = ::GetLastError();
-        if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) continue;
+        if (name_taken(code)) continue;
         // A file system without second names (FAT): a copy, flushed.
         if (::CopyFileW(target.c_str(), kept.c_str(), TRUE)) {
             HANDLE copy = ::CreateFileW(kept.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
@@ -145,6 +165,22 @@ std::filesystem::path keep_old_file(const std::filesystem::path& target, std::st
         } else {
             code = ::GetLastError();
         }
+        error = win32::error_text(code);
+        return {};
+    }
+    error = win32::error_text(ERROR_FILE_EXISTS);
+    return {};
+}
+
+std::filesystem::path set_aside_old_file(const std::filesystem::path& target, std::string& error) {
+    if (!old_file_there(target, error)) return {};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path aside = old_file_name(target);
+        // Without MOVEFILE_REPLACE_EXISTING: a name taken is tried again under the next one. A
+        // file that another program holds open without leave to delete it is not moved.
+        if (::MoveFileExW(target.c_str(), aside.c_str(), 0)) return aside;
+        const DWORD code = ::GetLastError();
+        if (name_taken(code)) continue;
         error = win32::error_text(code);
         return {};
     }

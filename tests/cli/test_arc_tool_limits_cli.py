@@ -354,12 +354,17 @@ class ReplacedFilesTests(LimitTestCase):
         self.assertIn("Wrote a\\small.dds\n", out)
         # A texture whose side files could not be written keeps those of the earlier run as they
         # were, the pair whole: the user's edits are not lost to a full disk, and nothing is cut.
+        # Nor does the texture stand beside them: packing would rebuild it from them.
         self.assertEqual(self.read_file("a/wide.dds"), b"the user's image")
         self.assertEqual(self.read_file("a/wide.txt"), b"the user's text")
+        self.assertIn("Error: Couldn't write a\\wide.tex: it goes with a\\wide.dds, which could not be written\n",
+                      out)
+        self.assertFalse(self.exists("a/wide.tex"))
 
         # Packing: a rebuilt texture that cannot be written keeps the old one. (The archive's header
         # block alone is larger than the limit, so the packing stops after the conversions.)
         os.remove(self.path("a.arc"))
+        self.write_file("a/wide.tex", wide)
         self.write_file("a/wide.dds", self.read_file("a/small.dds")[:128] + noise(8000, 3))
         self.write_file("a/wide.txt", self.read_file("a/small.txt"))
         code, out = self.run_limited(["-c", "-dd", "-tex", "a"], file_size_limit(4200))

@@ -210,9 +210,17 @@ class OpenFailures(SideFileTestCase):
         self.addCleanup(subprocess.run, ["umount", "-l", target])
         subprocess.run(["mount", "-o", "remount,bind,ro", target], check=True)
 
-    def check(self, out, message):
+    def check(self, out, message, entry=None):
+        """The side file is named once, in the converter's words; an extracted entry that goes
+        with it is not written."""
         self.assertIn(message, out)
-        self.assertNotIn("Couldn't write", out)
+        told = [line for line in out.splitlines() if "Couldn't write" in line]
+        if entry is None:
+            self.assertEqual(told, [])
+        else:
+            side_file = message.split(" open ")[1].split(" for writing")[0]
+            self.assertEqual(told, ["Error: Couldn't write %s: it goes with %s, which could not be written"
+                                    % (entry, side_file)])
 
     def test_side_files_of_dropped_files(self):
         rows = [  # file, bytes, options, read-only side file, message
@@ -242,7 +250,9 @@ class OpenFailures(SideFileTestCase):
                 self.setUp()
                 self.write_file("a.arc", build_archive([(name, hash_, data, len(data))]))
                 self.read_only_file(read_only)
-                self.check(self.run_tool("-x", "-pc", "-dd", option, "a.arc", code=0), message)
+                entry = "a\\%s.%s" % (name, option[1:])
+                self.check(self.run_tool("-x", "-pc", "-dd", option, "a.arc", code=0), message, entry)
+                self.assertFalse(self.exists(entry.replace("\\", "/")))
 
     def test_resources_rebuilt_from_their_side_files(self):
         rows = [  # entry, type hash, data, option, message

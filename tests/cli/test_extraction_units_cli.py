@@ -161,7 +161,8 @@ class LaterCopyOfAnEntry(TessaryTestCase):
 @unittest.skipIf(IS_WINDOWS_BUILD, "a name is made busy by a bind mount on Linux")
 class BusyName(TessaryTestCase):
     """A side file whose name cannot be renamed over keeps the other side files of its resource
-    from replacing theirs; one already renamed gets its old file back."""
+    from replacing theirs, and the entry from standing beside them; one already set aside gets its
+    old file back."""
 
     def test_a_busy_side_file_keeps_the_pair_as_it_was(self):
         for busy in ("t.dds", "t.txt"):
@@ -181,12 +182,12 @@ class BusyName(TessaryTestCase):
                 self.assertIn("Error: Couldn't write a\\%s: Device or resource busy\n" % busy, out)
                 self.assertIn("Error: Couldn't write a\\%s: it goes with a\\%s, which could not be written\n"
                               % (other, busy), out)
-                self.assertNotIn("Wrote a\\t.dds", out)
-                self.assertNotIn("Wrote a\\t.txt", out)
-                self.assertIn("Wrote a\\t.tex", out)
+                self.assertIn("Error: Couldn't write a\\t.tex: it goes with a\\%s, which could not be written\n"
+                              % busy, out)
+                self.assertNotIn("Wrote", out)
                 self.assertEqual(self.read_file("a/t.dds"), OLD_IMAGE)
                 self.assertEqual(self.read_file("a/t.txt"), OLD_TEXT)
-                self.assertEqual(sorted(os.listdir(self.path("a"))), ["t.dds", "t.tex", "t.txt"])
+                self.assertEqual(sorted(os.listdir(self.path("a"))), ["t.dds", "t.txt"])
 
 
 @unittest.skipIf(IS_WINDOWS_BUILD, "file permissions of a user without rights are tried on Linux")

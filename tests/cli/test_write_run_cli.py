@@ -53,11 +53,13 @@ class FailedSideFileWrites(TessaryTestCase):
                     (self.read_only_file if name == read_only else self.write_file)("a/" + name, data)
                 out = self.run_tool("-x", "-pc", "-dd", "-tex", "a.arc", code=0)
                 self.assertIn("Error: Couldn't open a\\%s for writing.\n" % read_only, out)
-                self.assertNotIn("Wrote a\\t.dds", out)
-                self.assertNotIn("Wrote a\\t.txt", out)
+                self.assertNotIn("Wrote", out)
                 self.assertNotIn("Removed", out)
                 self.assert_pair_kept("a/")
-                self.assertEqual(self.read_file("a/t.tex"), LARGE_TEXTURE)
+                # Nor does the texture stand beside a pair that is not its own.
+                self.assertIn("Error: Couldn't write a\\t.tex: it goes with a\\%s, which could not be written\n"
+                              % read_only, out)
+                self.assertFalse(self.exists("a/t.tex"))
 
     def test_a_folder_where_a_side_file_goes_is_refused_when_opened(self):
         self.write_file("t.tex", LARGE_TEXTURE)
