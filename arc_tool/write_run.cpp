@@ -496,7 +496,7 @@ bool WriteRun::ConvertResource(const std::string& resource, const std::vector<st
         // None of the resource's new side files replaces its old one: they are dropped, with the
         // lines that reported them, and so is the entry's file once its unit ends.
         if (openUnit_ != 0 && units_[openUnit_ - 1].failedSide.empty())
-            units_[openUnit_ - 1].failedSide = conversion.failedPath;
+            units_[openUnit_ - 1].failedSide = conversion.failedPath;  // none for a refused name
         for (std::size_t number = 1; number <= waiting_.size(); ++number) {
             const Waiting& file = waiting_[number - 1];
             if (file.group != conversion.group || !file.live) continue;
@@ -553,9 +553,9 @@ void WriteRun::SideFileWritten(const std::string& path) {
     }
 }
 
-void WriteRun::SideFileFailed(const std::string& path) {
+void WriteRun::SideFileFailed(const std::string& path, bool refused) {
     if (conversion_ == nullptr) return;
-    if (!conversion_->failed) conversion_->failedPath = path;
+    if (!refused && conversion_->failedPath.empty()) conversion_->failedPath = path;
     conversion_->failed = true;
 }
 

@@ -122,8 +122,10 @@ class WriteRun {
     bool ClaimSideFiles();
     // Once a side file is complete.
     void SideFileWritten(const std::string& path);
-    // The side file at path could not be opened or written.
-    void SideFileFailed(const std::string& path);
+    // The side file at path could not be opened or written. A name refused as one of the run's
+    // own files holds none of the resource's side files: it keeps the others out, but not the
+    // entry, which no side file of another resource would stand beside.
+    void SideFileFailed(const std::string& path, bool refused);
 
     // The bytes the file at path holds now, as the caller has just read them: while they are
     // known, a write of the file named by the same text compares its new bytes with them instead

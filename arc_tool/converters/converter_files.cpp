@@ -122,11 +122,15 @@ bool PathTaken(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(FsPath(path), error));
 }
 
-bool WriteFileWith(const std::string& path, OpenFailureWords words,
-                   const std::function<WriteStep(OutputFile&)>& write) {
+namespace {
+
+// WriteFileWith; refused tells that the name was refused as one of the run's own files.
+bool WriteFileTellingRefusal(const std::string& path, OpenFailureWords words,
+                             const std::function<WriteStep(OutputFile&)>& write, bool& refused) {
     OutputFile file(path);
     if (!file.Open()) {
-        if (!file.Refused()) LogMessage("%s%s for writing.\n", OpenFailurePrefix(words), path.c_str());
+        refused = file.Refused();
+        if (!refused) LogMessage("%s%s for writing.\n", OpenFailurePrefix(words), path.c_str());
         return false;
     }
     const WriteStep step = write(file);
@@ -135,6 +139,14 @@ bool WriteFileWith(const std::string& path, OpenFailureWords words,
         LogMessage("Error: Couldn't write %s: %s\n", path.c_str(), file.Error().c_str());
     }
     return false;
+}
+
+}  // namespace
+
+bool WriteFileWith(const std::string& path, OpenFailureWords words,
+                   const std::function<WriteStep(OutputFile&)>& write) {
+    bool refused = false;
+    return WriteFileTellingRefusal(path, words, write, refused);
 }
 
 bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, OpenFailureWords words) {
@@ -170,15 +182,16 @@ void SideFileWritten(const std::string& path) {
     if (WriteRun* run = WriteRun::Current()) run->SideFileWritten(path);
 }
 
-void SideFileFailed(const std::string& path) {
-    if (WriteRun* run = WriteRun::Current()) run->SideFileFailed(path);
+void SideFileFailed(const std::string& path, bool refused) {
+    if (WriteRun* run = WriteRun::Current()) run->SideFileFailed(path, refused);
 }
 
 bool WriteSideFileWith(const std::string& path, OpenFailureWords words,
                        const std::function<WriteStep(OutputFile&)>& write) {
     if (!ClaimSideFiles()) return false;
-    if (!WriteFileWith(path, words, write)) {
-        SideFileFailed(path);
+    bool refused = false;
+    if (!WriteFileTellingRefusal(path, words, write, refused)) {
+        SideFileFailed(path, refused);
         return false;
     }
     SideFileWritten(path);
@@ -213,11 +226,11 @@ bool StreamedFile::Append(std::string_view text) {
 bool StreamedFile::Finish() {
     if (!opened_) {
         if (!file_.Refused()) LogMessage("%s%s for writing.\n", OpenFailurePrefix(words_), path_.c_str());
-        SideFileFailed(path_);
+        SideFileFailed(path_, file_.Refused());
         return false;
     }
     if (!write_failed_ && file_.Finish()) return true;
     LogMessage("Error: Couldn't write %s: %s\n", path_.c_str(), file_.Error().c_str());
-    SideFileFailed(path_);
+    SideFileFailed(path_, false);
     return false;
 }

@@ -127,10 +127,11 @@ bool ConvertToSideFiles(const std::string& resource, const std::vector<std::stri
 // For a converter that writes a side file itself: ClaimSideFiles before opening it (false, with
 // the "Error: " line, when another resource's side file stands in the way: all of them are
 // checked at the first claim), SideFileWritten once it is complete, SideFileFailed when it
-// could not be written.
+// could not be written; refused: its name was refused as one of the run's own files (see
+// OutputFile::Refused), which keeps out the resource's other side files but not the entry.
 bool ClaimSideFiles();
 void SideFileWritten(const std::string& path);
-void SideFileFailed(const std::string& path);
+void SideFileFailed(const std::string& path, bool refused);
 
 // WriteFileWith and WriteWholeFile for a side file; inside ConvertToSideFiles they keep to the
 // rules above.
