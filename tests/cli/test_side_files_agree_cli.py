@@ -64,8 +64,7 @@ KINDS = [
 ]
 
 
-@unittest.skipUnless(NATIVE, "limits, bind mounts and strace are set up on a native run")
-class EntryAndSideFilesAgree(TessaryTestCase):
+class ExtractionTestCase(TessaryTestCase):
     def extract(self, kind, version, folder=".", preexec_fn=None, wrapper=()):
         """Extracts the version's archive (over what the folder holds), with the wrapper program
         before tessary if one is given; returns the output."""
@@ -81,16 +80,19 @@ class EntryAndSideFilesAgree(TessaryTestCase):
         entries = parse_archive(self.read_file(folder + "/a.arc"), kind.platform)["entries"]
         return out, entry_bytes(entries[0])
 
-    def packed_whole(self, kind):
-        """What packing gives after a whole extraction of each version: the entry rebuilt from
-        its own side files."""
-        results = []
+    def earlier_extraction(self, kind):
+        """In a fresh work folder: the earlier version extracted into a, and what packing gives
+        after a whole extraction of each version (the entry rebuilt from its own side files), each
+        in a folder of its own (whole0/a, whole1/a)."""
+        self.setUp()
+        whole = []
         for version in (0, 1):
             folder = "whole%d" % version
             os.makedirs(self.path(folder))
             self.extract(kind, version, folder)
-            results.append(self.packed(kind, folder)[1])
-        return results
+            whole.append(self.packed(kind, folder)[1])
+        self.extract(kind, 0)
+        return whole
 
     def assert_packs_as_it_stands(self, kind, whole, out, context=""):
         """The entry in the folder is the version the run told as written (else the earlier one),
@@ -106,13 +108,24 @@ class EntryAndSideFilesAgree(TessaryTestCase):
                       "files\n%s" % (context, version + 1, out))
         return version
 
+
+class WholeExtraction(ExtractionTestCase):
+    def test_an_extraction_over_an_earlier_one_leaves_the_later_files_and_nothing_hidden(self):
+        for kind in KINDS:
+            with self.subTest(kind=kind.label):
+                whole = self.earlier_extraction(kind)
+                out = self.extract(kind, 1)
+                self.assertEqual(self.assert_packs_as_it_stands(kind, whole, out), 1)
+                self.assertEqual(self.tree("a"), self.tree("whole1/a"))
+
+
+@unittest.skipUnless(NATIVE, "limits, bind mounts and strace are set up on a native run")
+class EntryAndSideFilesAgree(ExtractionTestCase):
     def test_a_side_file_whose_name_is_busy_keeps_the_earlier_resource(self):
         for kind in KINDS:
             for busy in kind.side_files:
                 with self.subTest(kind=kind.label, busy=busy):
-                    self.setUp()
-                    whole = self.packed_whole(kind)
-                    self.extract(kind, 0)
+                    whole = self.earlier_extraction(kind)
                     source = self.write_file("bound", self.read_file(busy))
                     if not mount_bind(source, self.path(*busy.split("/"))):
                         self.skipTest("no permission to mount here")
@@ -132,9 +145,7 @@ class EntryAndSideFilesAgree(TessaryTestCase):
     def test_a_side_file_that_cannot_be_written_keeps_the_earlier_resource(self):
         for kind in KINDS:
             with self.subTest(kind=kind.label):
-                self.setUp()
-                whole = self.packed_whole(kind)
-                self.extract(kind, 0)
+                whole = self.earlier_extraction(kind)
                 # Room for the entry, not for its largest side file.
                 limit = len(kind.versions[1]) + 1
                 self.assertGreater(max(len(self.read_file("whole1/" + name)) for name in kind.side_files), limit)
@@ -146,9 +157,7 @@ class EntryAndSideFilesAgree(TessaryTestCase):
     def test_a_run_killed_at_any_rename_leaves_each_resource_old_or_new(self):
         for kind in KINDS:
             with self.subTest(kind=kind.label):
-                self.setUp()
-                whole = self.packed_whole(kind)
-                self.extract(kind, 0)
+                whole = self.earlier_extraction(kind)
                 shutil.copytree(self.path("a"), self.path("earlier"))
                 self.write_file("earlier.txt", self.read_file("a.arc.txt"))
                 renames = self.renames_of_a_re_extraction(kind)
