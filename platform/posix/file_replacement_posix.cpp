@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -228,6 +229,19 @@ bool old_file_there(const std::filesystem::path& target, struct stat& status, st
     return true;
 }
 
+// Renames from to a name where nothing stands: 0, EEXIST when something stands there, else the
+// errno value.
+int rename_to_free_name(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef __linux__
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+        // A file system that cannot keep a name from being taken: asked first.
+#endif
+    struct stat taken {};
+    if (::lstat(to.c_str(), &taken) == 0) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 std::filesystem::path old_file_name(const std::filesystem::path& target) {
     std::filesystem::path kept = target;
     kept.replace_filename(
@@ -238,13 +252,15 @@ std::filesystem::path old_file_name(const std::filesystem::path& target) {
 }  // namespace
 
 std::filesystem::path keep_old_file(const std::filesystem::path& target, std::string& error) {
-    struct stat status {};
-    if (!old_file_there(target, status, error)) return {};
+    error.clear();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path kept = old_file_name(target);
         // A second name of the very file (or link: linkat follows none).
         if (::linkat(AT_FDCWD, target.c_str(), AT_FDCWD, kept.c_str(), 0) == 0) return kept;
         if (errno == EEXIST) continue;
+        // Nothing there, a folder, or a file system that gives a file one name only.
+        struct stat status {};
+        if (!old_file_there(target, status, error)) return {};
         if (copy_aside(target, status, kept, error)) return kept;
         return {};
     }
@@ -257,10 +273,10 @@ std::filesystem::path set_aside_old_file(const std::filesystem::path& target, st
     if (!old_file_there(target, status, error)) return {};
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path aside = old_file_name(target);
-        struct stat taken {};
-        if (::lstat(aside.c_str(), &taken) == 0) continue;
-        if (::rename(target.c_str(), aside.c_str()) == 0) return aside;
-        error = posix::error_text(errno);
+        const int renamed = rename_to_free_name(target, aside);
+        if (renamed == 0) return aside;
+        if (renamed == EEXIST) continue;
+        error = posix::error_text(renamed);
         return {};
     }
     error = posix::error_text(EEXIST);
