@@ -128,6 +128,8 @@ void TryToConvertFiles(const FileList& list, std::array<int, kConvertedKinds>& c
         }
         const int kind = RunBeforePackingConverters(base, path, ext, magic);
         run.ForgetKnownBytes();
+        // Let go before the files may be put in place: on Windows a mapped file cannot be replaced.
+        whole.reset();
         if (kind >= 0 && kind < kConvertedKinds) {
             ++counts[static_cast<std::size_t>(kind)];
             converted.emplace_back(path, kind);

@@ -142,6 +142,26 @@ class PackingRebuilds(TessaryTestCase):
         self.assertEqual(self.read_file("a/u.tex"), LARGE_TEXTURE[:-65536] + bytes(65536))
 
 
+    def test_the_resource_rebuilt_as_the_waiting_files_reach_their_bound_is_put_in_place(self):
+        # The 2000th rebuilt texture makes the files that wait reach their bound and be put in
+        # place while its old bytes are still being looked at (on Windows, mapped).
+        count = 2001
+        textures = [re6_texture(8, 4, 1, 19, pattern(16, i), False) for i in range(count)]
+        self.write_file("a.arc", build_archive([("t%04d" % i, TEX_HASH, tex, len(tex))
+                                                for i, tex in enumerate(textures)]))
+        self.run_tool("-x", "-pc", "-dd", "-tex", "-txt", "a.arc", code=0)
+        os.remove(self.path("a.arc"))
+        for i in range(count):
+            dds = bytearray(self.read_file("a/t%04d.dds" % i))
+            dds[-1] ^= 0xFF
+            self.write_file("a/t%04d.dds" % i, bytes(dds))
+        out = self.run_tool("-c", "-pc", "-dd", "-tex", "-txt", "a", code=0)
+        self.assertEqual([line for line in out.splitlines() if "Error" in line], [])
+        self.assertIn("%d TEX files updated with DDS image data.\n" % count, out)
+        for i in (0, count - 2, count - 1):
+            self.assertEqual(self.read_file("a/t%04d.tex" % i)[-1], textures[i][-1] ^ 0xFF)
+
+
 class DuplicateEntryNames(TessaryTestCase):
     def test_the_later_entry_wins_in_every_run(self):
         self.write_file("d.arc", build_archive([("a\\x", 1, b"FIRST", 5), ("a\\x", 1, b"SECOND", 6)]))
