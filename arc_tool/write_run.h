@@ -14,8 +14,9 @@
 // - An extracted entry's file and the side files its converter writes are one Unit, put in place
 //   whole or not at all: an entry never stands beside side files other than its own, which
 //   packing would rebuild it from. A unit whose entry file could not be written leaves nothing
-//   behind, and so does one whose side file could not be written: its entry keeps its old file
-//   and is told as not written (Unit::Complete). A file written twice in one run (an archive that
+//   behind, and so does one whose side file could not be written (but not one whose side file's
+//   name is one of the run's own files, see SideFileFailed): its entry keeps its old file and is
+//   told as not written (Unit::Complete). A file written twice in one run (an archive that
 //   names an entry twice) is the later one, but only once the later unit is complete: until then
 //   the earlier copy waits, and a later copy that fails leaves it to be put in place. The earlier
 //   copy of an entry goes with all its side files, so that none of them stays beside the later
