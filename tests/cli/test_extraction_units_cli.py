@@ -165,10 +165,15 @@ class BusyName(TessaryTestCase):
     old file back."""
 
     def test_a_busy_side_file_keeps_the_pair_as_it_was(self):
-        for busy in ("t.dds", "t.txt"):
-            with self.subTest(busy=busy):
+        rows = [  # the entry, the busy side file, what the run cannot do with it
+            (SMALL_TEXTURE, "t.dds", "written"),
+            (SMALL_TEXTURE, "t.txt", "written"),
+            (b"TEX\0junk", "t.dds", "removed"),  # refused by the converter: its old side files go
+        ]
+        for data, busy, failure in rows:
+            with self.subTest(busy=busy, failure=failure):
                 self.setUp()
-                self.write_file("a.arc", build_archive([("t", side_files.TEX_HASH, SMALL_TEXTURE, len(SMALL_TEXTURE))]))
+                self.write_file("a.arc", build_archive([("t", side_files.TEX_HASH, data, len(data))]))
                 self.write_file("a/t.dds", OLD_IMAGE)
                 self.write_file("a/t.txt", OLD_TEXT)
                 source = self.write_file("bound", b"bound over the name")
@@ -178,12 +183,17 @@ class BusyName(TessaryTestCase):
                     out = self.run_tool("-x", "-pc", "-dd", "-tex", "a.arc", code=0)
                 finally:
                     subprocess.run(["umount", "-l", self.path("a", busy)])
-                other = "t.txt" if busy == "t.dds" else "t.dds"
-                self.assertIn("Error: Couldn't write a\\%s: Device or resource busy\n" % busy, out)
-                self.assertIn("Error: Couldn't write a\\%s: it goes with a\\%s, which could not be written\n"
-                              % (other, busy), out)
-                self.assertIn("Error: Couldn't write a\\t.tex: it goes with a\\%s, which could not be written\n"
-                              % busy, out)
+                if failure == "written":
+                    other = "t.txt" if busy == "t.dds" else "t.dds"
+                    self.assertIn("Error: Couldn't write a\\%s: Device or resource busy\n" % busy, out)
+                    self.assertIn("Error: Couldn't write a\\%s: it goes with a\\%s, which could not be written\n"
+                                  % (other, busy), out)
+                else:
+                    self.assertIn("Error: Couldn't remove the old side file a\\%s: Device or resource busy\n" % busy,
+                                  out)
+                    self.assertNotIn("Removed", out)
+                self.assertIn("Error: Couldn't write a\\t.tex: it goes with a\\%s, which could not be %s\n"
+                              % (busy, failure), out)
                 self.assertNotIn("Wrote", out)
                 self.assertEqual(self.read_file("a/t.dds"), OLD_IMAGE)
                 self.assertEqual(self.read_file("a/t.txt"), OLD_TEXT)
