@@ -311,7 +311,9 @@ class WriteRun::Placing {
         std::string error;
         for (std::size_t i : bundle.files) {
             Waiting& file = waiting_[i];
-            if (i == bundle.entry || (file.removal && !StaleFileAt(file.path))) continue;
+            // Only where a file stood when the new one was begun (or a side file of an earlier run
+            // stands) is there anything to set aside.
+            if (i == bundle.entry || !(file.removal ? StaleFileAt(file.path) : file.replaces)) continue;
             file.kept = platform::set_aside_old_file(FsPath(file.path), error);
             if (!error.empty()) {
                 Fail(bundle, i, error);
@@ -320,7 +322,8 @@ class WriteRun::Placing {
         }
         if (bundle.entry != kNone) {
             Waiting& entry = waiting_[bundle.entry];
-            if (bundle.sideFiles) entry.kept = platform::keep_old_file(FsPath(entry.path), error);
+            if (bundle.sideFiles && entry.replaces)
+                entry.kept = platform::keep_old_file(FsPath(entry.path), error);
             if (error.empty()) RenameIn(entry, error);
             if (!error.empty()) {
                 Fail(bundle, bundle.entry, error);
