@@ -73,8 +73,16 @@ bool names_one_file(const std::filesystem::path& a, const std::filesystem::path&
 }
 
 bool names_one_place(const std::filesystem::path& a, const std::filesystem::path& b) {
+    // Two plain names that differ name two places, whatever their folders: the common answer,
+    // found without asking the system anything.
+    const auto plain_name = [](const std::filesystem::path& path) {
+        const std::filesystem::path name = path.filename();
+        return !name.empty() && name != "." && name != "..";
+    };
+    const bool same_name = file_name_key(a.filename()) == file_name_key(b.filename());
+    if (!same_name && plain_name(a) && plain_name(b)) return false;
     if (same_name_once_absolute(a, b)) return true;
-    if (file_name_key(a.filename()) != file_name_key(b.filename())) return false;
+    if (!same_name) return false;
     // The same name: in the same folder, reached by whatever path and links?
     const auto folder_of = [](const std::filesystem::path& path) {
         return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
