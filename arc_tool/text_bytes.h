@@ -54,6 +54,17 @@ void ParseNumberList(std::string_view text, std::initializer_list<std::int32_t*>
 // character; text without digits gives 0.
 std::int32_t ParseDecimal(std::string_view text);
 
-// Case-insensitive comparison of ASCII texts.
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+// Case-insensitive comparison of ASCII texts. Inline: readers call it for every tag and key, most
+// often with texts of other lengths or of the same case.
+inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a == b) return true;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
 std::string ToLowerAscii(std::string_view text);

@@ -143,18 +143,18 @@ class XmlForm {
         XmlTag root;
         do {
             if (!tags_.ReadNextElement(root)) return false;
-        } while (root.attributes.size() != 2 || Attribute(root, "type") == nullptr);
+        } while (root.attributes.size() != 2 || !Attribute(root, "type"));
         root_type = *Attribute(root, "type");
         if (!root.empty) members = Members();
         return true;
     }
 
   private:
-    static const std::string* Attribute(const XmlTag& tag, std::string_view name) {
+    static std::optional<std::string> Attribute(const XmlTag& tag, std::string_view name) {
         for (const XmlAttribute& attribute : tag.attributes) {
-            if (Lower(attribute.name) == name) return &attribute.value;
+            if (Lower(attribute.name) == name) return std::string(attribute.value());
         }
-        return nullptr;
+        return std::nullopt;
     }
 
     // The members up to the closing tag of the element that holds them.
@@ -163,11 +163,9 @@ class XmlForm {
         XmlTag tag;
         while (tags_.ReadNextElementOrClosing(tag) && !tag.closing) {
             XmlMember& member = members.emplace_back();
-            const std::string* name = Attribute(tag, "name");
-            member.name = name != nullptr ? *name : std::string();
+            member.name = Attribute(tag, "name").value_or(std::string());
             if (Lower(tag.name) == "array") {
-                const std::string* type = Attribute(tag, "type");
-                member.type = type != nullptr ? Lower(*type) : std::string();
+                member.type = Lower(Attribute(tag, "type").value_or(std::string()));
                 if (tag.empty) continue;
                 XmlTag element;
                 while (tags_.ReadNextElementOrClosing(element) && !element.closing)
@@ -187,7 +185,7 @@ class XmlForm {
     XmlValue Value(const XmlTag& tag, const std::string& type) {
         XmlValue value;
         for (const XmlAttribute& attribute : tag.attributes) {
-            if (Lower(attribute.name) != "name") value.attributes[Lower(attribute.name)] = attribute.value;
+            if (Lower(attribute.name) != "name") value.attributes[Lower(attribute.name)] = std::string(attribute.value());
         }
         if (!tag.empty) {
             const bool object = type == "class" || type == "classref";

@@ -42,7 +42,7 @@ std::uint64_t PlainDecimal(std::string_view text) {
 // ReadDouble). Plain decimal numbers ("-", digits, "." and digits, as the writer makes them) go
 // through std::from_chars, which rounds as strtof and strtod do.
 template <typename Number>
-NumberFault ParseFloat(const std::string& text, Number& value) {
+NumberFault ParseFloat(std::string_view text, Number& value) {
     std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
     const std::size_t digits_start = i;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
@@ -90,9 +90,9 @@ class XfsValueBuilder {
             }
             type_at = AttributeOf(root, "type");
         } while (root.attributes.size() != 2 || type_at == kNoAttribute);
-        if (StructOfHash(root.attributes[type_at].value) != 0) {
+        if (StructOfHash(root.attributes[type_at].value()) != 0) {
             return Fail(FormattedText("the root's type %s is not that of the first struct (%u)",
-                                      root.attributes[type_at].value.c_str(),
+                                      std::string(root.attributes[type_at].value()).c_str(),
                                       structs_.empty() ? 0u : static_cast<unsigned>(structs_[0].hash)));
         }
         if (root.empty && !structs_[0].members.empty()) return Fail("the root element holds no member");
@@ -151,14 +151,15 @@ class XfsValueBuilder {
     // After the contents of an element that is not empty: its closing tag, or the end of the
     // text, which closes whatever is open. An element where the closing tag belongs is reported
     // as too_many.
-    bool ExpectEnd(const std::string& name, const char* too_many) {
+    bool ExpectEnd(std::string_view name, const char* too_many) {
         XmlTag& tag = end_tag_;
         if (!NextElementOrClosing(tag)) return tags_.error().empty();
         if (tag.closing) {
             if (EqualsIgnoreCase(tag.name, name)) return true;
-            return Fail(FormattedText("</%s> closes <%s>", tag.name.c_str(), name.c_str()));
+            return Fail(FormattedText("</%s> closes <%s>", std::string(tag.name).c_str(),
+                                      std::string(name).c_str()));
         }
-        return Fail(FormattedText("%s (<%s>)", too_many, tag.name.c_str()));
+        return Fail(FormattedText("%s (<%s>)", too_many, std::string(tag.name).c_str()));
     }
     // What an element more than the contents of an element of the type is.
     static const char* ContentsFault(std::uint8_t type) {
@@ -187,7 +188,7 @@ class XfsValueBuilder {
     void StoreLe(std::size_t at, std::uint64_t value) {
         byte_order::StoreLe32(out_.data() + at, static_cast<std::uint32_t>(value));
     }
-    void AppendText(const std::string& text) {
+    void AppendText(std::string_view text) {
         out_.insert(out_.end(), text.begin(), text.end());
         out_.push_back(0);
     }
@@ -213,21 +214,21 @@ class XfsValueBuilder {
         if (!NextElementOrClosing(tag)) {
             return tags_.error().empty() && Fail("the XML ends before its element");
         }
-        if (tag.closing) return Fail(FormattedText("it has no element: </%s> comes first", tag.name.c_str()));
+        if (tag.closing) return Fail(FormattedText("it has no element: </%s> comes first", std::string(tag.name).c_str()));
         const std::string_view type_name = kXfsTypeNames[member.type];
         // Elements stand for the members by their place; the name and type they give must be the
         // member's, or the edit of a renamed or retyped element would go to another member.
         const std::size_t name_at = AttributeOf(tag, "name");
         if (name_at == kNoAttribute)
-            return Fail(FormattedText("the <%s> element has no name", tag.name.c_str()));
-        if (tag.attributes[name_at].value != member.name) {
+            return Fail(FormattedText("the <%s> element has no name", std::string(tag.name).c_str()));
+        if (tag.attributes[name_at].value() != member.name) {
             return Fail(FormattedText("the element is named \"%s\", but the member at its place is %s",
-                                      QuotedExcerpt(tag.attributes[name_at].value).c_str(),
+                                      QuotedExcerpt(tag.attributes[name_at].value()).c_str(),
                                       QuotedExcerpt(member.name).c_str()));
         }
         if (!EqualsIgnoreCase(tag.name, "array")) {
             if (!EqualsIgnoreCase(tag.name, type_name)) {
-                return Fail(FormattedText("a <%s> element where the member is of type %s", tag.name.c_str(),
+                return Fail(FormattedText("a <%s> element where the member is of type %s", std::string(tag.name).c_str(),
                                           type_name.data()));
             }
             // One element, or an element with only a name for none.
@@ -240,9 +241,9 @@ class XfsValueBuilder {
         const std::size_t count_at = AttributeOf(tag, "count");
         if (count_at == kNoAttribute) return KeyCountWrong("the array has no count");
         if (type_at == kNoAttribute) return Fail("the array has no type");
-        if (!EqualsIgnoreCase(tag.attributes[type_at].value, type_name)) {
+        if (!EqualsIgnoreCase(tag.attributes[type_at].value(), type_name)) {
             return Fail(FormattedText("an array of type=\"%s\" where the member is of type %s",
-                                      QuotedExcerpt(tag.attributes[type_at].value).c_str(),
+                                      QuotedExcerpt(tag.attributes[type_at].value()).c_str(),
                                       type_name.data()));
         }
         if (tag.attributes.size() > 3) {
@@ -250,7 +251,7 @@ class XfsValueBuilder {
                 if (i != name_at && i != type_at && i != count_at) return NoSuchAttribute(tag, i, "an array");
             }
         }
-        const std::string count_text = tag.attributes[count_at].value;
+        const std::string count_text(tag.attributes[count_at].value());
         std::uint64_t count_bits = 0;
         if (const NumberFault fault =
                 ReadWholeNumber(count_text, NumberBase::kDecimalOrHex, UnsignedRange(4), count_bits);
@@ -275,7 +276,7 @@ class XfsValueBuilder {
             }
             if (!EqualsIgnoreCase(tag.name, type_name)) {
                 return Fail(
-                    FormattedText("a <%s> element in an array of %s", tag.name.c_str(), type_name.data()));
+                    FormattedText("a <%s> element in an array of %s", std::string(tag.name).c_str(), type_name.data()));
             }
             if (!BuildValue(tag, member.type, kNoAttribute, depth)) return false;
             if (!tag.empty && !ExpectEnd(tag.name, ContentsFault(member.type))) return false;
@@ -356,7 +357,7 @@ class XfsValueBuilder {
         const XmlAttribute& attribute = tag.attributes[i];
         const bool twice = AttributeOf(tag, attribute.name) != i;
         return Fail(FormattedText("%s=\"%s\" %s", QuotedExcerpt(attribute.name).c_str(),
-                                  QuotedExcerpt(attribute.value).c_str(),
+                                  QuotedExcerpt(attribute.value()).c_str(),
                                   twice ? "is given twice" : ("is no attribute of " + of).c_str()));
     }
 
@@ -370,10 +371,10 @@ class XfsValueBuilder {
         }
         const std::size_t needed = info.kind == XfsValueKind::kVector3 ? 3 : info.count;
         if (!GatherValues(tag, info, info.count, needed, name_at)) return false;
-        const auto value = [&](std::size_t i) -> const std::string& { return values_[i]->value; };
+        const auto value = [&](std::size_t i) { return values_[i]->value(); };
         switch (info.kind) {
             case XfsValueKind::kBool: {
-                const std::string& text = value(0);
+                const std::string_view text = value(0);
                 std::uint64_t number = 0;
                 const bool on = EqualsIgnoreCase(text, "true");
                 if (!on && !EqualsIgnoreCase(text, "false") &&
@@ -425,17 +426,17 @@ class XfsValueBuilder {
     // Fails with the attribute that holds a value the type cannot take, and why.
     bool BadValue(const XmlAttribute& named, const std::string& why) {
         return Fail(FormattedText("%s=\"%s\" %s", QuotedExcerpt(named.name).c_str(),
-                                  QuotedExcerpt(named.value).c_str(), why.c_str()));
+                                  QuotedExcerpt(named.value()).c_str(), why.c_str()));
     }
 
     // A text ends at its zero byte in the value block: one inside it would cut it short there.
     bool CheckText(const XmlAttribute& attribute) {
-        if (attribute.value.find('\0') == std::string::npos) return true;
+        if (attribute.value().find('\0') == std::string_view::npos) return true;
         return BadValue(attribute, "holds a zero byte, which would end the text there");
     }
 
     bool AppendField(const XfsTypeInfo& info, const XmlAttribute& attribute) {
-        const std::string& text = attribute.value;
+        const std::string_view text = attribute.value();
         if (info.kind == XfsValueKind::kUnsigned || info.kind == XfsValueKind::kSigned) {
             // Plain decimals, as the writer makes them, are read without the general reader.
             std::uint64_t bits = 0;
@@ -470,7 +471,7 @@ class XfsValueBuilder {
     }
 
     bool BuildObject(const XmlTag& tag, const XmlAttribute& type_attribute, int depth) {
-        const std::string& type_text = type_attribute.value;
+        const std::string_view type_text = type_attribute.value();
         std::uint64_t hash = 0;
         if (const NumberFault fault =
                 ReadWholeNumber(type_text, NumberBase::kDecimalOrHex, UnsignedRange(4), hash);
@@ -484,7 +485,7 @@ class XfsValueBuilder {
         }
         const auto found = struct_of_hash_.find(static_cast<std::uint32_t>(hash));
         const int target = found == struct_of_hash_.end() ? -1 : found->second;
-        if (target < 0) return Fail(FormattedText("no struct of type %s", type_text.c_str()));
+        if (target < 0) return Fail(FormattedText("no struct of type %s", std::string(type_text).c_str()));
         AppendLe(static_cast<std::uint64_t>(target) * 2 + 1, 2);
         AppendLe(++serial_, 2);
         const std::size_t placeholder = out_.size();
@@ -493,7 +494,7 @@ class XfsValueBuilder {
         if (record.members.empty()) return true;
         if (tag.empty) {
             return Fail(FormattedText("it holds none of the %u members of struct %s",
-                                      static_cast<unsigned>(record.members.size()), type_text.c_str()));
+                                      static_cast<unsigned>(record.members.size()), std::string(type_text).c_str()));
         }
         const std::int64_t written = BuildXfsValues(static_cast<std::size_t>(target), depth + 1);
         if (written < 0) return false;
@@ -503,7 +504,7 @@ class XfsValueBuilder {
 
     // The index of the first struct whose hash equals the number (decimal, or "0x" hexadecimal),
     // or -1.
-    int StructOfHash(const std::string& number) const {
+    int StructOfHash(std::string_view number) const {
         std::uint64_t hash = 0;
         if (ReadWholeNumber(number, NumberBase::kDecimalOrHex, UnsignedRange(4), hash) != NumberFault::kNone)
             return -1;

@@ -151,7 +151,7 @@ bool XmlTagReader::Fail(std::size_t position, std::string_view what) {
 
 bool XmlTagReader::ReadNextXmlTag(XmlTag& tag) {
     // The tag's storage is kept for the next one.
-    tag.name.clear();
+    tag.name = {};
     tag.skip = false;
     tag.element = false;
     tag.empty = false;
@@ -177,7 +177,7 @@ bool XmlTagReader::ReadNextXmlTag(XmlTag& tag) {
             tag.closing = true;
             std::size_t name_end = start + opening.size();
             while (name_end < end && !EndsName(text_[name_end])) ++name_end;
-            tag.name.assign(text_.substr(start + opening.size(), name_end - start - opening.size()));
+            tag.name = text_.substr(start + opening.size(), name_end - start - opening.size());
         }
         return true;
     }
@@ -201,7 +201,7 @@ bool XmlTagReader::ReadNextElementOrClosing(XmlTag& tag) {
 bool XmlTagReader::ReadElement(XmlTag& tag, std::size_t start) {
     std::size_t at = start + 1;
     while (at < text_.size() && !EndsName(text_[at])) ++at;
-    tag.name.assign(text_.substr(start + 1, at - start - 1));
+    tag.name = text_.substr(start + 1, at - start - 1);
     tag.element = true;
     while (true) {
         while (at < text_.size() && IsXmlSpace(text_[at])) ++at;
@@ -216,23 +216,23 @@ bool XmlTagReader::ReadElement(XmlTag& tag, std::size_t start) {
         while (at < text_.size() && !EndsName(text_[at])) ++at;
         if (at == name_start) return Fail(at, "an attribute name is expected");
         XmlAttribute& attribute = tag.attributes.emplace_back();
-        attribute.name.assign(text_.substr(name_start, at - name_start));
+        attribute.name = text_.substr(name_start, at - name_start);
         while (at < text_.size() && IsXmlSpace(text_[at])) ++at;
         if (at >= text_.size() || text_[at] != '=') {
-            return Fail(at, "the attribute " + attribute.name + " has no value");
+            return Fail(at, "the attribute " + std::string(attribute.name) + " has no value");
         }
         ++at;
         while (at < text_.size() && IsXmlSpace(text_[at])) ++at;
         if (at >= text_.size() || (text_[at] != '"' && text_[at] != '\'')) {
-            return Fail(at, "the value of the attribute " + attribute.name + " is not quoted");
+            return Fail(at, "the value of the attribute " + std::string(attribute.name) + " is not quoted");
         }
-        if (!ReadValue(at, text_[at], attribute.value)) return false;
+        if (!ReadValue(at, text_[at], attribute)) return false;
     }
     position_ = at + 1;
     return true;
 }
 
-bool XmlTagReader::ReadValue(std::size_t& at, char quote, std::string& value) {
+bool XmlTagReader::ReadValue(std::size_t& at, char quote, XmlAttribute& attribute) {
     const std::size_t open = at;
     // One walk finds the closing quote and tells whether a reference is to be decoded.
     bool references = false;
@@ -244,11 +244,12 @@ bool XmlTagReader::ReadValue(std::size_t& at, char quote, std::string& value) {
         if (close == std::string_view::npos) return Fail(open, "an attribute value is not closed");
         references = references || text_.substr(open + 1, close - open - 1).find('&') != std::string_view::npos;
     }
-    if (!references) {
-        value.assign(text_.data() + open + 1, close - open - 1);
-        at = close + 1;
-        return true;
-    }
+    attribute.raw_value = text_.substr(open + 1, close - open - 1);
+    attribute.decoded = references;
+    at = close + 1;
+    if (!references) return true;
+    std::string& value = attribute.decoded_value;
+    value.clear();
     for (std::size_t i = open + 1; i < close;) {
         std::size_t length = 1;
         if (text_[i] != '&' || !DecodeReference(text_.substr(i, close - i), value, length)) {
@@ -257,6 +258,5 @@ bool XmlTagReader::ReadValue(std::size_t& at, char quote, std::string& value) {
         }
         i += length;
     }
-    at = close + 1;
     return true;
 }

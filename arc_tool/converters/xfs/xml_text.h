@@ -19,13 +19,20 @@
 // and the tab and line-break characters become character references; other bytes are kept.
 void AppendXmlEscaped(std::string& out, std::string_view text);
 
+// A tag's names and values are views of the text given to the reader, which must outlive them;
+// only a value that holds character references is decoded into storage of its own.
 struct XmlAttribute {
-    std::string name;
-    std::string value;  // character references decoded
+    std::string_view name;
+    std::string_view raw_value;  // as it stands between its quotes
+    bool decoded = false;        // it held references, which decoded_value holds decoded
+    std::string decoded_value;
+
+    // The value with its character references decoded.
+    std::string_view value() const { return decoded ? std::string_view(decoded_value) : raw_value; }
 };
 
 struct XmlTag {
-    std::string name;      // of an element or of the element a closing tag closes
+    std::string_view name;  // of an element or of the element a closing tag closes
     bool skip = false;     // a comment, declaration or closing tag
     bool element = false;  // an opening or empty element, with name and attributes
     bool empty = false;    // an element closed at once ("/>"), which holds nothing
@@ -50,7 +57,7 @@ class XmlTagReader {
   private:
     bool Fail(std::size_t position, std::string_view what);
     bool ReadElement(XmlTag& tag, std::size_t start);
-    bool ReadValue(std::size_t& at, char quote, std::string& value);
+    bool ReadValue(std::size_t& at, char quote, XmlAttribute& attribute);
 
     std::string_view text_;
     std::size_t position_ = 0;

@@ -339,7 +339,7 @@ TEST(XmlText, ReferencesAreDecodedAndUnknownOnesKept) {
     ASSERT_TRUE(reader.ReadNextXmlTag(tag));
     ASSERT_EQ(tag.attributes.size(), 2u);
     EXPECT_EQ(tag.name, "a");
-    EXPECT_EQ(tag.attributes[0].value,
+    EXPECT_EQ(tag.attributes[0].value(),
               "<\xC3\xA9"
               "A&amp;&bogus;&#0;&");
     EXPECT_EQ(tag.attributes[1].name, "w");
@@ -365,11 +365,11 @@ TEST(XmlText, LongGapsAndValuesReadAsShortOnes) {
             ASSERT_TRUE(reader.ReadNextXmlTag(tag));
             EXPECT_EQ(tag.name, "a");
             ASSERT_EQ(tag.attributes.size(), 1u);
-            EXPECT_EQ(tag.attributes[0].value, expected);
+            EXPECT_EQ(tag.attributes[0].value(), expected);
             ASSERT_TRUE(reader.ReadNextXmlTag(tag));
             EXPECT_EQ(tag.name, "b");
             ASSERT_EQ(tag.attributes.size(), 1u);
-            EXPECT_EQ(tag.attributes[0].value, expected);
+            EXPECT_EQ(tag.attributes[0].value(), expected);
             EXPECT_FALSE(reader.ReadNextXmlTag(tag));
             EXPECT_TRUE(reader.error().empty());
 
