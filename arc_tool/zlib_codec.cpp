@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 
+static_assert(kZlibMemoryError == Z_MEM_ERROR);
+
 namespace {
 
 // zlib rejects an empty output pointer even when nothing is to be written.

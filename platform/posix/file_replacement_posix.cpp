@@ -235,7 +235,7 @@ int rename_to_free_name(const std::filesystem::path& from, const std::filesystem
 #ifdef __linux__
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
-        // A file system that cannot keep a name from being taken: asked first.
+    // A file system that cannot keep a name from being taken: asked first.
 #endif
     struct stat taken {};
     if (::lstat(to.c_str(), &taken) == 0) return EEXIST;

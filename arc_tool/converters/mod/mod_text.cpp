@@ -213,15 +213,13 @@ ModUpdate ApplyModText(std::string_view text, std::span<std::uint8_t> model, std
         if (whole_key != field.key) {
             update.messages.push_back(
                 FormattedText("Error: %s, [MESH%04i]: \"%s\" names no line of the model's text (a key is one "
-                              "word). The model "
-                              "stays as it was.\n",
+                              "word). The model stays as it was.\n",
                               path.c_str(), static_cast<int>(mesh), QuotedExcerpt(whole_key).c_str()));
             return update;
         }
         const auto refuse = [&](const std::string& what) {
             update.messages.push_back(
-                FormattedText("Error: %s, [MESH%04i]: the value of %s (\"%s\") %s. The model "
-                              "stays as it was.\n",
+                FormattedText("Error: %s, [MESH%04i]: the value of %s (\"%s\") %s. The model stays as it was.\n",
                               path.c_str(), static_cast<int>(mesh), field.key.c_str(),
                               QuotedExcerpt(whole_value).c_str(), what.c_str()));
             return update;
@@ -243,8 +241,7 @@ ModUpdate ApplyModText(std::string_view text, std::span<std::uint8_t> model, std
         if (same != update.edits.end()) {
             // Given twice for one mesh: one of the two would be lost.
             update.messages.push_back(
-                FormattedText("Error: %s, [MESH%04i]: %s is given twice. The model stays as "
-                              "it was.\n",
+                FormattedText("Error: %s, [MESH%04i]: %s is given twice. The model stays as it was.\n",
                               path.c_str(), static_cast<int>(mesh), field.key.c_str()));
             return update;
         }

@@ -105,8 +105,8 @@ std::optional<std::string> FindLostModEdit(std::string_view text, std::string_vi
         }
         if (line.wholeValue != line.value) {
             message = FormattedText(
-                "Error: %s%s: the value of %s (\"%s\") holds more than one word. The model stays as it "
-                "was.\n",
+                "Error: %s%s: the value of %s (\"%s\") holds more than one word. "
+                "The model stays as it was.\n",
                 path.c_str(), mesh.c_str(), line.key.c_str(), QuotedExcerpt(line.wholeValue).c_str());
             return false;
         }

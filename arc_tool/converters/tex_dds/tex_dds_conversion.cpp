@@ -70,10 +70,8 @@ TexToDdsResult Converted(std::span<const std::uint8_t> resource, std::size_t hea
             result.padding = needed - held;
             result.warning = FormattedText(
                 "Warning: Texture %.*s.tex holds %llu bytes of image data, but its %u levels of %ux%u take "
-                "%llu "
-                "in whole blocks: its DDS holds the %llu bytes missing from its smaller levels as zeros, and "
-                "so "
-                "does a texture packed from it.\n",
+                "%llu in whole blocks: its DDS holds the %llu bytes missing from its smaller levels as zeros, "
+                "and so does a texture packed from it.\n",
                 static_cast<int>(name.size()), name.data(), static_cast<unsigned long long>(held),
                 level_count, width, height, static_cast<unsigned long long>(needed),
                 static_cast<unsigned long long>(result.padding));
