@@ -132,6 +132,12 @@ ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& 
 // Quotes one argument by the rules the C runtime uses to split a Windows command line.
 std::string quote_windows_argument(std::string_view argument);
 
+// The number the system gives this process: the one the hidden names of its new files carry.
+std::uint64_t current_process_id();
+// True when a process of that number runs now, or may: one the system will not tell about (of
+// another user, say) counts as running. A hidden file that names it may still be being written.
+bool process_is_running(std::uint64_t id);
+
 // ---------------------------------------------------------------------------------------------
 // Registry
 
@@ -264,6 +270,18 @@ std::filesystem::path hidden_new_name(const std::filesystem::path& target, std::
 // The same for a file that stood at target and is kept aside: ".old" in place of ".new".
 std::filesystem::path hidden_old_name(const std::filesystem::path& target, std::string_view tag,
                                       std::size_t limit = 255);
+
+// What a name that hidden_new_name or hidden_old_name made with a run's tag (its process number,
+// ".", a counter) tells: the target's name (cut short where the whole was long), the process
+// and the counter, and whether it is a new file or an old one kept aside. Nothing for a name of
+// any other form: only digits stand for the process and the counter.
+struct HiddenName {
+    std::string target;  // UTF-8
+    std::uint64_t process = 0;
+    std::uint64_t counter = 0;
+    bool old = false;
+};
+std::optional<HiddenName> parse_hidden_name(std::string_view name);
 
 // ---------------------------------------------------------------------------------------------
 // Large buffers

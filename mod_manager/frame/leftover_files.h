@@ -4,7 +4,8 @@
 // (platform::hidden_new_name), whoever wrote it: this manager or a tool it started. A stopped
 // run leaves it, as large as it had grown. Only regular files named in exactly that form, with
 // digits for the process and the counter, are taken for one (a name that was cut short to fit
-// the system's limit on a name is not recognised, and stays).
+// the system's limit on a name is not recognised, and stays), and only those of a process that no
+// longer runs: another manager, or a tool it started, may be writing one now.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+#include <optional>
 #include <system_error>
 
 #include "platform/platform.h"
@@ -56,6 +57,47 @@ std::filesystem::path hidden_new_name(const std::filesystem::path& target, std::
 std::filesystem::path hidden_old_name(const std::filesystem::path& target, std::string_view tag,
                                       std::size_t limit) {
     return hidden_name(target, tag, "old", limit);
+}
+
+namespace {
+
+// The digits of a decimal number that fits 64 bits; nothing otherwise.
+std::optional<std::uint64_t> decimal_number(std::string_view digits) {
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char digit : digits) {
+        const auto figure = static_cast<std::uint64_t>(digit - '0');
+        if (value > (~std::uint64_t{0} - figure) / 10) return std::nullopt;
+        value = value * 10 + figure;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::optional<HiddenName> parse_hidden_name(std::string_view name) {
+    HiddenName hidden;
+    if (name.ends_with(".new")) {
+        hidden.old = false;
+    } else if (name.ends_with(".old")) {
+        hidden.old = true;
+    } else {
+        return std::nullopt;
+    }
+    if (name.size() <= 1 + 4 || name.front() != '.') return std::nullopt;
+    std::string_view rest = name.substr(1, name.size() - 1 - 4);
+    std::uint64_t* const numbers[] = {&hidden.counter, &hidden.process};
+    for (std::uint64_t* number : numbers) {
+        const std::size_t dot = rest.rfind('.');
+        if (dot == std::string_view::npos) return std::nullopt;
+        const std::optional<std::uint64_t> value = decimal_number(rest.substr(dot + 1));
+        if (!value) return std::nullopt;
+        *number = *value;
+        rest = rest.substr(0, dot);
+    }
+    if (rest.empty()) return std::nullopt;
+    hidden.target = std::string(rest);
+    return hidden;
 }
 
 bool replace_file(const std::filesystem::path& target, const void* bytes, std::size_t size,

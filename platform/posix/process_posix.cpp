@@ -154,4 +154,16 @@ ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& 
     return result;
 }
 
+std::uint64_t current_process_id() {
+    return static_cast<std::uint64_t>(::getpid());
+}
+
+bool process_is_running(std::uint64_t id) {
+    const auto pid = static_cast<pid_t>(id);
+    if (id == 0 || static_cast<std::uint64_t>(pid) != id || pid < 0) return false;
+    // Signal 0 only asks: the process is there when the call succeeds, or when it is refused for
+    // want of permission.
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
 }  // namespace platform

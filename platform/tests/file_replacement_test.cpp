@@ -289,4 +289,46 @@ TEST_F(FileReplacementTest, ARefusedTargetIsNotReplaced) {
 }
 #endif
 
+TEST(HiddenName, TellsTheTargetProcessCounterAndKindOfAHiddenName) {
+    struct Case {
+        const char* name;
+        bool parsed;
+        const char* target;
+        std::uint64_t process;
+        std::uint64_t counter;
+        bool old;
+    };
+    const Case cases[] = {
+        {".floor.tex.1234.7.new", true, "floor.tex", 1234, 7, false},
+        {".floor.tex.1234.7.old", true, "floor.tex", 1234, 7, true},
+        {"..hidden.5.0.new", true, ".hidden", 5, 0, false},
+        {".a.b.c.18446744073709551615.1.new", true, "a.b.c", 18446744073709551615ULL, 1, false},
+        {"floor.tex.1234.7.new", false, "", 0, 0, false},    // not hidden
+        {".floor.tex.12a4.7.new", false, "", 0, 0, false},   // a process of letters
+        {".floor.tex.1234..new", false, "", 0, 0, false},    // no counter
+        {".1234.7.new", false, "", 0, 0, false},             // no target
+        {".floor.tex.1234.7.tmp", false, "", 0, 0, false},   // another ending
+        {".a.99999999999999999999.1.new", false, "", 0, 0, false},  // past 64 bits
+        {".new", false, "", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<platform::HiddenName> hidden = platform::parse_hidden_name(c.name);
+        ASSERT_EQ(hidden.has_value(), c.parsed);
+        if (!hidden) continue;
+        EXPECT_EQ(hidden->target, c.target);
+        EXPECT_EQ(hidden->process, c.process);
+        EXPECT_EQ(hidden->counter, c.counter);
+        EXPECT_EQ(hidden->old, c.old);
+    }
+    // What hidden_new_name and hidden_old_name make reads back.
+    const std::string made =
+        platform::from_path(platform::hidden_old_name(platform::to_path("dir/x.241F5DEB"), "42.3"));
+    const std::optional<platform::HiddenName> hidden = platform::parse_hidden_name(made);
+    ASSERT_TRUE(hidden);
+    EXPECT_EQ(hidden->target, "x.241F5DEB");
+    EXPECT_EQ(hidden->process, 42u);
+    EXPECT_TRUE(hidden->old);
+}
+
 }  // namespace

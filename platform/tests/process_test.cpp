@@ -85,4 +85,18 @@ TEST(RunChild, FilterShowsOnlyLinesWithTheWord) {
     EXPECT_EQ(shown, lines({"Extracted a", "b Extracted"}));
 }
 
+TEST(ProcessIsRunning, ThisOneRunsAndOneThatEndedDoesNot) {
+    EXPECT_TRUE(platform::process_is_running(platform::current_process_id()));
+    platform::ChildOptions options;
+    options.out = platform::Output::capture;
+    const platform::ChildResult result = platform::run_child({child, "pid"}, options);
+    ASSERT_TRUE(result.started);
+    const std::uint64_t ended = std::stoull(result.output);
+    ASSERT_NE(ended, platform::current_process_id());
+    // The number may be given to a new process meanwhile, but hardly within this test.
+    EXPECT_FALSE(platform::process_is_running(ended));
+    EXPECT_FALSE(platform::process_is_running(0));
+    EXPECT_FALSE(platform::process_is_running(~std::uint64_t{0}));
+}
+
 }  // namespace

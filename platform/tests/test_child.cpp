@@ -4,9 +4,12 @@
 //   err:TEXT       print TEXT and a line end on the error stream
 //   stdin          copy standard input to standard output
 //   exit:N         end with exit code N
+//   pid            print the child's own process number
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -24,6 +27,9 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(command, "stdin") == 0) {
             int c;
             while ((c = std::getchar()) != EOF) std::putchar(c);
+            std::fflush(stdout);
+        } else if (std::strcmp(command, "pid") == 0) {
+            std::printf("%llu\n", static_cast<unsigned long long>(platform::current_process_id()));
             std::fflush(stdout);
         } else if (std::strncmp(command, "exit:", 5) == 0) {
             return std::atoi(command + 5);

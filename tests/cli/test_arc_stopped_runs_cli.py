@@ -151,10 +151,10 @@ class LeftoversOfStoppedCopies(StoppedRunTestCase):
         game_folder = "game/nativeDX11x64/arc/pc"
         cases = [
             ("extraction", "extract",
-             [".stage01.arc-being-extracted.4242.0.new", ".stage01.arc-being-extracted.txt.4242.1.new",
-              ".stage01.arc.4242.1.new"], EXTRACT_STEAM + ENTER + ENTER, " ... DONE ... "),
-            ("rebuild", "extract", [".stage01.arc.4242.1.new"], REBUILD + ENTER + DO_NOT_COPY, "> Copy to Steam < "),
-            ("copy into the game", game_folder, [".stage01.arc.4242.0.new", ".stage01.arc.17.12.new"],
+             [".stage01.arc-being-extracted.4999999.0.new", ".stage01.arc-being-extracted.txt.4999999.1.new",
+              ".stage01.arc.4999999.1.new"], EXTRACT_STEAM + ENTER + ENTER, " ... DONE ... "),
+            ("rebuild", "extract", [".stage01.arc.4999999.1.new"], REBUILD + ENTER + DO_NOT_COPY, "> Copy to Steam < "),
+            ("copy into the game", game_folder, [".stage01.arc.4999999.0.new", ".stage01.arc.4999998.12.new"],
              REBUILD + ENTER + COPY_TO_STEAM, " ... DONE ... "),
         ]
         for what, folder, names, keys, done in cases:

@@ -178,9 +178,9 @@ class RestoreBackup(BackupTestCase):
 class LeftoversOfStoppedCopies(BackupTestCase):
     """A backup or restore stopped while it copied leaves the hidden new file of each copy it had
     begun beside its target; the next run that copies to that target removes it."""
-    LEFT = [".stage01.arc.4242.0.new", ".UPPER.ARC.4242.1.new", "bgm/tavro2/wav/.bgm_01.sngw.4242.2.new"]
+    LEFT = [".stage01.arc.4999999.0.new", ".UPPER.ARC.4999999.1.new", "bgm/tavro2/wav/.bgm_01.sngw.4999999.2.new"]
     # Other forms, and names that no run copies to: never removed.
-    OTHERS = [".stage01.arc.x.3.new", ".stage01.arc.4.new", "stage01.arc.4242.6.new", ".notes.txt.4242.5.new",
+    OTHERS = [".stage01.arc.x.3.new", ".stage01.arc.4.new", "stage01.arc.4999999.6.new", ".notes.txt.4999999.5.new",
               "bgm/tavro2/wav/.bgm_01.sngw.4242.new"]
 
     def test_the_next_backup_or_restore_removes_what_a_stopped_one_left(self):

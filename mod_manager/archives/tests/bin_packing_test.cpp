@@ -110,7 +110,7 @@ TEST_F(BinPackingTest, InterruptedRunsAreTidiedWithoutLosingAMemberFile) {
         {"while the tool wrote temp.bin through its hidden new file",
          [this] {
              write_members(member, 3);
-             write_file("b/.temp.bin.4242.0.new", bin_of(members).substr(0, 20));
+             write_file("b/.temp.bin.4999999.0.new", bin_of(members).substr(0, 20));
          },
          true, "", ""},
         {"after a folder was half removed with temp.bin its only copy",
@@ -135,7 +135,7 @@ TEST_F(BinPackingTest, InterruptedRunsAreTidiedWithoutLosingAMemberFile) {
         } else {
             EXPECT_EQ(kept, std::vector<std::string>{}) << c.interrupted;
         }
-        EXPECT_FALSE(exists("b/.temp.bin.4242.0.new")) << c.interrupted;
+        EXPECT_FALSE(exists("b/.temp.bin.4999999.0.new")) << c.interrupted;
         expect_every_member_kept(std::string("after tidying, ") + c.interrupted);
         EXPECT_EQ(fs::is_directory(member), c.member_is_folder) << c.interrupted;
         EXPECT_FALSE(exists("b/temp.bin")) << c.interrupted;

@@ -62,7 +62,7 @@ TEST_F(FileListsTest, CopyReplacesTheTarget) {
 // What a copy stopped part-way leaves goes with the next copy to that target; nothing else does.
 TEST_F(FileListsTest, ACopyRemovesOnlyTheHiddenNewFilesOfItsOwnTarget) {
     write_file("a.bin", "new bytes");
-    const std::vector<std::string> left = {"t/.b.bin.4242.0.new", "t/.b.bin.1.22.new"};
+    const std::vector<std::string> left = {"t/.b.bin.4999999.0.new", "t/.b.bin.4999998.22.new"};
     const std::vector<std::string> others = {"t/.b.bin.4242.new",    "t/.b.bin.x.1.new", "t/.b.bin..1.new",
                                              "t/.b.bin.1.2.new.txt", "t/b.bin.1.2.new",  "t/.c.bin.1.2.new",
                                              "t/..b.bin.1.2.new"};
