@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "platform/common/line_filter.h"
@@ -163,7 +164,23 @@ bool process_is_running(std::uint64_t id) {
     if (id == 0 || static_cast<std::uint64_t>(pid) != id || pid < 0) return false;
     // Signal 0 only asks: the process is there when the call succeeds, or when it is refused for
     // want of permission.
-    return ::kill(pid, 0) == 0 || errno == EPERM;
+    if (::kill(pid, 0) != 0 && errno != EPERM) return false;
+#ifdef __linux__
+    // A process that has ended but whose parent has not yet collected its status (a zombie) is
+    // still there for kill, yet writes nothing any more.
+    char path[40];
+    std::snprintf(path, sizeof path, "/proc/%lld/stat", static_cast<long long>(pid));
+    if (FILE* stat = std::fopen(path, "re")) {
+        char text[512];
+        const std::size_t size = std::fread(text, 1, sizeof text - 1, stat);
+        std::fclose(stat);
+        text[size] = '\0';
+        // "pid (name) S ...": the state follows the last ")", as the name may hold one.
+        if (const char* end = std::strrchr(text, ')'); end != nullptr && end[1] == ' ')
+            return end[2] != 'Z' && end[2] != 'X';
+    }
+#endif
+    return true;
 }
 
 }  // namespace platform

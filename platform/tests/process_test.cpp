@@ -5,6 +5,14 @@
 
 #include "platform/platform.h"
 
+#ifdef __linux__
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#endif
+
 namespace {
 
 const std::string child = TAVROC_TEST_CHILD;
@@ -98,5 +106,22 @@ TEST(ProcessIsRunning, ThisOneRunsAndOneThatEndedDoesNot) {
     EXPECT_FALSE(platform::process_is_running(0));
     EXPECT_FALSE(platform::process_is_running(~std::uint64_t{0}));
 }
+
+#ifdef __linux__
+// A child that has ended but is not yet collected still answers to kill; it writes nothing.
+TEST(ProcessIsRunning, AnEndedChildNotYetCollectedDoesNotRun) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ::_exit(0);
+    bool ended = false;
+    for (int i = 0; i < 500 && !ended; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ended = !platform::process_is_running(static_cast<std::uint64_t>(pid));
+    }
+    EXPECT_TRUE(ended);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+#endif
 
 }  // namespace
