@@ -235,6 +235,10 @@ bool ConvertTextToGmd(const std::string& base, const std::string& path, const To
         if (!FeedTextFile(text_path, parser, reserve)) return false;
         const GmdParseResult parsed = parser.Finish();
         stream.Flush();
+        if (parsed.languageDefaulted) {
+            LogMessage("Error: Could not determine language from %s. Defaulting to English.\n",
+                       text_path.c_str());
+        }
         if (!TextGivesTable(parsed, text_path)) return false;
         table.Prepend(parsed.header, parsed.variables);
         if (const auto fault = GmdReadBackFault(table.Bytes(), big_endian)) {
