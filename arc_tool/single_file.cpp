@@ -1,5 +1,6 @@
 #include "arc_tool/single_file.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "arc_tool/converter_dispatch.h"
 #include "arc_tool/converters/converter_files.h"
+#include "arc_tool/converters/text_encoding.h"
 #include "arc_tool/file_io.h"
 #include "arc_tool/file_paths.h"
 #include "arc_tool/log.h"
@@ -30,7 +32,14 @@ SingleFileInput LookAtSingleFile(const std::string& name) {
     InputFile file;
     if (file.Open(name)) {
         input.kind = SingleFileInput::Kind::kFile;
-        if (file.Size() >= input.magic.size()) file.ReadAt(0, input.magic);
+        // Enough for the first 4 characters of a UTF-16 text after its byte-order mark.
+        std::array<std::uint8_t, 10> start{};
+        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), start.size()));
+        if (file.ReadAt(0, std::span(start.data(), size))) {
+            const std::string text = TextStartAsUtf8(std::span(start.data(), size));
+            if (text.size() >= input.magic.size())
+                std::copy_n(text.begin(), input.magic.size(), input.magic.begin());
+        }
         return input;
     }
     input.failure = file.OpenFailure();

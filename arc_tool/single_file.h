@@ -25,7 +25,9 @@ struct SingleFileInput {
         kUnusable,         // there, but no regular file, or a file that cannot be read
     };
     Kind kind = Kind::kFolderOrMissing;
-    std::array<std::uint8_t, 4> magic{};                    // a file's first bytes, zero where it is shorter
+    // A file's first bytes, zero where it is shorter; for a text that starts with a byte-order mark
+    // (UTF-8, UTF-16), the first bytes of its text in UTF-8 (a GMD text as Notepad saves it).
+    std::array<std::uint8_t, 4> magic{};
     InputFile::Failure failure = InputFile::Failure::none;  // why it is unusable
     std::string error;                                      // and the cause in the system's words
 };

@@ -2,8 +2,8 @@
 // is turned back into a table; the full text of a table that it carries whole must give back the
 // table's counts, variables and texts byte for byte. A text that the parser turns into a table
 // gives one that the reader takes without a fault (the read-back before a table is replaced),
-// whose own text gives it back and says what the text said (text_forms.h): the language, the
-// version, the variable lines and the texts in their order.
+// whose own text gives it back and says what the text said (text_forms.h): the language (English
+// for a word that names none), the version, the variable lines and the texts in their order.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +66,25 @@ std::vector<std::string_view> GmdLines(std::string_view text) {
     }
 }
 
+std::string Upper(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
+}
+
+// The language a LANGUAGE value names, in small letters: the first name found in it, in the order
+// below, written capitalised, in capitals or in small letters; English when it holds none.
+std::string NamedLanguage(std::string_view value) {
+    for (const std::string_view name : {"English", "Japanese", "Spanish", "Italian", "French", "German"}) {
+        for (const std::string& form : {std::string(name), Upper(name), Lower(name)}) {
+            if (value.find(form) != std::string_view::npos) return Lower(name);
+        }
+    }
+    return "english";
+}
+
 // The number of a "TEXT" line with at least four digits before its "=", or npos.
 std::size_t TextNumberEnd(std::string_view line) {
     if (line.substr(0, 4) != "TEXT") return std::string_view::npos;
@@ -89,7 +108,7 @@ GmdForm ReadForm(std::string_view text) {
             // A value that is no name ends at a CR, which blanks and CRs alone may follow.
             const std::string_view value = whole_value.substr(0, whole_value.find('\r'));
             if (key.find("LANGUAGE") != std::string_view::npos) {
-                form.language = Lower(Trimmed(value));
+                form.language = NamedLanguage(value);
             } else if (key.find("GMD") != std::string_view::npos) {
             } else if (key.find("VERSION") != std::string_view::npos) {
                 form.version = value;

@@ -6,6 +6,7 @@
 #include <new>
 #include <system_error>
 
+#include "arc_tool/converters/text_encoding.h"
 #include "arc_tool/file_io.h"
 #include "arc_tool/file_paths.h"
 #include "arc_tool/log.h"
@@ -100,6 +101,55 @@ bool OpenOrSayWhy(InputFile& file, const std::string& path) {
     if (file.Open(path)) return true;
     LogUnreadableFile(path, file.OpenFailure(), file.Error());
     return false;
+}
+
+void LogNotWellFormedUtf16(const std::string& path, const std::string& fault) {
+    LogMessage(
+        "Error: %s is UTF-16 text that is not well formed (%s), so it is not read; save it as UTF-8 or "
+        "ANSI. The resource stays as it was.\n",
+        path.c_str(), fault.c_str());
+}
+
+namespace {
+
+// The text's UTF-8 in utf8 when its bytes are UTF-16 with its mark; false (said) when they are not
+// well formed.
+bool ConvertUtf16(std::span<const std::uint8_t> bytes, const std::string& path,
+                  std::optional<std::string>& utf8) {
+    std::optional<Utf16Text> text = Utf16TextAsUtf8(bytes);
+    if (!text) return true;
+    if (!text->fault.empty()) {
+        LogNotWellFormedUtf16(path, text->fault);
+        return false;
+    }
+    utf8 = std::move(text->utf8);
+    return true;
+}
+
+}  // namespace
+
+std::string_view SideText::Text() const {
+    if (utf8_) return *utf8_;
+    if (file_) return file_->Text();
+    return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()};
+}
+
+std::optional<SideText> ReadSideText(const std::string& path) {
+    std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path);
+    if (!bytes) return std::nullopt;
+    SideText text;
+    if (!ConvertUtf16(*bytes, path, text.utf8_)) return std::nullopt;
+    if (!text.utf8_) text.bytes_ = std::move(*bytes);
+    return text;
+}
+
+std::optional<SideText> ReadSideTextBytes(const std::string& path) {
+    std::optional<FileBytes> file = ReadFileBytes(path);
+    if (!file) return std::nullopt;
+    SideText text;
+    if (!ConvertUtf16(file->Bytes(), path, text.utf8_)) return std::nullopt;
+    if (!text.utf8_) text.file_ = std::move(file);
+    return text;
 }
 
 void LogNotReadBack(const std::string& path, const std::string& cause, const char* kind) {

@@ -56,6 +56,28 @@ std::optional<FileBytes> ReadFileBytesToCompare(const std::string& path);
 // file that is there.
 bool OpenOrSayWhy(InputFile& file, const std::string& path);
 
+// A side text as the converters' readers take it (see text_encoding.h): the file's bytes, or their
+// UTF-8 when the file is UTF-16 with its byte-order mark. A UTF-8 text is not copied.
+class SideText {
+  public:
+    std::string_view Text() const;
+
+  private:
+    friend std::optional<SideText> ReadSideText(const std::string& path);
+    friend std::optional<SideText> ReadSideTextBytes(const std::string& path);
+    std::vector<std::uint8_t> bytes_;
+    std::optional<FileBytes> file_;
+    std::optional<std::string> utf8_;
+};
+// Read as ReadWholeFile reads a file; nothing, with the line that names the file, for UTF-16 that
+// is not well formed (LogNotWellFormedUtf16).
+std::optional<SideText> ReadSideText(const std::string& path);
+// The same read as ReadFileBytes reads a file (mapped on Windows), for large texts.
+std::optional<SideText> ReadSideTextBytes(const std::string& path);
+// "Error: <path> is UTF-16 text that is not well formed (<fault>), so it is not read; save it as
+// UTF-8 or ANSI. The resource stays as it was."
+void LogNotWellFormedUtf16(const std::string& path, const std::string& fault);
+
 // Before a rebuilt resource replaces the old one, the tool's own reader of its kind reads it back;
 // one that would be refused, or read back other than the values its side files gave, is not
 // written. This is the line that says so: "Error: <path> would not read back (<cause>). The

@@ -46,7 +46,18 @@ bool ReadModTextLine(std::string_view text, std::size_t& position, std::string& 
     std::size_t end = position;
     while (end < limit && text[end] != '\r' && text[end] != '\n') ++end;
     line.assign(text.substr(position, end - position));
-    while (end < text.size() && (text[end] == '\r' || text[end] == '\n')) ++end;
+    // The line ends that follow, and the lines of blanks and tabs alone among them, which an
+    // editor's indenting leaves where the text had empty lines.
+    for (std::size_t next = end; next < text.size(); ++next) {
+        const char c = text[next];
+        if (c == '\r' || c == '\n') {
+            end = next + 1;
+        } else if (c != ' ' && c != '\t') {
+            break;
+        } else if (next + 1 == text.size()) {
+            end = text.size();
+        }
+    }
     position = end;
     return true;
 }

@@ -22,7 +22,8 @@ inline constexpr std::size_t kMaxSideTextLine = 2000;
 
 // Reads the line that starts at position: the characters up to the next carriage return or line
 // feed, at most kMaxSideTextLine of them. The whole run of carriage returns and line feeds after
-// it is skipped, so empty lines vanish. False when position is at the end of the text.
+// it is skipped, with the lines of only blanks and tabs in it, so empty lines vanish, and so do
+// lines that are empty but for blanks. False when position is at the end of the text.
 bool ReadModTextLine(std::string_view text, std::size_t& position, std::string& line);
 
 // One "key = value" line: split at the first "=", leading blanks and tabs removed from both

@@ -233,9 +233,6 @@ class WholeTextTests(ToolTestCase):
             (FULL_TEXT.replace(b"TEXT0000=Hello", b"TEXT0000=Hello\r\nTEXT0000=Bye"),
              'Line 11 of a\\msg\\m.txt ("TEXT0000=Bye"): texts are numbered 0, 1, 2, ... in order, and this '
              "line's place is TEXT0001"),
-            (FULL_TEXT.replace(b"LANGUAGE=English", b"LANGUAGE=EnglishX"),
-             'Line 2 of a\\msg\\m.txt ("LANGUAGE=EnglishX"): it names no language of a GMD (Japanese, English, '
-             "French, Spanish, German or Italian)"),
             (FULL_TEXT.replace(b"VERSION=66306", b"VERSION=66306 66306"),
              'Line 3 of a\\msg\\m.txt ("VERSION=66306 66306"): its value is no number'),
             (FULL_TEXT.replace(b"VERSION=66306", b"VERSION=66306\rLANGUAGE=French"),

@@ -14,6 +14,7 @@
 #include "arc_tool/converters/gmd/gmd_format.h"
 #include "arc_tool/converters/gmd/gmd_reader.h"
 #include "arc_tool/converters/gmd/gmd_text_parser.h"
+#include "arc_tool/converters/text_encoding.h"
 #include "arc_tool/file_io.h"
 #include "arc_tool/log.h"
 #include "arc_tool/text_bytes.h"
@@ -29,7 +30,8 @@ bool GmdIsBigEndian(const ToolSettings& tool) {
 }
 
 // Feeds the text file to the parser in pieces, so that it is never held whole; false when it
-// cannot be read (said here, unless it is missing). opened learns the file's size first.
+// cannot be read (said here, unless it is missing). opened learns the file's size first. A text
+// saved as UTF-16 with its byte-order mark is fed as UTF-8, piece by piece.
 bool FeedTextFile(const std::string& path, GmdTextParser& parser,
                   const std::function<void(std::uint64_t)>& opened) {
     InputFile file;
@@ -37,14 +39,31 @@ bool FeedTextFile(const std::string& path, GmdTextParser& parser,
     opened(file.Size());
     constexpr std::size_t kPiece = std::size_t{1} << 16;
     const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kPiece);
+    std::optional<Utf16ToUtf8> utf16;
+    std::string utf8;
     for (std::uint64_t at = 0; at < file.Size();) {
         const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, file.Size() - at));
-        if (!file.ReadAt(at, std::span(buffer.get(), size))) {
+        const std::span<std::uint8_t> piece(buffer.get(), size);
+        if (!file.ReadAt(at, piece)) {
             LogMessage("Error: Couldn't read %s: The file shrank while it was read\n", path.c_str());
             return false;
         }
-        parser.Feed(std::string_view(reinterpret_cast<const char*>(buffer.get()), size));
+        if (at == 0) {
+            const TextEncoding encoding = EncodingByMark(piece);
+            if (encoding != TextEncoding::kUtf8) utf16.emplace(encoding == TextEncoding::kUtf16BigEndian);
+        }
+        if (!utf16) {
+            parser.Feed(std::string_view(reinterpret_cast<const char*>(buffer.get()), size));
+        } else {
+            utf8.clear();
+            if (!utf16->Convert(piece, utf8)) break;
+            parser.Feed(utf8);
+        }
         at += size;
+    }
+    if (utf16 && !utf16->Finish()) {
+        LogNotWellFormedUtf16(path, utf16->Fault());
+        return false;
     }
     return true;
 }
@@ -216,6 +235,10 @@ bool ConvertTextToGmd(const std::string& base, const std::string& path, const To
         if (!FeedTextFile(text_path, parser, reserve)) return false;
         const GmdParseResult parsed = parser.Finish();
         stream.Flush();
+        if (parsed.languageDefaulted) {
+            LogMessage("Error: Could not determine language from %s. Defaulting to English.\n",
+                       text_path.c_str());
+        }
         if (!TextGivesTable(parsed, text_path)) return false;
         table.Prepend(parsed.header, parsed.variables);
         if (const auto fault = GmdReadBackFault(table.Bytes(), big_endian)) {

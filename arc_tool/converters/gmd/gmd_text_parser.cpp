@@ -13,9 +13,17 @@
 
 namespace {
 
-// The languages by their number, as the LANGUAGE line names them (in any case).
-constexpr std::array<std::string_view, 6> kLanguageNames{"Japanese", "English", "French",
-                                                         "Spanish",  "German",  "Italian"};
+// The words that a LANGUAGE line's value is searched for, in this order, and the language each
+// names; the first one found in the value decides.
+struct LanguageWord {
+    std::string_view word;
+    std::uint32_t language;
+};
+constexpr LanguageWord kLanguageWords[] = {
+    {"English", 1}, {"ENGLISH", 1}, {"english", 1}, {"Japanese", 0}, {"JAPANESE", 0}, {"japanese", 0},
+    {"Spanish", 3}, {"SPANISH", 3}, {"spanish", 3}, {"Italian", 5},  {"ITALIAN", 5},  {"italian", 5},
+    {"French", 2},  {"FRENCH", 2},  {"french", 2},  {"German", 4},   {"GERMAN", 4},   {"german", 4},
+};
 
 constexpr std::string_view kLineEnds{"\r\n\0", 3};
 constexpr std::uint32_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
@@ -38,13 +46,11 @@ std::uint32_t LeadingDigits(std::string_view text) {
     return static_cast<std::uint32_t>(value);
 }
 
-// The language that the value names (blanks and tabs around it passed over), or nothing.
+// The language that the value names: the first of the words above found in it ("EnglishX" is
+// English), or nothing.
 std::optional<std::uint32_t> LanguageOfWord(std::string_view value) {
-    const std::size_t first = value.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return std::nullopt;
-    value = value.substr(first, value.find_last_not_of(" \t") - first + 1);
-    for (std::size_t i = 0; i < kLanguageNames.size(); ++i) {
-        if (EqualsIgnoreCase(value, kLanguageNames[i])) return static_cast<std::uint32_t>(i);
+    for (const LanguageWord& row : kLanguageWords) {
+        if (Contains(value, row.word)) return row.language;
     }
     return std::nullopt;
 }
@@ -273,13 +279,10 @@ void GmdTextParser::Line(std::string_view whole, bool may_hold_zero) {
     if (Contains(key, "LANGUAGE")) {
         language_seen_ = true;
         if (value_cut) note_cut();
-        if (const std::optional<std::uint32_t> language = LanguageOfWord(value)) {
-            language_ = *language;
-        } else {
-            NoteUnreadLine(line.content,
-                           "it names no language of a GMD (Japanese, English, French, Spanish, German or "
-                           "Italian)");
-        }
+        // A word that names no language gives English, which the converter says.
+        const std::optional<std::uint32_t> language = LanguageOfWord(value);
+        language_ = language.value_or(kGmdEnglish);
+        if (!language) language_defaulted_ = true;
     } else if (Contains(key, "GMD")) {
         if (value_cut) note_cut();
     } else if (Contains(key, "VERSION")) {
@@ -331,6 +334,7 @@ GmdParseResult GmdTextParser::Finish() {
     }
     if (text_count_ != 0) PutText(std::string_view("\0", 1));
     GmdParseResult result;
+    result.languageDefaulted = language_defaulted_;
     if (!version_seen_) {
         result.status = GmdParseStatus::kNoVersion;
         return result;

@@ -32,6 +32,8 @@ struct GmdParseResult {
     std::string unreadLine;
     std::uint64_t unreadLineNumber = 0;
     std::string refusal;
+    // A LANGUAGE line named no language, so the table is English.
+    bool languageDefaulted = false;
 
     std::array<std::span<const std::uint8_t>, 3> Parts() const { return {header, variables, texts}; }
 };
@@ -43,10 +45,13 @@ struct GmdParseResult {
 // first line ends in a lone CR (saved with the line ends of old Macintosh editors) has its line
 // ends in CRs: there every CR, LF or CR LF ends a line and is read as CR LF.
 //
-// The header lines name one of the six languages (in any case) and a version that is written;
-// the texts are numbered 0, 1, 2, ... in order ("TEXT0000=", "TEXT0001=", ...). A missing
-// LANGUAGE line, a word that names no language, a VERSION value that is no number, a text line
-// without its number or out of order, and a line that the table cannot hold refuse the text.
+// The header lines name a language and a version that is written; the texts are numbered 0, 1,
+// 2, ... in order ("TEXT0000=", "TEXT0001=", ...). The LANGUAGE value is searched for the six
+// languages' names, each written capitalised, in capitals or in small letters, in the order
+// English, Japanese, Spanish, Italian, French, German; the first found decides, and a value that
+// holds none gives English (languageDefaulted). A missing LANGUAGE line, a VERSION value that is
+// no number, a text line without its number or out of order, and a line that the table cannot
+// hold refuse the text.
 //
 // The variable lines are the writer's value list and name list when their count is even and the
 // numbers of the second half repeat those of the first half in order; otherwise the value list
@@ -101,6 +106,7 @@ class GmdTextParser {
     bool after_cr_ = false;  // the last piece ended in a CR, which a LF may follow
     std::uint32_t language_ = 0, version_ = 0;
     bool version_seen_ = false, version_supported_ = true, language_seen_ = false;
+    bool language_defaulted_ = false;
     bool in_text_ = false;  // the last line was part of a text
     std::string last_line_end_;
     std::uint32_t text_count_ = 0;

@@ -8,14 +8,6 @@
 #include "arc_tool/log.h"
 #include "arc_tool/write_run.h"
 
-namespace {
-
-std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-}  // namespace
-
 std::vector<std::string> ItlSideFiles(const std::string& folder, const std::string& name) {
     return {JoinToolPath(folder, name + ".txt")};
 }
@@ -37,12 +29,12 @@ bool ConvertItlToText(const std::string& name, std::span<const std::uint8_t> dat
 
 void WarnOfEditedItlText(const std::string& base, const std::string& path) {
     const std::string text_path = base + ".txt";
-    const auto text = ReadWholeFile(text_path);
+    const std::optional<SideText> text = ReadSideText(text_path);
     if (!text) return;
     const auto list = ReadWholeFile(path);
     if (!list) return;
     const ItlListing listing = ListItlItems(*list, path);
-    if (!listing.ok || SameTextLines(listing.text, AsText(*text))) return;
+    if (!listing.ok || SameTextLines(listing.text, text->Text())) return;
     LogMessage(
         "Warning: %s no longer lists what %s holds, but item lists are not made from their text: "
         "the edits are not packed.\n",

@@ -29,11 +29,10 @@ bool ConvertLotToText(const std::string& folder, const std::string& name, const 
 bool ConvertTextToLot(const std::string& path, const ToolSettings&) {
     const std::string text_path = path + ".txt";
     if (!CheckConverterPathLength(text_path)) return false;
-    const auto text = ReadWholeFile(text_path);
+    const std::optional<SideText> text = ReadSideText(text_path);
     // Not there: the list was not extracted with "-lot". There but unreadable: the reading said why.
     if (!text) return false;
-    const LotRebuild rebuild = BuildLotFromText(
-        std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), text_path);
+    const LotRebuild rebuild = BuildLotFromText(text->Text(), text_path);
     for (const std::string& message : rebuild.messages) LogMessage("%s", message.c_str());
     if (!rebuild.ok) return false;
     if (const auto fault = LotReadBackFault(rebuild)) {

@@ -29,15 +29,14 @@ bool ConvertModToText(const std::string& folder, const std::string& name, std::s
 bool UpdateModFromText(const std::string& path, const ToolSettings&) {
     const std::string text_path = path + ".txt";
     if (!CheckConverterPathLength(text_path)) return false;
-    const auto text = ReadWholeFile(text_path);
+    const std::optional<SideText> text = ReadSideText(text_path);
     // Not there: the model was not extracted with "-mod". There but unreadable: the reading said
     // why.
     if (!text) return false;
     auto model = ReadWholeFile(path);
     if (!model) return false;
 
-    const std::string_view edited =
-        WithoutByteOrderMark(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+    const std::string_view edited = WithoutByteOrderMark(text->Text());
     // A model the listing refuses (its mesh table reaches past its data) is left to the write-back,
     // which names what it passes over.
     const ModListing listing = ListModHeader(*model, path);
@@ -47,8 +46,7 @@ bool UpdateModFromText(const std::string& path, const ToolSettings&) {
             return false;
         }
     }
-    const ModUpdate update = ApplyModText(
-        std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), *model, text_path);
+    const ModUpdate update = ApplyModText(text->Text(), *model, text_path);
     for (const std::string& message : update.messages) LogMessage("%s", message.c_str());
     if (!update.ok) return false;
     if (const auto fault = ModReadBackFault(*model, update)) {

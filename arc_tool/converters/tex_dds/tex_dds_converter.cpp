@@ -36,10 +36,8 @@ std::optional<FileBytes> ReadDds(const std::string& base, const std::string& dds
 // "-tex", and nothing is lost.
 bool ReadInfoText(const std::string& text_path, const std::string& dds_path, const ToolSettings& tool,
                   TexHeaderRe5* re5, TexHeaderRe6* re6) {
-    const std::optional<std::vector<std::uint8_t>> text = ReadWholeFile(text_path);
-    const std::string_view content =
-        text ? std::string_view(reinterpret_cast<const char*>(text->data()), text->size())
-             : std::string_view();
+    const std::optional<SideText> text = ReadSideText(text_path);
+    const std::string_view content = text ? text->Text() : std::string_view();
     if (text && ParseTexInfoText(content, tool.texFormat, re5, re6)) {
         const auto fault = TexInfoTextFault(content, tool.texFormat);
         if (fault && FileExists(dds_path)) {

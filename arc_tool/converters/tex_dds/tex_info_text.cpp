@@ -253,10 +253,9 @@ bool ParseTexInfoText(std::string_view text, int tex_format, TexHeaderRe5* re5, 
 }
 
 bool ReadTexInfoText(const std::string& path, int tex_format, TexHeaderRe5* re5, TexHeaderRe6* re6) {
-    const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path);
-    if (!bytes) return false;
-    return ParseTexInfoText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-                            tex_format, re5, re6);
+    const std::optional<SideText> text = ReadSideText(path);
+    if (!text) return false;
+    return ParseTexInfoText(text->Text(), tex_format, re5, re6);
 }
 
 namespace {

@@ -46,7 +46,7 @@ bool ConvertXboxTexToTga(std::span<const std::uint8_t> data, const std::string& 
 bool ConvertTgaToTex(const std::string& base, const std::string& path, const ToolSettings& tool) {
     const std::string tga_path = TgaPathOf(base, tool);
     const std::string text_path = base + ".txt";
-    const std::optional<std::vector<std::uint8_t>> text = ReadWholeFile(text_path);
+    const std::optional<SideText> text = ReadSideText(text_path);
     if (!text) {
         // Without an image there is nothing to pack: the texture was not extracted with "-tex".
         if (!FileExists(tga_path)) return false;
@@ -54,8 +54,7 @@ bool ConvertTgaToTex(const std::string& base, const std::string& path, const Too
         if (!PathTaken(text_path)) LogImageWithoutInfoText(tga_path, text_path);
         return false;
     }
-    const XboxTexInfoValues values =
-        ParseXboxTexInfoText(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+    const XboxTexInfoValues values = ParseXboxTexInfoText(text->Text());
     if (values.formatWord == -1) {
         if (FileExists(tga_path)) {
             LogMessage(

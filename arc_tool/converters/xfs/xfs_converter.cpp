@@ -83,9 +83,9 @@ bool ConvertTextToXfs(const std::string& path, const ToolSettings&) {
         const std::string text_path = path + ".txt", xml_path = path + ".xml";
         if (!BothSideFilesThere(path, text_path, xml_path)) return false;
         // A side file that is there but cannot be read is named by the reading.
-        const std::optional<FileBytes> xml = ReadFileBytes(xml_path);
+        const std::optional<SideText> xml = ReadSideTextBytes(xml_path);
         if (!xml) return false;
-        const std::optional<FileBytes> text = ReadFileBytes(text_path);
+        const std::optional<SideText> text = ReadSideTextBytes(text_path);
         if (!text) return false;
         XfsMessages messages;
         const std::optional<XfsRebuilt> rebuilt = RebuildXfs(text->Text(), xml->Text(), path, messages);

@@ -507,20 +507,34 @@ TEST(GmdParse, TextFedInPiecesGivesTheSameTable) {
 }
 
 TEST(GmdParse, LanguageWords) {
-    const std::vector<std::pair<std::string, std::uint32_t>> cases{
-        {"English", 1}, {"ENGLISH", 1}, {"japanese", 0}, {"Spanish", 3},
-        {"ITALIAN", 5}, {"french", 2},  {"German", 4},   {" German\t", 4}};
+    // The value is searched for each language's name, capitalised, in capitals or in small
+    // letters, in the order English, Japanese, Spanish, Italian, French, German.
+    const std::vector<std::pair<std::string, std::uint32_t>> cases{{"English", 1},
+                                                                   {"ENGLISH", 1},
+                                                                   {"japanese", 0},
+                                                                   {"Spanish", 3},
+                                                                   {"ITALIAN", 5},
+                                                                   {"french", 2},
+                                                                   {"German", 4},
+                                                                   {" German\t", 4},
+                                                                   {"EnglishX", 1},
+                                                                   {"Swiss German", 4},
+                                                                   {"ENGLISH and French", 1},
+                                                                   {"GermanFrench", 2},
+                                                                   {"Japanese English", 1},
+                                                                   {"italianSPANISH", 3}};
     for (const auto& [word, language] : cases) {
         const GmdParseResult result = Parse("VERSION=66049\r\nLANGUAGE=" + word, false);
-        ASSERT_EQ(result.status, GmdParseStatus::kBuilt);
+        ASSERT_EQ(result.status, GmdParseStatus::kBuilt) << word;
         EXPECT_EQ(result.header[8], language) << word;
+        EXPECT_FALSE(result.languageDefaulted) << word;
     }
-    // A word that names no language, or more than one, would give the table a language it does not
-    // name.
-    for (const char* word : {"Klingon", "EnglishX", "Swiss German", "ENGLISH and French", ""}) {
+    // A value that holds none of them gives English, and says so.
+    for (const char* word : {"Klingon", "", "jApanese", "Deutsch"}) {
         const GmdParseResult result = Parse(std::string("VERSION=66049\r\nLANGUAGE=") + word, false);
-        EXPECT_EQ(result.status, GmdParseStatus::kRefusedLine) << word;
-        EXPECT_EQ(result.unreadLineNumber, 2u) << word;
+        ASSERT_EQ(result.status, GmdParseStatus::kBuilt) << word;
+        EXPECT_EQ(result.header[8], 1) << word;
+        EXPECT_TRUE(result.languageDefaulted) << word;
     }
     EXPECT_EQ(Parse("VERSION=66049\r\nTEXT0000=a", false).status, GmdParseStatus::kNoLanguage);
 }
@@ -591,6 +605,7 @@ TEST_F(GmdFiles, RefusedConversionsLeaveTheFilesAsTheyWere) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(ConvertTextToGmd("t", "t.gmd", tool));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error: Could not determine language from t.txt. Defaulting to English.\n"
               "Skipped conversion of t.txt because it's an unsupported version of GMD.\n");
     EXPECT_EQ(ReadBytes("t.gmd"), old_table);
 

@@ -372,6 +372,9 @@ TEST(ReadModTextLine, SplitsAtRunsOfLineEndsAndLongLines) {
          long_line + "\r\ny",
          {std::string(2000, 'x'), std::string(500, 'x'), "y"}},
         {"exactly 2000 characters", std::string(2000, 'z') + "\nw", {std::string(2000, 'z'), "w"}},
+        {"lines of blanks and tabs vanish", "a\r\n  \r\n\t \n \t\r\n  b\r\n", {"a", "  b"}},
+        {"blanks at the end of the text", "a\r\n \t ", {"a"}},
+        {"a first line of blanks stays", " \t\r\nx", {" \t", "x"}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> lines;
