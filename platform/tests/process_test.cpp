@@ -5,6 +5,11 @@
 
 #include "platform/platform.h"
 
+#ifdef __linux__
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const std::string child = TAVROC_TEST_CHILD;
@@ -98,5 +103,18 @@ TEST(ProcessIsRunning, ThisOneRunsAndOneThatEndedDoesNot) {
     EXPECT_FALSE(platform::process_is_running(0));
     EXPECT_FALSE(platform::process_is_running(~std::uint64_t{0}));
 }
+
+#ifdef __linux__
+// A child that has ended but that no one has waited for yet still answers signal 0.
+TEST(ProcessIsRunning, OneThatEndedUnwaitedForDoesNot) {
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) ::_exit(0);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(ended), &info, WEXITED | WNOWAIT), 0);  // ended, kept
+    EXPECT_FALSE(platform::process_is_running(static_cast<std::uint64_t>(ended)));
+    ::waitpid(ended, nullptr, 0);
+}
+#endif
 
 }  // namespace
