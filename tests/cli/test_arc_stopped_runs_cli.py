@@ -168,9 +168,10 @@ class LeftoversOfStoppedCopies(StoppedRunTestCase):
     def test_a_copy_stopped_part_way_is_removed_by_the_next_extraction(self):
         code, out = self.run_manager(EXTRACT_STEAM + ENTER, preexec_fn=file_size_limit(2048, kill=True))
         self.assertNotEqual(code, 1)
-        left = [f for f in os.listdir(self.path("extract")) if f.startswith(".")]
-        self.assertEqual(len(left), 1, left)
+        left = sorted(f for f in os.listdir(self.path("extract")) if f.startswith("."))
+        self.assertEqual(len(left), 2, left)
         self.assertRegex(left[0], r"^\.stage01\.arc-being-extracted\.\d+\.\d+\.new$")
+        self.assertRegex(left[1], r"^\.stage01\.in-use\.\d+\.0\.new$")  # its claim on the folder
 
         code, out = self.run_manager(EXTRACT_STEAM + ENTER)
         self.assertIn(" ... DONE ... ", out)
