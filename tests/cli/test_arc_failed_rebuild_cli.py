@@ -118,6 +118,33 @@ class RebuildThatFailsAfterThePacking(StoppedRunTestCase):
                 self.assertEqual([f for f in os.listdir(self.path("extract")) if f.startswith(".")], [])
 
 
+class EarlierArchiveSetAside(StoppedRunTestCase):
+    def test_the_next_extraction_puts_back_what_a_stopped_rebuild_set_aside_and_no_running_one(self):
+        self.run_manager(EXTRACT_STEAM + ENTER)
+        self.run_manager(REBUILD + ENTER + DO_NOT_COPY)
+        earlier = self.read_file("extract/stage01.arc")
+        asides = [("by an earlier version", ".stage01.arc.earlier-rebuild", True),
+                  ("by a rebuild that has ended", ".stage01.arc.4999999.3.old", True)]
+        if not IS_WINDOWS_BUILD:  # the Windows program asks Windows, which knows no Linux process
+            running = subprocess.Popen(["sleep", "300"])
+            self.addCleanup(running.wait)
+            self.addCleanup(running.kill)
+            asides.append(("by a process that still runs", ".stage01.arc.%d.0.old" % running.pid, False))
+        for what, name, put_back in asides:
+            with self.subTest(set_aside=what):
+                os.rename(self.path("extract", "stage01.arc"), self.path("extract", name))
+                self.write_file("extract/stage01.arc", b"what the stopped rebuild wrote")
+                code, out = self.run_manager(EXTRACT_STEAM + ENTER + LEAVE_FOLDER)
+                self.assertIn(" ... DONE ... ", out)
+                if put_back:
+                    self.assertEqual(self.read_file("extract/stage01.arc"), earlier)
+                    self.assertFalse(self.exists("extract/" + name))
+                else:
+                    self.assertEqual(self.read_file("extract/stage01.arc"), b"what the stopped rebuild wrote")
+                    self.assertEqual(self.read_file("extract/" + name), earlier)
+                    os.replace(self.path("extract", name), self.path("extract", "stage01.arc"))
+
+
 @unittest.skipIf(IS_WINDOWS_BUILD, "holds the Linux program in a shell script in the tool's place")
 class TwoManagersOnOneFolder(StoppedRunTestCase):
     def wait_for(self, name, first):
