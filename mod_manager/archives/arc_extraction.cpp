@@ -10,6 +10,8 @@
 #include "mod_manager/archives/arc_work_folder.h"
 #include "mod_manager/archives/bin_members.h"
 #include "mod_manager/archives/extraction_report.h"
+#include "mod_manager/archives/stopped_rebuilds.h"
+#include "mod_manager/archives/work_folder_claim.h"
 #include "mod_manager/frame/feature_frame.h"
 #include "mod_manager/frame/features.h"
 #include "mod_manager/frame/file_lists.h"
@@ -135,6 +137,9 @@ void extract_arc(const std::string& source_folder, const std::string& mode) {
     const std::string file_name = file_name_of(chosen);
     const std::string stem = stem_of(file_name);
     const std::string work_folder = extract_folder + stem;
+    const WorkFolderClaim claim(stem);
+    if (!claim.held())
+        show_message_screen(title, {"FAILED TO EXTRACT ARC FILE:", file_name, claim.refusal()});
     if (path_exists(work_folder)) {
         const std::string answer = console_kit::show_menu(
             {"REMOVE EXISTING FOLDER"},
@@ -143,6 +148,9 @@ void extract_arc(const std::string& source_folder, const std::string& mode) {
         if (answer == "back") throw FeatureEnded{};
         if (answer == "delete") remove_folder_or_end(work_folder);
     }
+    // What a stopped rebuild set aside goes back before anything is written: the member folders
+    // stand at their bin entries' names again, so the ARC tool passes them over.
+    const BinPacking back = put_back_stopped_rebuilds(stem);
 
     const std::string archive_copy = archive_copy_name(stem);
     const std::string copy_order_text = archive_copy + ".txt";
@@ -167,6 +175,12 @@ void extract_arc(const std::string& source_folder, const std::string& mode) {
         if (!waiting_note.empty()) lines.push_back(waiting_note);
         show_lines_and_return(lines);
     };
+    if (!back.still_aside.empty()) {
+        std::vector<std::string> lines = still_aside_lines(back);
+        lines.push_back("Nothing was extracted. Make room at their names, then extract again.");
+        end_failed(lines);
+    }
+    if (show_kept_and_problems(back.kept, back.problems, kept_folder_of(stem))) wait_for_a_key();
     std::vector<std::string> failures = clear_copy_names(archive_copy, waiting_archive);
     if (!failures.empty()) end_failed(failures);
 

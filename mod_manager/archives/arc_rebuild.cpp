@@ -1,8 +1,11 @@
 // "Rebuild ARC File": each member folder back into its "bin" file, then the folder into an
 // archive in the order of its file-order text, offered for copying into the game once it reads
-// back whole. An archive that does not read back whole is removed, and the work folder's earlier
-// archive, set aside while the new one is built, takes its place again. What a member folder
-// holds beside the members of its bin file is moved to a folder of its own, never removed.
+// back whole. While the archive is built, the member folders packed and the work folder's
+// earlier archive wait aside under names of this run's (stopped_rebuilds.h); an archive that
+// does not read back whole is removed, and they all go back as they were. What a member folder
+// holds beside the members of its bin file is moved to a folder of its own once the archive is
+// built, never removed.
+#include <algorithm>
 #include <filesystem>
 
 #include "console_kit/console_text.h"
@@ -11,6 +14,8 @@
 #include "mod_manager/archives/bin_members.h"
 #include "mod_manager/archives/bin_packing.h"
 #include "mod_manager/archives/game_bin_copies.h"
+#include "mod_manager/archives/stopped_rebuilds.h"
+#include "mod_manager/archives/work_folder_claim.h"
 #include "mod_manager/frame/feature_frame.h"
 #include "mod_manager/frame/features.h"
 #include "mod_manager/frame/file_lists.h"
@@ -25,15 +30,10 @@ namespace {
 
 const std::string title = "REBUILD ARC FILE";
 
-// What the packing kept and what it could not do, before the archive is built without it. True
-// when it printed anything.
+// What the packing could not do, before the archive is built without it; what was kept aside
+// too, when a tidy-up of an earlier run moved anything. True when it printed anything.
 bool show_packing_problems(const BinPacking& packing, const std::string& archive,
                            const std::string& kept_folder) {
-    if (!packing.kept.empty()) {
-        std::vector<std::string> kept = {"KEPT IN " + kept_folder + " (IN NO BINARY FILE):"};
-        kept.insert(kept.end(), packing.kept.begin(), packing.kept.end());
-        console_kit::print_ruled_lines(kept, '-');
-    }
     std::vector<std::string> lines = packing.problems;
     if (!packing.not_packed.empty()) {
         lines.push_back("UNABLE TO BUILD THESE BINARY FILES:");
@@ -41,26 +41,7 @@ bool show_packing_problems(const BinPacking& packing, const std::string& archive
         lines.push_back("They stay folders and are left out of " + archive + ",");
         lines.push_back("so it is not offered for copying into the game.");
     }
-    if (!lines.empty()) console_kit::print_ruled_lines(lines, '*');
-    return !packing.kept.empty() || !lines.empty();
-}
-
-// Keeps what is on the screen until a key is pressed: the menu that follows clears it.
-void wait_for_a_key() {
-    console_kit::write_line("Press any key to continue...");
-    if (platform::read_key() == platform::key_extended) platform::read_key();  // the key's second byte
-}
-
-// The name the work folder's earlier archive waits under while a new one is built: hidden, and
-// the manager's own, so that no file of the player's is taken for it.
-std::string previous_archive_name(const std::string& folder) {
-    return extract_folder + "." + folder + ".arc.earlier-rebuild";
-}
-
-// Where what the member folders hold beside their members goes: a folder of the work folder's
-// name beside "extract", which the rebuild never offers.
-std::string kept_folder_of(const std::string& folder) {
-    return kept_from_rebuild_folder + folder;
+    return show_kept_and_problems(packing.kept, lines, kept_folder);
 }
 
 // The game's own copies of the archive that the work folder came from: in the game's archive
@@ -77,10 +58,19 @@ bool is_file(const std::string& path) {
     return std::filesystem::is_regular_file(platform::to_path(path), error);
 }
 
-// A folder (or anything but a file) where the archive or its set-aside copy goes stops the
-// rebuild before anything has moved.
-void refuse_what_is_in_the_way(const std::string& archive, const std::string& previous) {
-    for (const std::string& path : {archive, previous}) {
+// Ends the rebuild on its failure lines below the title box.
+[[noreturn]] void end_failed(const std::string& folder, const std::vector<std::string>& reasons) {
+    console_kit::print_box({title}, console_kit::box_centered, true, true);
+    std::vector<std::string> lines = {"FAILED TO CREATE ARC FILE:", folder + ".arc"};
+    lines.insert(lines.end(), reasons.begin(), reasons.end());
+    show_lines_and_return(lines);
+}
+
+// A folder (or anything but a file) where the archive or the name that earlier versions set it
+// aside under goes stops the rebuild before anything has moved.
+void refuse_what_is_in_the_way(const std::string& folder) {
+    const std::string archive = extract_folder + folder + ".arc";
+    for (const std::string& path : {archive, earlier_versions_aside_name(folder)}) {
         if (path_exists(path) && !is_file(path)) {
             show_message_screen(title, {"FAILED TO CREATE ARC FILE:", file_name_of(archive),
                                         "ERROR: " + path + " is not a file; it stays as it is."});
@@ -88,12 +78,49 @@ void refuse_what_is_in_the_way(const std::string& archive, const std::string& pr
     }
 }
 
-// A rebuild stopped while the earlier archive waited aside left it there: it goes back, in
-// place of whatever that rebuild left.
-void restore_previous_archive(const std::string& archive, const std::string& previous) {
-    if (!path_exists(previous)) return;
-    if (path_exists(archive)) remove_file_or_end(archive);
-    rename_or_end(previous, archive);
+// What stopped rebuilds left goes back first; what cannot go back stops this one before anything
+// is packed over it.
+BinPacking put_back_what_stopped_rebuilds_left(const std::string& folder) {
+    BinPacking back = put_back_stopped_rebuilds(folder);
+    if (back.still_aside.empty()) return back;
+    show_kept_and_problems(back.kept, {}, kept_folder_of(folder));
+    std::vector<std::string> lines = still_aside_lines(back);
+    lines.push_back("Nothing was packed. Make room at their names, then rebuild again.");
+    end_failed(folder, lines);
+}
+
+// The lines for a work folder without its file-order text, from which no archive is built, and
+// how to get it back: an extraction over member folders does not write it, since it would list
+// bin entries that have no file.
+std::vector<std::string> missing_order_text_lines(const std::string& file_order_text,
+                                                  const std::string& bin_folder) {
+    std::vector<std::string> lines = {"ERROR: The file-order text " + file_order_text + " is missing."};
+    const std::vector<std::filesystem::directory_entry> entries = folder_entries(bin_folder);
+    const bool member_folders = std::any_of(entries.begin(), entries.end(), [](const auto& entry) {
+        std::error_code error;
+        return entry.is_directory(error) && !platform::from_path(entry.path().filename()).starts_with(".");
+    });
+    if (member_folders) {
+        lines.push_back("To write it again and keep your member folders, move them out of " + bin_folder +
+                        ", extract the archive with \"Leave Folder There\", then put them back in place of "
+                        "the folders it unpacks.");
+    } else {
+        lines.push_back("Extracting the archive again with \"Leave Folder There\" writes it.");
+    }
+    return lines;
+}
+
+// The failure lines once the packed member folders are back (or what keeps them aside).
+std::vector<std::string> put_back_lines(BinPacking& packing) {
+    if (packing.packed.empty()) return {};
+    packing.problems.clear();
+    const bool all_back = put_back_member_folders(packing);
+    std::vector<std::string> lines = packing.problems;
+    if (!all_back) return lines;
+    lines.push_back("THE MEMBER FOLDERS ARE BACK AS THEY WERE BEFORE THE REBUILD:");
+    for (const PackedFolder& folder : packing.packed) lines.push_back(folder.member_folder);
+    lines.push_back("Your edits are in them: mend the cause, then rebuild again.");
+    return lines;
 }
 
 }  // namespace
@@ -109,38 +136,43 @@ void rebuild_arc() {
     const std::string folder = file_name_of(chosen);
     const std::string bin_folder = extract_folder + folder + sep + "bin";
     const std::string archive = extract_folder + folder + ".arc";
-    const std::string previous = previous_archive_name(folder);
-    refuse_what_is_in_the_way(archive, previous);
+    const std::string file_order_text = archive + ".txt";
+    const WorkFolderClaim claim(folder);
+    if (!claim.held())
+        show_message_screen(title, {"FAILED TO CREATE ARC FILE:", folder + ".arc", claim.refusal()});
+    refuse_what_is_in_the_way(folder);
+    BinPacking packing = put_back_what_stopped_rebuilds_left(folder);
     // A rebuild stopped while the ARC tool wrote the archive left its hidden new file.
-    BinPacking packing;
-    packing.problems = remove_leftover_new_files({archive});
+    const std::vector<std::string> not_removed = remove_leftover_new_files({archive});
+    packing.problems.insert(packing.problems.end(), not_removed.begin(), not_removed.end());
     const std::string kept_folder = kept_folder_of(folder);
-    if (folder_exists(bin_folder)) {
-        const std::string kept_bins = kept_folder + sep + "bin";
-        const BinPacking tidied = tidy_bin_folder(bin_folder, kept_bins);
-        packing.kept = tidied.kept;
-        packing.problems.insert(packing.problems.end(), tidied.problems.begin(), tidied.problems.end());
-        // A member folder short of members that the game's bin file holds is never packed: the
-        // rebuild stops before anything is packed or built.
-        const std::vector<std::string> lacking =
-            members_lacking(bin_folder, game_archives_of(folder), tool_aliases());
-        if (!lacking.empty()) {
-            show_packing_problems(packing, archive, kept_folder);
-            console_kit::print_box({title}, console_kit::box_centered, true, true);
-            std::vector<std::string> lines = {"FAILED TO CREATE ARC FILE:", folder + ".arc"};
-            lines.insert(lines.end(), lacking.begin(), lacking.end());
-            lines.push_back(
-                "Nothing was packed. Put the missing member files back, or extract the archive again.");
-            show_lines_and_return(lines);
-        }
-        pack_member_folders(bin_folder, kept_bins, packing);
+    if (!path_exists(file_order_text)) {
+        show_packing_problems(packing, archive, kept_folder);
+        std::vector<std::string> lines = missing_order_text_lines(file_order_text, bin_folder);
+        lines.push_back("Nothing was packed.");
+        end_failed(folder, lines);
     }
-    if (show_packing_problems(packing, archive, kept_folder)) wait_for_a_key();
+    // A member folder short of members that the game's bin file holds is never packed: the
+    // rebuild stops before anything is packed or built.
+    const std::vector<std::string> lacking =
+        folder_exists(bin_folder) ? members_lacking(bin_folder, game_archives_of(folder), tool_aliases())
+                                  : std::vector<std::string>{};
+    if (!lacking.empty()) {
+        show_packing_problems(packing, archive, kept_folder);
+        std::vector<std::string> lines = lacking;
+        lines.push_back(
+            "Nothing was packed. Put the missing member files back, or extract the archive again.");
+        end_failed(folder, lines);
+    }
 
     // Set aside, so that only this run's archive passes and a failed one does not replace it.
-    restore_previous_archive(archive, previous);
-    const bool had_previous = path_exists(archive);
-    if (had_previous) rename_or_end(archive, previous);
+    std::string error;
+    const std::string earlier =
+        platform::from_path(platform::set_aside_old_file(platform::to_path(archive), error));
+    if (!error.empty()) end_failed(folder, {"ERROR: Unable to set " + archive + " aside: " + error});
+    if (folder_exists(bin_folder)) pack_member_folders(bin_folder, packing);
+    if (show_packing_problems(packing, archive, kept_folder)) wait_for_a_key();
+
     console_kit::write_line(" ... BUILDING " + folder + ".arc" + " ...");
     platform::ChildOptions quiet;
     quiet.out = platform::Output::discard;
@@ -148,20 +180,38 @@ void rebuild_arc() {
     platform::run_child({arc_tool_exe, "-c", "-pc", "-txt", "-v", "7", extract_folder + folder}, quiet);
 
     // Only an archive whose entry table reads back with every listed entry may reach the game.
-    const std::string problem =
-        path_exists(archive) ? rebuilt_archive_problem(archive, archive + ".txt") : "";
+    const std::string problem = path_exists(archive) ? rebuilt_archive_problem(archive, file_order_text) : "";
     if (!path_exists(archive) || !problem.empty()) {
-        if (path_exists(archive)) remove_file_or_end(archive);
-        if (had_previous) rename_or_end(previous, archive);
-        console_kit::print_box({title}, console_kit::box_centered, true, true);
-        std::vector<std::string> lines = {"FAILED TO CREATE ARC FILE:", folder + ".arc"};
+        std::vector<std::string> lines;
         if (!problem.empty()) lines.push_back(problem);
-        if (had_previous) lines.push_back(archive + " is the earlier archive, as it was.");
         if (path_exists(log_file_path()))
             lines.push_back("The archive tool's messages are in " + log_file_path() + ".");
-        show_lines_and_return(lines);
+        if (!earlier.empty()) {
+            // Renamed over whatever the ARC tool left.
+            if (rename_noting(earlier, archive, lines)) {
+                lines.push_back(archive + " is the earlier archive, as it was.");
+            } else {
+                lines.push_back("The earlier archive is " + earlier + "; the next rebuild puts it back.");
+            }
+        } else if (path_exists(archive)) {
+            remove_noting(archive, lines);
+        }
+        // The text went while the member folders were packed; what to do about it is told once
+        // they are back.
+        const std::vector<std::string> back = put_back_lines(packing);
+        if (!path_exists(file_order_text)) {
+            const std::vector<std::string> missing = missing_order_text_lines(file_order_text, bin_folder);
+            lines.insert(lines.begin(), missing.begin(), missing.end());
+        }
+        lines.insert(lines.end(), back.begin(), back.end());
+        end_failed(folder, lines);
     }
-    if (had_previous) remove_file_or_end(previous);
+
+    packing.problems.clear();
+    if (!earlier.empty()) remove_noting(earlier, packing.problems);
+    packing.kept.clear();
+    finish_member_folders(packing, kept_folder + sep + "bin");
+    if (show_kept_and_problems(packing.kept, packing.problems, kept_folder)) wait_for_a_key();
     if (path_exists(log_file_path())) remove_file_or_end(log_file_path());
 
     if (app.steam_path_found && packing.not_packed.empty()) {

@@ -19,6 +19,10 @@ std::string name_key(const std::string& name) {
 
 }  // namespace
 
+bool held_by_another_run(std::uint64_t process) {
+    return process != platform::current_process_id() && platform::process_is_running(process);
+}
+
 std::vector<std::string> remove_leftover_new_files(const std::vector<std::string>& targets) {
     std::map<fs::path, std::set<std::string>> names_by_folder;
     for (const std::string& target : targets) {
@@ -36,7 +40,7 @@ std::vector<std::string> remove_leftover_new_files(const std::vector<std::string
                 platform::parse_hidden_name(platform::from_path(it->path().filename()));
             // A file of a process that still runs may be being written: it is that process's.
             if (hidden && !hidden->old && names.contains(name_key(hidden->target)) &&
-                !platform::process_is_running(hidden->process))
+                !held_by_another_run(hidden->process))
                 leftovers.push_back(folder / it->path().filename());
         }
     }

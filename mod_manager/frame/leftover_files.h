@@ -8,10 +8,16 @@
 // longer runs: another manager, or a tool it started, may be writing one now.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace mod_manager {
+
+// True when the process is another one that runs now, so that what its hidden names hold may be
+// in use. This manager runs one feature at a time, so names of its own process are those of a
+// feature that has ended (or of an earlier process of the same number).
+bool held_by_another_run(std::uint64_t process);
 
 // Removes the hidden new files left beside each target (each folder is listed once). Lines for
 // the user naming those that could not be removed; none when all went.

@@ -8,9 +8,6 @@
 #ifdef __linux__
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <thread>
 #endif
 
 namespace {
@@ -108,19 +105,15 @@ TEST(ProcessIsRunning, ThisOneRunsAndOneThatEndedDoesNot) {
 }
 
 #ifdef __linux__
-// A child that has ended but is not yet collected still answers to kill; it writes nothing.
-TEST(ProcessIsRunning, AnEndedChildNotYetCollectedDoesNotRun) {
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) ::_exit(0);
-    bool ended = false;
-    for (int i = 0; i < 500 && !ended; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ended = !platform::process_is_running(static_cast<std::uint64_t>(pid));
-    }
-    EXPECT_TRUE(ended);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+// A child that has ended but that no one has waited for yet still answers signal 0.
+TEST(ProcessIsRunning, OneThatEndedUnwaitedForDoesNot) {
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) ::_exit(0);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(ended), &info, WEXITED | WNOWAIT), 0);  // ended, kept
+    EXPECT_FALSE(platform::process_is_running(static_cast<std::uint64_t>(ended)));
+    ::waitpid(ended, nullptr, 0);
 }
 #endif
 

@@ -4,6 +4,7 @@ ends on FAILED, a member folder short of members is never packed, and the hidden
 a stopped copy or tool left are removed by the next run that writes the same file."""
 import os
 import shutil
+import subprocess
 import unittest
 
 from cli_support import IS_WINDOWS_BUILD, file_size_limit
@@ -147,30 +148,53 @@ class LeftoversOfStoppedCopies(StoppedRunTestCase):
         for name in self.OTHERS:
             self.assertEqual(self.read_file(folder + "/" + name), b"left by a stopped run: " + name.encode())
 
-    def test_the_next_run_of_each_feature_removes_what_it_would_have_written_through(self):
-        game_folder = "game/nativeDX11x64/arc/pc"
-        cases = [
+    @staticmethod
+    def runs(process, other):
+        """Each run that writes through hidden new files, with those that runs of the two process
+        numbers left: (what, folder, names, keys, what the run shows when it is done)."""
+        return [
             ("extraction", "extract",
-             [".stage01.arc-being-extracted.4999999.0.new", ".stage01.arc-being-extracted.txt.4999999.1.new",
-              ".stage01.arc.4999999.1.new"], EXTRACT_STEAM + ENTER + ENTER, " ... DONE ... "),
-            ("rebuild", "extract", [".stage01.arc.4999999.1.new"], REBUILD + ENTER + DO_NOT_COPY, "> Copy to Steam < "),
-            ("copy into the game", game_folder, [".stage01.arc.4999999.0.new", ".stage01.arc.4999998.12.new"],
+             [".stage01.arc-being-extracted.%d.0.new" % process, ".stage01.arc-being-extracted.txt.%d.1.new" % process,
+              ".stage01.arc.%d.1.new" % process], EXTRACT_STEAM + ENTER + ENTER, " ... DONE ... "),
+            ("rebuild", "extract", [".stage01.arc.%d.1.new" % process], REBUILD + ENTER + DO_NOT_COPY,
+             "> Copy to Steam < "),
+            ("the rebuild's packing", BIN_FOLDER, [".temp.bin.%d.0.new" % process], REBUILD + ENTER + DO_NOT_COPY,
+             "> Copy to Steam < "),
+            ("copy into the game", "game/nativeDX11x64/arc/pc",
+             [".stage01.arc.%d.0.new" % process, ".stage01.arc.%d.12.new" % other],
              REBUILD + ENTER + COPY_TO_STEAM, " ... DONE ... "),
         ]
-        for what, folder, names, keys, done in cases:
+
+    def test_the_next_run_of_each_feature_removes_what_it_would_have_written_through(self):
+        for what, folder, names, keys, done in self.runs(4999999, 4999998):
             with self.subTest(run=what):
                 self.leave(folder, names)
                 code, out = self.run_manager(keys)
                 self.assertIn(done, out)
                 self.assert_tidied(folder, names)
 
+    @unittest.skipIf(IS_WINDOWS_BUILD, "the Windows program asks Windows, which knows no Linux process")
+    def test_what_a_process_that_still_runs_writes_through_stays(self):
+        # Another manager, or a tool it started, may be writing these now.
+        running = subprocess.Popen(["sleep", "300"])
+        self.addCleanup(running.wait)
+        self.addCleanup(running.kill)
+        for what, folder, names, keys, done in self.runs(running.pid, running.pid):
+            with self.subTest(run=what):
+                self.leave(folder, names)
+                code, out = self.run_manager(keys)
+                self.assertIn(done, out)
+                for name in names:
+                    self.assertEqual(self.read_file(folder + "/" + name), b"left by a stopped run: " + name.encode())
+
     @unittest.skipIf(IS_WINDOWS_BUILD, "limits the size of the files the Linux program writes")
     def test_a_copy_stopped_part_way_is_removed_by_the_next_extraction(self):
         code, out = self.run_manager(EXTRACT_STEAM + ENTER, preexec_fn=file_size_limit(2048, kill=True))
         self.assertNotEqual(code, 1)
-        left = [f for f in os.listdir(self.path("extract")) if f.startswith(".")]
-        self.assertEqual(len(left), 1, left)
+        left = sorted(f for f in os.listdir(self.path("extract")) if f.startswith("."))
+        self.assertEqual(len(left), 2, left)
         self.assertRegex(left[0], r"^\.stage01\.arc-being-extracted\.\d+\.\d+\.new$")
+        self.assertRegex(left[1], r"^\.stage01\.in-use\.\d+\.0\.new$")  # its claim on the folder
 
         code, out = self.run_manager(EXTRACT_STEAM + ENTER)
         self.assertIn(" ... DONE ... ", out)

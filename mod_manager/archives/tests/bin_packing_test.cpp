@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <set>
 
 #include "afs_tool/archive_reader.h"
@@ -26,6 +28,7 @@ namespace fs = std::filesystem;
 const std::string bin = "b";
 const std::string member = "b/st01.19DDF06A";
 const std::string moved = "b/st01.19DDF06A.removing";
+const std::string aside = "b/.st01.19DDF06A.4999999.0.old";  // set aside by a run that has ended
 const std::vector<std::string> members = {"first member", "second member", "edited third member"};
 
 std::string bin_of(const std::vector<std::string>& files) {
@@ -66,14 +69,16 @@ class BinPackingTest : public test::WorkFolderTest {
     }
 };
 
-// What an interrupted rebuild can leave, and what the next rebuild makes of it.
+// What an interrupted rebuild can leave, and what the next rebuild makes of it: the member
+// folder as it was until the archive was built, the bin file after.
 TEST_F(BinPackingTest, InterruptedRunsAreTidiedWithoutLosingAMemberFile) {
     struct Case {
         const char* interrupted;
         std::function<void()> leave;
         bool member_is_folder;
-        const char* kept_bin;   // "" when no temp.bin is kept aside
-        const char* kept_file;  // "" when no file of the player's is moved to the kept folder
+        const char* kept_bin;      // "" when no bin file is kept aside
+        const char* players_file;  // "" when the case leaves no file of the player's; else where it ends
+        bool players_file_kept;    // moved to the kept folder
     };
     const Case cases[] = {
         {"while the tool wrote temp.bin",
@@ -81,44 +86,64 @@ TEST_F(BinPackingTest, InterruptedRunsAreTidiedWithoutLosingAMemberFile) {
              write_members(member, 3);
              write_file("b/temp.bin", bin_of(members).substr(0, 20));
          },
-         true, "", ""},
+         true, "", "", false},
         {"after the tool wrote temp.bin",
          [this] {
              write_members(member, 3);
              write_file("b/temp.bin", bin_of(members));
          },
-         true, "", ""},
-        {"after the folder was moved aside",
+         true, "", "", false},
+        {"after the folder was set aside",
+         [this] {
+             write_members(aside, 3);
+             write_file(aside + "/notes.txt", "the player's");
+             write_file("b/temp.bin", bin_of(members));
+         },
+         true, "", "b/st01.19DDF06A/notes.txt", false},
+        {"after the bin file took the folder's name, while the archive was built",
+         [this] {
+             write_members(aside, 3);
+             write_file(aside + "/notes.txt", "the player's");
+             write_file(member, bin_of(members));
+         },
+         true, "", "b/st01.19DDF06A/notes.txt", false},
+        {"with a bin file at the folder's name that holds more than the folder set aside",
+         [this] {
+             write_members(aside, 2);
+             write_file(member, bin_of(members));
+         },
+         true, "b/temp.kept1.bin", "", false},
+        {"set aside by an earlier version, after the folder was moved",
          [this] {
              write_members(moved, 3);
              write_file("b/temp.bin", bin_of(members));
          },
-         true, "", ""},
-        {"while the moved folder was removed",
+         true, "", "", false},
+        {"while the folder done with was removed",
          [this] {
              write_file(member, bin_of(members));
              write_members(moved, 1);
          },
-         false, "", ""},
-        {"while the moved folder was emptied, with a file of the player's in it",
+         false, "", "", false},
+        {"while the folder done with was emptied, with a file of the player's in it",
          [this] {
              write_file(member, bin_of(members));
              write_members(moved, 2);
              write_file(moved + "/notes.txt", "the player's");
          },
-         false, "", "kept/st01.19DDF06A/notes.txt"},
+         false, "", "kept/st01.19DDF06A/notes.txt", true},
         {"while the tool wrote temp.bin through its hidden new file",
          [this] {
              write_members(member, 3);
              write_file("b/.temp.bin.4999999.0.new", bin_of(members).substr(0, 20));
          },
-         true, "", ""},
+         true, "", "", false},
         {"after a folder was half removed with temp.bin its only copy",
          [this] {
              write_members(member, 1);
              write_file("b/temp.bin", bin_of(members));
          },
-         true, "b/temp.kept1.bin", ""},
+         true, "b/temp.kept1.bin", "", false},
     };
     for (const Case& c : cases) {
         fs::remove_all(bin);
@@ -128,10 +153,12 @@ TEST_F(BinPackingTest, InterruptedRunsAreTidiedWithoutLosingAMemberFile) {
         const BinPacking tidied = tidy_bin_folder(bin, "kept");
         const std::vector<std::string>& kept = tidied.kept;
         const std::vector<std::string>& problems = tidied.problems;
-        if (*c.kept_file) {
+        if (*c.players_file) {
+            EXPECT_EQ(read_file(c.players_file), "the player's") << c.interrupted;
+        }
+        if (c.players_file_kept) {
             ASSERT_EQ(kept.size(), 1u) << c.interrupted;
-            EXPECT_EQ(fs::path(kept[0]), fs::path(c.kept_file)) << c.interrupted;
-            EXPECT_EQ(read_file(c.kept_file), "the player's") << c.interrupted;
+            EXPECT_EQ(fs::path(kept[0]), fs::path(c.players_file)) << c.interrupted;
         } else {
             EXPECT_EQ(kept, std::vector<std::string>{}) << c.interrupted;
         }
@@ -140,6 +167,8 @@ TEST_F(BinPackingTest, InterruptedRunsAreTidiedWithoutLosingAMemberFile) {
         EXPECT_EQ(fs::is_directory(member), c.member_is_folder) << c.interrupted;
         EXPECT_FALSE(exists("b/temp.bin")) << c.interrupted;
         EXPECT_FALSE(exists(moved)) << c.interrupted;
+        EXPECT_FALSE(exists(aside)) << c.interrupted;
+        EXPECT_TRUE(tidied.still_aside.empty()) << c.interrupted;
         if (*c.kept_bin) {
             EXPECT_EQ(read_file(c.kept_bin), bin_of(members)) << c.interrupted;
             ASSERT_EQ(problems.size(), 1u) << c.interrupted;
@@ -213,9 +242,26 @@ class RefusedPackingTest : public BinPackingTest {
     BinPacking pack() {
         console_kit::test::start_capture();
         BinPacking result = tidy_bin_folder(bin, "kept");
-        pack_member_folders(bin, "kept", result);
+        pack_member_folders(bin, result);
         console_kit::test::captured();
         return result;
+    }
+
+    // Packed, and the archive built.
+    BinPacking pack_and_finish() {
+        BinPacking result = pack();
+        finish_member_folders(result, "kept");
+        return result;
+    }
+
+    // Every file below the bin folder, hidden ones included, by path.
+    std::map<std::string, std::string> bin_tree() {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(bin)) {
+            if (entry.is_regular_file())
+                files[entry.path().generic_string()] = read_file(entry.path().string());
+        }
+        return files;
     }
 };
 
@@ -223,7 +269,7 @@ TEST_F(RefusedPackingTest, ARefusedRemovalLeavesTheEditsPackedAndTheRestForTheNe
     const std::string stuck = member_files()[0].string();
     RefusedRemoval refusal(stuck);
     if (!refusal.apply()) GTEST_SKIP() << "this file system cannot make a file immutable";
-    const BinPacking result = pack();
+    const BinPacking result = pack_and_finish();
     refusal.lift(moved + "/" + fs::path(stuck).filename().string());
 
     EXPECT_TRUE(result.not_packed.empty());
@@ -240,14 +286,46 @@ TEST_F(RefusedPackingTest, ARefusedRemovalLeavesTheEditsPackedAndTheRestForTheNe
     EXPECT_EQ(read_file(member), bin_of(members));
 }
 
-TEST_F(RefusedPackingTest, ARefusedMoveLeavesTheMemberFolderAsItWas) {
-    write_file(moved + "/in the way", "x");  // both folders stand: the move is refused
-    const BinPacking result = pack();
-    EXPECT_EQ(result.not_packed, std::vector<std::string>{bin + sep + "st01.19DDF06A"});
+TEST_F(RefusedPackingTest, AFailedArchivePutsTheMemberFolderBackAsItWas) {
+    write_file(member + "/notes.txt", "the player's");
+    const std::map<std::string, std::string> before = bin_tree();
+    BinPacking result = pack();
+    ASSERT_EQ(result.packed.size(), 1u);
+    EXPECT_EQ(result.packed[0].member_folder, bin + sep + "st01.19DDF06A");
+    EXPECT_TRUE(fs::is_regular_file(member));
+    EXPECT_TRUE(fs::is_directory(result.packed[0].aside));
+
+    EXPECT_TRUE(put_back_member_folders(result));
+    EXPECT_EQ(result.problems, std::vector<std::string>{});
+    EXPECT_EQ(bin_tree(), before);
+    EXPECT_FALSE(exists("kept"));
+}
+
+TEST_F(RefusedPackingTest, AFolderThatCannotBeMarkedDoneWithGoesBackWithTheNextRun) {
+    write_file(moved + "/in the way", "x");  // the folder set aside cannot take that name
+    const BinPacking result = pack_and_finish();
+    EXPECT_TRUE(result.not_packed.empty());
     EXPECT_FALSE(result.problems.empty());
+    EXPECT_TRUE(fs::is_regular_file(member));
+    expect_every_member_kept("after the refused rename");
+
+    fs::remove_all(moved);
+    EXPECT_EQ(tidy_bin_folder(bin, "kept").problems, std::vector<std::string>{});
     EXPECT_TRUE(fs::is_directory(member));
     EXPECT_EQ(read_file(member_files()[2].string()), "edited third member");
-    EXPECT_FALSE(exists("b/temp.bin"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(bin), fs::directory_iterator()), 1);
+}
+
+// What a rebuild of another manager that still runs has set aside is that manager's.
+TEST_F(BinPackingTest, AFolderSetAsideByARunningProcessIsLeftAlone) {
+    const std::string running = "b/.st01.19DDF06A." + std::to_string(::getppid()) + ".0.old";
+    write_members(running, 3);
+    write_file(member, bin_of(members));
+    const BinPacking tidied = tidy_bin_folder(bin, "kept");
+    EXPECT_EQ(tidied.problems, std::vector<std::string>{});
+    EXPECT_TRUE(tidied.still_aside.empty());
+    EXPECT_EQ(read_file(member), bin_of(members));
+    EXPECT_EQ(read_file(running + "/F002.BIN"), members[2]);
 }
 #endif
 
