@@ -81,6 +81,13 @@ void ConvertItlToTextFiles(const std::string& resource, const std::string& name,
     });
 }
 
+// The tool settings with images named as "-renameconvtex" says, or not.
+ToolSettings WithImageNaming(bool renamed) {
+    ToolSettings tool = Tool();
+    tool.renameConvTex = renamed;
+    return tool;
+}
+
 }  // namespace
 
 void RunExtractionConverters(std::span<const std::uint8_t> data, const ArcEntry& entry,
@@ -115,6 +122,25 @@ void RunExtractionConverters(std::span<const std::uint8_t> data, const ArcEntry&
         ConvertToOwnSideFiles(resource, LotSideFiles(folder, name, ext_text),
                               [&] { return ConvertLotToText(folder, name, ext_text, data, tool); });
     }
+}
+
+std::vector<std::string> AnyConverterSideFiles(const std::string& folder, const std::string& name,
+                                               const std::string& ext_text) {
+    std::vector<std::string> files;
+    const auto add = [&files](const std::vector<std::string>& more) {
+        files.insert(files.end(), more.begin(), more.end());
+    };
+    add(GmdSideFiles(folder, name));
+    add(ItlSideFiles(folder, name));
+    add(ModSideFiles(folder, name));
+    add(XfsSideFiles(folder, name, ext_text));
+    add(LotSideFiles(folder, name, ext_text));
+    for (const bool renamed : {false, true}) {
+        const ToolSettings naming = WithImageNaming(renamed);
+        add(TexDdsSideFiles(folder, name, naming));
+        add(XboxTexSideFiles(folder, name, naming));
+    }
+    return files;
 }
 
 int RunBeforePackingConverters(const std::string& base, const std::string& path, const std::string& ext,

@@ -17,6 +17,11 @@ void RunExtractionConverters(std::span<const std::uint8_t> data, const ArcEntry&
                              const std::string& folder, const std::string& ext_text,
                              const std::string& resource);
 
+// Every side file that some converter may write beside the entry of this name and extension text
+// in folder, images with and without "-renameconvtex".
+std::vector<std::string> AnyConverterSideFiles(const std::string& folder, const std::string& name,
+                                               const std::string& ext_text);
+
 // Counters of the files that the before-packing step rebuilt.
 enum ConvertedKind : int {
     kConvertedTex = 0,

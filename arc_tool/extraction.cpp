@@ -17,6 +17,7 @@
 #include "arc_tool/byte_order.h"
 #include "arc_tool/converter_dispatch.h"
 #include "arc_tool/extension_tables.h"
+#include "arc_tool/extraction_folders.h"
 #include "arc_tool/file_io.h"
 #include "arc_tool/file_paths.h"
 #include "arc_tool/log.h"
@@ -407,11 +408,31 @@ void PutFileOrderInPlace(ArchiveReading& reading, const std::string& folder, con
     LogMessage("Wrote file order to %s.\n", reading.fileOrderPath.c_str());
 }
 
+// Lists the folders the extraction writes into before anything is written there, and removes
+// what stopped runs left in them (see ExtractionFolders).
+void SurveyFolders(const ArchiveReading& reading, const std::string& folder, ExtractionFolders& folders) {
+    for (std::size_t i = 0; i < reading.entries.size(); ++i) {
+        if (reading.skipped[i]) continue;
+        const std::string path = EntryFilePath(folder, reading.entries[i], EntryExtText(reading.entries[i]));
+        if (path.size() <= kMaxPathLength) folders.Add(path, i);
+    }
+    if (reading.fileOrder) folders.Add(reading.fileOrderPath, ExtractionFolders::kNoEntry);
+    folders.ListAndTidy([&](std::size_t i) {
+        const ArcEntry& entry = reading.entries[i];
+        const std::string ext = EntryExtText(entry);
+        std::vector<std::string> files = AnyConverterSideFiles(folder, entry.Path, ext);
+        files.push_back(EntryFilePath(folder, entry, ext));
+        return files;
+    });
+}
+
 void ExtractArcEntries(ArchiveReading& reading) {
     ToolSettings& tool = Tool();
     std::string folder = GetExtractFolder();
     if (tool.renameStage) RenameStageNumber(folder, 0);
 
+    ExtractionFolders folders;
+    SurveyFolders(reading, folder, folders);
     ExtractCounts counts;
     WriteRun run(WriteRun::StaleSideFiles::kRemove);
     for (std::size_t i = 0; i < reading.entries.size(); ++i) {
