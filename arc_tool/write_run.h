@@ -123,6 +123,8 @@ class WriteRun {
     bool ClaimSideFiles();
     // Once a side file is complete.
     void SideFileWritten(const std::string& path);
+    // True when this run wrote a side file at path, for any resource.
+    bool WroteSideFile(const std::string& path) const;
     // The side file at path could not be opened or written. A name refused as one of the run's
     // own files holds none of the resource's side files: it keeps the others out, but not the
     // entry, which no side file of another resource would stand beside.
