@@ -27,9 +27,16 @@ std::filesystem::path FolderFsPath(std::string_view folder) {
     return folder.empty() ? std::filesystem::path(".") : FsPath(folder);
 }
 
-// Names are compared as the file system compares them (letter case aside on Windows).
+// Names are compared as the file system compares them (letter case aside on Windows): by
+// platform::file_name_key, which leaves a name alone as it is where letter case counts.
+std::string NameKeyOf(const std::filesystem::path& name) {
+    if constexpr (platform::is_windows) return platform::file_name_key(name);
+    return platform::from_path(name);
+}
+
+// The same for a name as the tool's path texts give it.
 std::string NameKey(std::string_view name) {
-    return platform::file_name_key(FsPath(name));
+    return NameKeyOf(FsPath(name));
 }
 
 }  // namespace
@@ -80,7 +87,7 @@ void ExtractionFolders::List(Folder& folder) const {
         const std::filesystem::path name = it->path().filename();
         // A link to a file serves as the file (a side file is read through it).
         if (!it->is_regular_file(kind_error)) continue;
-        folder.files.insert(platform::file_name_key(name));
+        folder.files.insert(NameKeyOf(name));
         if (it->is_symlink(kind_error)) continue;
         const std::string text = platform::from_path(name);
         const std::optional<platform::HiddenName> hidden = platform::parse_hidden_name(text);

@@ -29,12 +29,16 @@ struct Told {
 }  // namespace
 
 void OlderSideFiles::Note(const std::string& entry_path, std::vector<PackingRebuild> ways) {
-    // Only a way that finds a side file of the earlier extraction can tell anything.
-    std::erase_if(ways, [this](const PackingRebuild& way) {
-        return std::none_of(way.sideFiles.begin(), way.sideFiles.end(),
-                            [this](const std::string& path) { return folders_.FileStood(path); });
-    });
-    if (!ways.empty()) noted_.push_back({entry_path, std::move(ways)});
+    Noted noted{entry_path, {}, {}};
+    for (PackingRebuild& way : ways) {
+        std::vector<bool> stood;
+        for (const std::string& path : way.sideFiles) stood.push_back(folders_.FileStood(path));
+        // Only a way that finds a side file of the earlier extraction can tell anything.
+        if (std::find(stood.begin(), stood.end(), true) == stood.end()) continue;
+        noted.ways.push_back(std::move(way));
+        noted.stood.push_back(std::move(stood));
+    }
+    if (!noted.ways.empty()) noted_.push_back(std::move(noted));
 }
 
 void OlderSideFiles::Report(const std::unordered_set<std::string>& placed, const WriteRun& run) const {
@@ -44,12 +48,14 @@ void OlderSideFiles::Report(const std::unordered_set<std::string>& placed, const
         Told entry{&noted.entry, {}, {}, {}};
         std::vector<std::string> froms;
         bool all_older = true;
-        for (const PackingRebuild& way : noted.ways) {
+        for (std::size_t w = 0; w < noted.ways.size(); ++w) {
+            const PackingRebuild& way = noted.ways[w];
             std::vector<std::string> older;
             bool complete = true;
-            for (const std::string& path : way.sideFiles) {
+            for (std::size_t f = 0; f < way.sideFiles.size(); ++f) {
+                const std::string& path = way.sideFiles[f];
                 const bool written = run.WroteSideFile(path);
-                if (!written && folders_.FileStood(path)) {
+                if (!written && noted.stood[w][f]) {
                     older.push_back(path);
                 } else if (!written) {
                     complete = false;

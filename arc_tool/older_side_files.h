@@ -40,6 +40,7 @@ class OlderSideFiles {
     struct Noted {
         std::string entry;
         std::vector<PackingRebuild> ways;
+        std::vector<std::vector<bool>> stood;  // of each way's side files: it stood before the run
     };
 
     const ExtractionFolders& folders_;

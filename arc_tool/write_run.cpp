@@ -557,7 +557,7 @@ void WriteRun::SideFileWritten(const std::string& path) {
 }
 
 bool WriteRun::WroteSideFile(const std::string& path) const {
-    return sideFilesWritten_.contains(FileKeyOf(path));
+    return !sideFilesWritten_.empty() && sideFilesWritten_.contains(FileKeyOf(path));
 }
 
 void WriteRun::SideFileFailed(const std::string& path, bool refused) {
