@@ -43,8 +43,9 @@ void OlderSideFiles::Note(const std::string& entry_path, std::vector<PackingRebu
 
 void OlderSideFiles::Report(const std::unordered_set<std::string>& placed, const WriteRun& run) const {
     std::vector<Told> told;
+    std::unordered_set<std::string> entries_told;  // an entry written twice is told once
     for (const Noted& noted : noted_) {
-        if (!placed.contains(noted.entry)) continue;
+        if (!placed.contains(noted.entry) || !entries_told.insert(noted.entry).second) continue;
         Told entry{&noted.entry, {}, {}, {}};
         std::vector<std::string> froms;
         bool all_older = true;
