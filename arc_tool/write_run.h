@@ -7,7 +7,8 @@
 //   waiting files in place together: the data of those that replace a file are made durable with
 //   one wait for the disk, then each is renamed over its name, in the order they were finished.
 //   Until then the old file is there (or none); a run that is killed leaves every visible file
-//   old or new, and the hidden new files of the killed run (".<name>.<process>.<n>.new") behind.
+//   old or new, and the hidden new files of the killed run (".<name>.<process>.<n>.new") behind,
+//   which the next extraction into the folder removes (see extraction_folders.h).
 // - Its users put the files in place between two entries or resources whenever what waits passes
 //   a bound (Full(): kCommitBytes, or kCommitFiles files), so that a run needs no more free room
 //   than the bound and its largest file.
