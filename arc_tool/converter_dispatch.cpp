@@ -35,44 +35,44 @@ bool StartsWith(std::span<const std::uint8_t> data, const Magic& magic) {
 }
 
 // A side file that is the working folder's log.txt takes the log's place.
-void ConvertToOwnSideFiles(const std::string& resource, const std::vector<std::string>& side_files,
+bool ConvertToOwnSideFiles(const std::string& resource, const std::vector<std::string>& side_files,
                            const std::function<bool()>& convert) {
     GiveWayToOwnFiles(side_files);
-    ConvertToSideFiles(resource, side_files, convert);
+    return ConvertToSideFiles(resource, side_files, convert);
 }
 
 // The converters that turn a resource into side files, each run through ConvertToOwnSideFiles
 // for the resource's file. Where two rows share a converter, so does its side-file list.
-void ConvertXboxTexToTgaFiles(const std::string& resource, std::span<const std::uint8_t> data,
+bool ConvertXboxTexToTgaFiles(const std::string& resource, std::span<const std::uint8_t> data,
                               const std::string& name, const std::string& folder) {
     const ToolSettings& tool = Tool();
-    ConvertToOwnSideFiles(resource, XboxTexSideFiles(folder, name, tool),
-                          [&] { return ConvertXboxTexToTga(data, name, folder, tool); });
+    return ConvertToOwnSideFiles(resource, XboxTexSideFiles(folder, name, tool),
+                                 [&] { return ConvertXboxTexToTga(data, name, folder, tool); });
 }
 
-void ConvertTexToDdsFiles(const std::string& resource, std::span<const std::uint8_t> data,
+bool ConvertTexToDdsFiles(const std::string& resource, std::span<const std::uint8_t> data,
                           const std::string& folder, const std::string& name, bool big_endian) {
     const ToolSettings& tool = Tool();
-    ConvertToOwnSideFiles(resource, TexDdsSideFiles(folder, name, tool),
-                          [&] { return ConvertTexToDds(data, folder, name, big_endian, tool); });
+    return ConvertToOwnSideFiles(resource, TexDdsSideFiles(folder, name, tool),
+                                 [&] { return ConvertTexToDds(data, folder, name, big_endian, tool); });
 }
 
-void ConvertGmdToTextFile(const std::string& resource, const std::string& name, const std::string& folder,
+bool ConvertGmdToTextFile(const std::string& resource, const std::string& name, const std::string& folder,
                           std::span<const std::uint8_t> data) {
-    ConvertToOwnSideFiles(resource, GmdSideFiles(folder, name),
-                          [&] { return ConvertGmdToText(name, folder, data, Tool()); });
+    return ConvertToOwnSideFiles(resource, GmdSideFiles(folder, name),
+                                 [&] { return ConvertGmdToText(name, folder, data, Tool()); });
 }
 
-void ConvertXfsToTextFiles(const std::string& resource, const std::string& name, const std::string& ext,
+bool ConvertXfsToTextFiles(const std::string& resource, const std::string& name, const std::string& ext,
                            const std::string& folder, std::span<const std::uint8_t> data) {
-    ConvertToOwnSideFiles(resource, XfsSideFiles(folder, name, ext),
-                          [&] { return ConvertXfsToText(name, ext, folder, data, Tool()); });
+    return ConvertToOwnSideFiles(resource, XfsSideFiles(folder, name, ext),
+                                 [&] { return ConvertXfsToText(name, ext, folder, data, Tool()); });
 }
 
 // ITL data shorter than the list's header are refused before the converter reads them.
-void ConvertItlToTextFiles(const std::string& resource, const std::string& name,
+bool ConvertItlToTextFiles(const std::string& resource, const std::string& name,
                            std::span<const std::uint8_t> data, const std::string& folder) {
-    ConvertToOwnSideFiles(resource, ItlSideFiles(folder, name), [&] {
+    return ConvertToOwnSideFiles(resource, ItlSideFiles(folder, name), [&] {
         if (data.size() < kMinItlSize) {
             LogMessage("Error: Size or magic is not correct for ITL file.\n");
             return false;
@@ -81,40 +81,130 @@ void ConvertItlToTextFiles(const std::string& resource, const std::string& name,
     });
 }
 
+// The kind of resource the extraction step takes an entry for, whether its converter is on or
+// not: by the extension text first, then by the magic of its data.
+enum class ExtractedKind { kOther, kGmd, kTexture, kPla, kMod, kItl, kXfs, kLot };
+
+ExtractedKind KindOfEntry(std::span<const std::uint8_t> data, const std::string& ext_text) {
+    if (EqualsIgnoreCase(ext_text, "gmd")) return ExtractedKind::kGmd;
+    if (EqualsIgnoreCase(ext_text, "tex")) return ExtractedKind::kTexture;
+    if (EqualsIgnoreCase(ext_text, "pla")) return ExtractedKind::kPla;
+    if (EqualsIgnoreCase(ext_text, "mod")) return ExtractedKind::kMod;
+    if (EqualsIgnoreCase(ext_text, "itl")) return ExtractedKind::kItl;
+    if (StartsWith(data, kXfsMagic)) return ExtractedKind::kXfs;
+    if (StartsWith(data, kLotMagic)) return ExtractedKind::kLot;
+    return ExtractedKind::kOther;
+}
+
+ConverterRun Ran(bool converted) {
+    return converted ? ConverterRun::kConverted : ConverterRun::kRefused;
+}
+
+// The tool settings with images named as "-renameconvtex" says, or not.
+ToolSettings WithImageNaming(bool renamed) {
+    ToolSettings tool = Tool();
+    tool.renameConvTex = renamed;
+    return tool;
+}
+
 }  // namespace
 
-void RunExtractionConverters(std::span<const std::uint8_t> data, const ArcEntry& entry,
-                             const std::string& folder, const std::string& ext_text,
-                             const std::string& resource) {
+ConverterRun RunExtractionConverters(std::span<const std::uint8_t> data, const ArcEntry& entry,
+                                     const std::string& folder, const std::string& ext_text,
+                                     const std::string& resource) {
     const ToolSettings& tool = Tool();
     const std::string& name = entry.Path;
     const bool pc = tool.platform == kPlatformPc;
-    if (EqualsIgnoreCase(ext_text, "gmd")) {
-        if (!tool.convertGmd) return;
-        ConvertGmdToTextFile(resource, name, folder, data);
-    } else if (EqualsIgnoreCase(ext_text, "tex")) {
-        if (!tool.convertTex) return;
-        if (tool.platform == kPlatformXbox) {
-            ConvertXboxTexToTgaFiles(resource, data, name, folder);
-        } else {
-            ConvertTexToDdsFiles(resource, data, folder, name, tool.platform == kPlatformPs3);
-        }
-    } else if (EqualsIgnoreCase(ext_text, "pla")) {
-        if (pc && tool.convertPla) ConvertXboxTexToTgaFiles(resource, data, name, folder);
-    } else if (EqualsIgnoreCase(ext_text, "mod")) {
-        if (!pc || !tool.convertMod) return;
-        ConvertToOwnSideFiles(resource, ModSideFiles(folder, name),
-                              [&] { return ConvertModToText(folder, name, data, tool); });
-    } else if (EqualsIgnoreCase(ext_text, "itl")) {
-        if (pc && tool.convertItl) ConvertItlToTextFiles(resource, name, data, folder);
-    } else if (StartsWith(data, kXfsMagic)) {
-        if (!tool.convertXfs) return;
-        ConvertXfsToTextFiles(resource, name, ext_text, folder, data);
-    } else if (StartsWith(data, kLotMagic)) {
-        if (!tool.convertLot) return;
-        ConvertToOwnSideFiles(resource, LotSideFiles(folder, name, ext_text),
-                              [&] { return ConvertLotToText(folder, name, ext_text, data, tool); });
+    switch (KindOfEntry(data, ext_text)) {
+        case ExtractedKind::kGmd:
+            if (!tool.convertGmd) break;
+            return Ran(ConvertGmdToTextFile(resource, name, folder, data));
+        case ExtractedKind::kTexture:
+            if (!tool.convertTex) break;
+            if (tool.platform == kPlatformXbox) return Ran(ConvertXboxTexToTgaFiles(resource, data, name, folder));
+            return Ran(ConvertTexToDdsFiles(resource, data, folder, name, tool.platform == kPlatformPs3));
+        case ExtractedKind::kPla:
+            if (!pc || !tool.convertPla) break;
+            return Ran(ConvertXboxTexToTgaFiles(resource, data, name, folder));
+        case ExtractedKind::kMod:
+            if (!pc || !tool.convertMod) break;
+            return Ran(ConvertToOwnSideFiles(resource, ModSideFiles(folder, name),
+                                             [&] { return ConvertModToText(folder, name, data, tool); }));
+        case ExtractedKind::kItl:
+            if (!pc || !tool.convertItl) break;
+            return Ran(ConvertItlToTextFiles(resource, name, data, folder));
+        case ExtractedKind::kXfs:
+            if (!tool.convertXfs) break;
+            return Ran(ConvertXfsToTextFiles(resource, name, ext_text, folder, data));
+        case ExtractedKind::kLot:
+            if (!tool.convertLot) break;
+            return Ran(ConvertToOwnSideFiles(resource, LotSideFiles(folder, name, ext_text),
+                                             [&] { return ConvertLotToText(folder, name, ext_text, data, tool); }));
+        case ExtractedKind::kOther:
+            break;
     }
+    return ConverterRun::kNotRun;
+}
+
+std::vector<PackingRebuild> OtherPackingRebuilds(std::span<const std::uint8_t> data, const std::string& name,
+                                                 const std::string& folder, const std::string& ext_text,
+                                                 ConverterRun run) {
+    // A refused resource keeps none of its side files of an earlier run (WriteRun::StaleSideFiles),
+    // and the info text goes with either image.
+    if (run == ConverterRun::kRefused) return {};
+    const ToolSettings& tool = Tool();
+    std::vector<PackingRebuild> ways;
+    switch (KindOfEntry(data, ext_text)) {
+        case ExtractedKind::kGmd:
+            ways.push_back({"-gmd", GmdSideFiles(folder, name)});
+            break;
+        case ExtractedKind::kTexture:
+            // 3ds textures are not turned back.
+            if (tool.platform == kPlatform3ds) break;
+            for (const bool renamed : {false, true}) {
+                // The naming the run converted with wrote its own side files.
+                if (run == ConverterRun::kConverted && renamed == tool.renameConvTex) continue;
+                const ToolSettings naming = WithImageNaming(renamed);
+                ways.push_back({renamed ? "-tex -renameconvtex" : "-tex",
+                                tool.platform == kPlatformXbox ? XboxTexSideFiles(folder, name, naming)
+                                                               : TexDdsSideFiles(folder, name, naming)});
+            }
+            return ways;
+        case ExtractedKind::kMod:
+            ways.push_back({"-mod", ModSideFiles(folder, name)});
+            break;
+        case ExtractedKind::kXfs:
+            ways.push_back({"-xfs", XfsSideFiles(folder, name, ext_text)});
+            break;
+        case ExtractedKind::kLot:
+            ways.push_back({"-lot", LotSideFiles(folder, name, ext_text)});
+            break;
+        case ExtractedKind::kPla:  // nothing is turned back into these
+        case ExtractedKind::kItl:
+        case ExtractedKind::kOther:
+            break;
+    }
+    if (run == ConverterRun::kConverted) ways.clear();
+    return ways;
+}
+
+std::vector<std::string> AnyConverterSideFiles(const std::string& folder, const std::string& name,
+                                               const std::string& ext_text) {
+    std::vector<std::string> files;
+    const auto add = [&files](const std::vector<std::string>& more) {
+        files.insert(files.end(), more.begin(), more.end());
+    };
+    add(GmdSideFiles(folder, name));
+    add(ItlSideFiles(folder, name));
+    add(ModSideFiles(folder, name));
+    add(XfsSideFiles(folder, name, ext_text));
+    add(LotSideFiles(folder, name, ext_text));
+    for (const bool renamed : {false, true}) {
+        const ToolSettings naming = WithImageNaming(renamed);
+        add(TexDdsSideFiles(folder, name, naming));
+        add(XboxTexSideFiles(folder, name, naming));
+    }
+    return files;
 }
 
 int RunBeforePackingConverters(const std::string& base, const std::string& path, const std::string& ext,

@@ -10,12 +10,37 @@
 
 #include "arc_tool/arc_format.h"
 
+// What the extraction step did with an entry: no converter ran (none handles it, or its switch
+// is off), or one ran and converted it (its side files written) or refused it.
+enum class ConverterRun { kNotRun, kConverted, kRefused };
+
 // Extraction: called for each entry after decompression and before its data are written. The
 // extension text is the mapped extension or the 8 hex digits of the type hash; resource is the
 // entry's path as extracted, which the side files belong to.
-void RunExtractionConverters(std::span<const std::uint8_t> data, const ArcEntry& entry,
-                             const std::string& folder, const std::string& ext_text,
-                             const std::string& resource);
+ConverterRun RunExtractionConverters(std::span<const std::uint8_t> data, const ArcEntry& entry,
+                                     const std::string& folder, const std::string& ext_text,
+                                     const std::string& resource);
+
+// A way of packing that rebuilds an extracted entry from side files: the switches it takes and
+// every side file it reads (without one of them, packing takes the entry as it stands).
+struct PackingRebuild {
+    std::string switches;  // "-tex", "-tex -renameconvtex", ...
+    std::vector<std::string> sideFiles;
+};
+// For an entry after the extraction step (run: what the step did), with the arguments it had:
+// the ways of packing with a converter switch that would rebuild the entry from side files that
+// this run's converter did not write: every way when no converter ran, for a converted texture
+// the other naming of its image (with or without "-renameconvtex"), none for a refused resource
+// (its side files of an earlier run are removed). As before packing, 3ds textures, item lists
+// and PLA files are never rebuilt.
+std::vector<PackingRebuild> OtherPackingRebuilds(std::span<const std::uint8_t> data, const std::string& name,
+                                                 const std::string& folder, const std::string& ext_text,
+                                                 ConverterRun run);
+
+// Every side file that some converter may write beside the entry of this name and extension text
+// in folder, images with and without "-renameconvtex".
+std::vector<std::string> AnyConverterSideFiles(const std::string& folder, const std::string& name,
+                                               const std::string& ext_text);
 
 // Counters of the files that the before-packing step rebuilt.
 enum ConvertedKind : int {

@@ -17,10 +17,12 @@
 #include "arc_tool/byte_order.h"
 #include "arc_tool/converter_dispatch.h"
 #include "arc_tool/extension_tables.h"
+#include "arc_tool/extraction_folders.h"
 #include "arc_tool/file_io.h"
 #include "arc_tool/file_paths.h"
 #include "arc_tool/log.h"
 #include "arc_tool/log_file_use.h"
+#include "arc_tool/older_side_files.h"
 #include "arc_tool/run_files.h"
 #include "arc_tool/stage_rename.h"
 #include "arc_tool/text_bytes.h"
@@ -276,7 +278,7 @@ std::string EntryFilePath(const std::string& folder, const ArcEntry& entry, cons
 // Reads, decodes and writes one entry: its file and its converter's side files are one unit of
 // the run. Its buffers live only for this call.
 void ExtractEntry(ArchiveReading& reading, const ArcEntry& entry, const std::string& folder,
-                  ExtractCounts& counts, WriteRun& run) {
+                  ExtractCounts& counts, WriteRun& run, OlderSideFiles& older) {
     const ToolSettings& tool = Tool();
     const std::uint64_t position = std::uint64_t{entry.offset} + (reading.sfhPrefix ? kSfhPrefixSize : 0);
     const std::string ext = EntryExtText(entry);
@@ -347,7 +349,8 @@ void ExtractEntry(ArchiveReading& reading, const ArcEntry& entry, const std::str
             return;
         }
     }
-    if (!decoded.failed) RunExtractionConverters(decoded.data, entry, folder, ext, path);
+    ConverterRun conversion = ConverterRun::kNotRun;
+    if (!decoded.failed) conversion = RunExtractionConverters(decoded.data, entry, folder, ext, path);
     if (!file.Write(decoded.data) || !file.Finish()) {
         LogMessage("Error: Couldn't write %s: %s\n", path.c_str(), file.Error().c_str());
         return;
@@ -360,6 +363,7 @@ void ExtractEntry(ArchiveReading& reading, const ArcEntry& entry, const std::str
     }
     if (!decoded.failed)
         ReportWritten(path, was_compressed ? "Wrote %s (uncompressed)\n" : "Wrote %s (copied)\n");
+    older.Note(path, OtherPackingRebuilds(decoded.data, entry.Path, folder, ext, conversion));
     if (file.Unchanged()) {
         counts.Count(path, was_compressed);  // the file holds these bytes already
     } else {
@@ -407,17 +411,38 @@ void PutFileOrderInPlace(ArchiveReading& reading, const std::string& folder, con
     LogMessage("Wrote file order to %s.\n", reading.fileOrderPath.c_str());
 }
 
+// Lists the folders the extraction writes into before anything is written there, and removes
+// what stopped runs left in them (see ExtractionFolders).
+void SurveyFolders(const ArchiveReading& reading, const std::string& folder, ExtractionFolders& folders) {
+    for (std::size_t i = 0; i < reading.entries.size(); ++i) {
+        if (reading.skipped[i]) continue;
+        const std::string path = EntryFilePath(folder, reading.entries[i], EntryExtText(reading.entries[i]));
+        if (path.size() <= kMaxPathLength) folders.Add(path, i);
+    }
+    if (reading.fileOrder) folders.Add(reading.fileOrderPath, ExtractionFolders::kNoEntry);
+    folders.ListAndTidy([&](std::size_t i) {
+        const ArcEntry& entry = reading.entries[i];
+        const std::string ext = EntryExtText(entry);
+        std::vector<std::string> files = AnyConverterSideFiles(folder, entry.Path, ext);
+        files.push_back(EntryFilePath(folder, entry, ext));
+        return files;
+    });
+}
+
 void ExtractArcEntries(ArchiveReading& reading) {
     ToolSettings& tool = Tool();
     std::string folder = GetExtractFolder();
     if (tool.renameStage) RenameStageNumber(folder, 0);
 
+    ExtractionFolders folders;
+    SurveyFolders(reading, folder, folders);
+    OlderSideFiles older(folders);
     ExtractCounts counts;
     WriteRun run(WriteRun::StaleSideFiles::kRemove);
     for (std::size_t i = 0; i < reading.entries.size(); ++i) {
         if (reading.skipped[i]) continue;
         try {
-            ExtractEntry(reading, reading.entries[i], folder, counts, run);
+            ExtractEntry(reading, reading.entries[i], folder, counts, run, older);
         } catch (const std::bad_alloc&) {
             // Memory ran out below the entry's own buffers (a converter, a path): this entry is
             // lost, the next may fit.
@@ -427,6 +452,7 @@ void ExtractArcEntries(ArchiveReading& reading) {
         if (run.Full()) counts.PutInPlace(run);
     }
     counts.PutInPlace(run);
+    older.Report(counts.placed, run);
     LogMessage("Process complete.\n");
     LogMessage("Extracted %i files. %i were compressed and %i uncompressed.\n", counts.extracted,
                counts.compressed, counts.copied);

@@ -556,6 +556,10 @@ void WriteRun::SideFileWritten(const std::string& path) {
     }
 }
 
+bool WriteRun::WroteSideFile(const std::string& path) const {
+    return !sideFilesWritten_.empty() && sideFilesWritten_.contains(FileKeyOf(path));
+}
+
 void WriteRun::SideFileFailed(const std::string& path, bool refused) {
     if (conversion_ == nullptr) return;
     if (!refused && conversion_->failedPath.empty()) conversion_->failedPath = path;

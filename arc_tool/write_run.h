@@ -7,7 +7,8 @@
 //   waiting files in place together: the data of those that replace a file are made durable with
 //   one wait for the disk, then each is renamed over its name, in the order they were finished.
 //   Until then the old file is there (or none); a run that is killed leaves every visible file
-//   old or new, and the hidden new files of the killed run (".<name>.<process>.<n>.new") behind.
+//   old or new, and the hidden new files of the killed run (".<name>.<process>.<n>.new") behind,
+//   which the next extraction into the folder removes (see extraction_folders.h).
 // - Its users put the files in place between two entries or resources whenever what waits passes
 //   a bound (Full(): kCommitBytes, or kCommitFiles files), so that a run needs no more free room
 //   than the bound and its largest file.
@@ -123,6 +124,8 @@ class WriteRun {
     bool ClaimSideFiles();
     // Once a side file is complete.
     void SideFileWritten(const std::string& path);
+    // True when this run wrote a side file at path, for any resource.
+    bool WroteSideFile(const std::string& path) const;
     // The side file at path could not be opened or written. A name refused as one of the run's
     // own files holds none of the resource's side files: it keeps the others out, but not the
     // entry, which no side file of another resource would stand beside.
