@@ -4,11 +4,17 @@ a side file says is passed over without a word.
 
 The resources are built by the fixtures of each converter's own tests.
 """
+import os
+import struct
 import unittest
 
 from cli_support import ToolTestCase
-from test_arc_tool_cli import build_archive
+from test_arc_tool_cli import build_archive, entry_bytes, parse_archive
+from test_lot_converter_cli import LOT_HASH, entry, lot
 from test_mod_converter_cli import MOD_HASH, entry_data, model
+from test_tex_dds_converter_cli import DXT1, TEX_HASH, re5_texture as pc_re5_texture, re6_texture
+from test_tex_dds_converter_cli import pattern as level_pattern
+from test_xfs_converter_cli import U32, build_xfs
 from test_xbox_tex_converter_cli import INFO_TEXT, pattern, re5_texture, tga_file, texture_image
 
 
@@ -83,6 +89,85 @@ class ModTextTests(ToolTestCase):
                 self.assertIn("Error: a\\mdl\\pl0000.mod.txt%s. The model stays as it was.\n" % fault, out)
                 self.assertNotIn("MOD files updated", out)
                 self.assertEqual(entry_data(self.read_file("a.arc"), "mdl\\pl0000"), model())
+
+
+def line_number(text, at):
+    """The number (from 1) of the line of text that holds position at; lines end in CR LF."""
+    return text[:at].count("\r\n") + 1
+
+
+class LongLineTests(ToolTestCase):
+    """A line longer than the readers of its kind hold was read in parts, the rest as a line of its
+    own; it is refused with its own number, and a name as long as its file makes it is read whole."""
+    TOOL = "tessary"
+
+    def extract(self, platform, options, name, type_hash, data):
+        self.write_file("a.arc", build_archive([(name, type_hash, data, len(data))], platform))
+        self.run_tool("-x", platform, "-dd", *options, "-txt", "a.arc", code=0)
+        os.remove(self.path("a.arc"))
+
+    def packed(self, platform):
+        return {e["name"]: entry_bytes(e) for e in parse_archive(self.read_file("a.arc"), platform)["entries"]}
+
+    def test_a_texture_info_text_line_of_more_than_1059_characters_is_refused(self):
+        re5 = ("-pc", ("-tex", "-texre5"), pc_re5_texture(8, 4, 1, DXT1, level_pattern(16, 1), False))
+        re6 = ("-ps3", ("-tex",), re6_texture(8, 4, 1, 19, level_pattern(16, 1), True))
+        zeros = "0" * 1100
+        cases = [  # layout, line, its long form, its number
+            (re5, "Uint3=-2147483647", "Uint3=-" + zeros + "2147483647", 15),  # read as Uint3=0
+            (re6, "Byte3=51", "Byte3=" + zeros + "51", 10),  # read as Byte3=0
+            (re6, "Height=4", "Height=" + zeros + "4", 5),  # named the next part "line 6"
+        ]
+        for (platform, options, texture), line, long_line, number in cases:
+            with self.subTest(line=line):
+                self.extract(platform, options, "body", TEX_HASH, texture)
+                text = self.read_file("a/body.txt").decode()
+                self.assertIn(line + "\r\n", text)
+                self.write_file("a/body.txt", text.replace(line, long_line))
+                self.write_file("a/body.dds", self.read_file("a/body.dds")[:128] + level_pattern(16, 9))
+                out = self.run_tool("-c", platform, "-dd", *options, "a", code=0)
+                self.assertIn("Error: a\\body.txt: line %d is longer than the 1059 characters that a line may hold, so "
+                              "a\\body.dds is not packed; the texture stays as it was.\n" % number, out)
+                self.assertEqual(self.packed(platform), {"body": texture})
+
+    def test_an_xbox_info_text_line_of_more_than_1059_characters_is_refused(self):
+        self.write_file("b.tex", re5_texture(pattern(5)))
+        self.write_file("b.tga", tga_file(pattern(40)))
+        self.write_file("b.txt", INFO_TEXT.replace(b"Textype=134", b"Textype=" + b"0" * 1100 + b"134"))
+        out = self.run_tool("-texre5", "b.tga", code=1)
+        self.assertIn("Error: b.txt: line 5 is longer than the 1059 characters that a line may hold (its header "
+                      "stays as it is), so b.tga is not packed; the texture stays as it was.\n", out)
+        self.assertEqual(self.read_file("b.tex"), re5_texture(pattern(5)))
+
+    def test_a_model_or_placement_text_line_of_more_than_2000_characters_is_refused(self):
+        placements = lot([entry(1, 3), entry(2, 10, b"\x01\xff")])
+        cases = [  # option, name, type hash, resource, text, line, its long form, what stays
+            ("-mod", "mdl\\pl0000", MOD_HASH, model(), "a/mdl/pl0000.mod.txt", "Material_Index = 3",
+             "Material_Index = " + "0" * 2100 + "7", "model"),
+            ("-lot", "st\\s100", LOT_HASH, placements, "a/st/s100.lot.txt", "string1 = area_1",
+             "string1 = area_" + "1" * 2100, "LOT"),
+        ]
+        for option, name, type_hash, data, path, line, long_line, kind in cases:
+            with self.subTest(option=option):
+                self.extract("-pc", (option,), name, type_hash, data)
+                text = self.read_file(path).decode()
+                at = text.rindex(line)
+                self.write_file(path, text[:at] + long_line + text[at + len(line):])
+                out = self.run_tool("-c", "-pc", "-dd", option, "-txt", "a", code=0)
+                self.assertIn("Error: %s: line %d is longer than the 2000 characters that a line may hold. The %s stays "
+                              "as it was.\n" % (path.replace("/", "\\"), line_number(text, at), kind), out)
+                self.assertEqual(self.packed("-pc"), {name: data})
+
+    def test_an_xfs_member_name_of_any_length_is_read_whole(self):
+        name = "n" * 2500
+        xfs = build_xfs([(0x0BADF00D, [(name, U32)])], struct.pack("<II", 1, 7))
+        self.extract("-pc", ("-xfs",), "data", 0x12345678, xfs)
+        self.assertIn("Name = %s; Type = u32" % name, self.read_file("a/data.12345678.txt").decode())
+        xml = self.read_file("a/data.12345678.xml").decode()
+        self.write_file("a/data.12345678.xml", xml.replace('value="7"', 'value="8"'))
+        out = self.run_tool("-c", "-pc", "-xfs", "-txt", "a", code=0)
+        self.assertIn("Recreated a\\data.12345678 from text file.\n", out)
+        self.assertEqual(self.packed("-pc"), {"data": xfs[:-4] + struct.pack("<I", 8)})
 
 
 if __name__ == "__main__":

@@ -38,6 +38,10 @@ bool UpdateModFromText(const std::string& path, const ToolSettings&) {
 
     const std::string_view edited =
         WithoutByteOrderMark(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+    if (const auto long_line = LongSideTextLine(edited, text_path, "model")) {
+        LogMessage("%s", long_line->c_str());
+        return false;
+    }
     // A model the listing refuses (its mesh table reaches past its data) is left to the write-back,
     // which names what it passes over.
     const ModListing listing = ListModHeader(*model, path);

@@ -53,6 +53,7 @@ XboxTexInfoValues ParseXboxTexInfoText(std::string_view text) {
     std::string_view line;
     if (!NextInfoTextLine(text, line) || !Has(line, "TEX")) return values;
     std::size_t number = 1;
+    if (line.size() > kInfoTextLineLimit) values.longLine = number;
     while (NextInfoTextLine(text, line)) {
         ++number;
         const std::size_t equals = line.find('=');
@@ -60,6 +61,7 @@ XboxTexInfoValues ParseXboxTexInfoText(std::string_view text) {
             values.stoppedAt = number;
             break;
         }
+        if (values.longLine == 0 && line.size() > kInfoTextLineLimit) values.longLine = number;
         const std::string_view key = line.substr(0, equals);
         const std::string_view value = line.substr(equals + 1);
         if (Has(key, "Width")) {
@@ -162,6 +164,7 @@ bool ReplaceTexImageData(std::span<const std::uint8_t> tex, int tex_format,
 }
 
 std::optional<std::string> XboxInfoTextFault(XboxTexInfoValues& values, const XboxTexInfo& info) {
+    if (values.longLine != 0) return LongInfoTextLineFault(values.longLine);
     // A number as the reader takes it; the whole value must be one.
     const auto number = [](const std::string& text, const char* key,
                            NumberRange range) -> std::optional<std::string> {

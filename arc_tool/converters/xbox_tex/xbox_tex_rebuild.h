@@ -24,12 +24,14 @@ struct XboxTexInfoValues {
     // each; none without the line), for the check against the texture's header.
     std::optional<std::string> widthText, heightText, mipsText, formatText, textypeText;
     std::size_t stoppedAt = 0;  // the line without "=" that ended the reading (from 1); 0: none did
+    std::size_t longLine = 0;   // the first line before it longer than an info text's lines; 0: none
 };
 
 struct XboxTexInfo;
 // The first value of the info text that is not what the texture's header (info) says, as
 // "Width=128, but the texture is 64 wide": the header stays as it is, so the image data must be
-// built for its size, format and level count, and a changed Textype would be lost. The Format
+// built for its size, format and level count, and a changed Textype would be lost. A line longer
+// than an info text's lines (kInfoTextLineLimit) comes first. The Format
 // value is one of the format names, one word; the Textype line must be there, and so must the
 // Mips line of a texture of more than one level. Nothing when the text agrees with the header. A
 // text without a Width or Height line takes the header's (which BuildXboxTexData then uses).

@@ -20,12 +20,12 @@ TEST(XfsTextPieces, PiecesEndAfterTheirRunOfLineBreaksAndSemicolons) {
     while (ReadXfsTextPiece(text, position, piece)) pieces.push_back(piece);
     EXPECT_EQ(pieces, (std::vector<std::string>{"XFS (v1)", "Name = a;", " Type = u32;;", "last"}));
 
-    const std::string long_line(2500, 'x');
+    // A member's name may be longer than any line limit: the piece is read whole.
+    const std::string long_line = "Name = " + std::string(2500, 'x') + ";";
     position = 0;
     ASSERT_TRUE(ReadXfsTextPiece(long_line, position, piece));
-    EXPECT_EQ(piece.size(), 2000u);
-    ASSERT_TRUE(ReadXfsTextPiece(long_line, position, piece));
-    EXPECT_EQ(piece.size(), 500u);
+    EXPECT_EQ(piece, long_line);
+    EXPECT_FALSE(ReadXfsTextPiece(long_line, position, piece));
 }
 
 TEST(XfsTextPieces, MembersAreCountedUpToTheNextSection) {
