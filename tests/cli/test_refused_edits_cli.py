@@ -14,7 +14,7 @@ from test_lot_converter_cli import LOT_HASH, entry, lot
 from test_mod_converter_cli import MOD_HASH, entry_data, model
 from test_tex_dds_converter_cli import DXT1, TEX_HASH, re5_texture as pc_re5_texture, re6_texture
 from test_tex_dds_converter_cli import pattern as level_pattern
-from test_xfs_converter_cli import U32, build_xfs
+from test_xfs_converter_cli import U32, build_xfs, sample_xfs
 from test_xbox_tex_converter_cli import INFO_TEXT, pattern, re5_texture, tga_file, texture_image
 
 
@@ -168,6 +168,66 @@ class LongLineTests(ToolTestCase):
         out = self.run_tool("-c", "-pc", "-xfs", "-txt", "a", code=0)
         self.assertIn("Recreated a\\data.12345678 from text file.\n", out)
         self.assertEqual(self.packed("-pc"), {"data": xfs[:-4] + struct.pack("<I", 8)})
+
+
+class XfsXmlTests(ToolTestCase):
+    """XML that is not well-formed is refused with its line, whatever its edit; a DOCTYPE is passed
+    over and its entities are never read."""
+    TOOL = "tessary"
+    XML = "p/d.9A8B7C6D.xml"
+
+    def setUp(self):
+        super().setUp()
+        self.xfs = sample_xfs()
+        self.write_file("p.arc", build_archive([("d", 0x9A8B7C6D, self.xfs, len(self.xfs))]))
+        self.run_tool("-x", "-pc", "-xfs", "p.arc", code=0)
+        os.remove(self.path("p.arc"))
+        # Each case carries an edit, which is not packed.
+        self.xml = self.read_file(self.XML).decode().replace('value="7"', 'value="9"')
+
+    def pack(self, xml):
+        self.write_file(self.XML, xml.encode() if isinstance(xml, str) else xml)
+        return self.run_tool("-c", "-pc", "-xfs", "p", code=0)
+
+    def test_xml_that_is_not_well_formed_is_named_with_its_line(self):
+        xml = self.xml
+        self.assertTrue(xml.endswith('\t</array>\r\n</class>\r\n'), xml)
+        unreadable = "Error: Couldn't read the XML file p\\d.9A8B7C6D.xml at "
+        refused = "Error: p\\d.9A8B7C6D.xml"
+        stays = ". The XFS stays as it was.\n"
+        cases = [  # edited XML, what is said
+            (xml.replace("\t</array>\r\n", ""),
+             refused + ", element items: </class> of line 8 closes <array> of line 5" + stays),
+            (xml[:-len("</class>\r\n")], refused + ": <class> of line 2 is not closed: the XML ends before its </class>"
+             + stays),
+            (xml + "</array>\r\n", refused + ": </array> of line 10 closes no element: the root element ends before it"
+             + stays),
+            (xml + "</class>\r\n", refused + ": </class> of line 10 closes no element: the root element ends before it"
+             + stays),
+            (xml.replace('\t<string name="label"', '\0\t<string name="label"'),
+             unreadable + "line 4, column 1: a zero byte stands between the tags, where XML allows only blanks and "
+             "line breaks.\n"),
+            (xml.replace('value="hi"', 'value="h&#0;i"'), unreadable + "line 4, column 31: \"&#0;\" is no character.\n"),
+            (xml.replace('value="hi"', 'value="h&nbsp;i"'),
+             unreadable + "line 4, column 31: \"&nbsp;\" is no reference that XML knows (&amp;, &lt;, &gt;, &quot;, "
+             "&apos; or a character number); entities are not read.\n"),
+            (xml.replace("<class", '<!DOCTYPE x [<!ENTITY e SYSTEM "secret.txt">]>\r\n<class', 1)
+             .replace('value="hi"', 'value="&e;"'),
+             unreadable + "line 5, column 30: \"&e;\" is no reference that XML knows (&amp;, &lt;, &gt;, &quot;, "
+             "&apos; or a character number); entities are not read.\n"),
+        ]
+        self.write_file("p/secret.txt", b"secret")
+        for edited, said in cases:
+            with self.subTest(said=said):
+                out = self.pack(edited)
+                self.assertIn(said, out)
+                self.assertNotIn("XFS files recreated", out)
+                self.assertEqual(self.read_file("p/d.9A8B7C6D"), self.xfs)
+
+    def test_a_doctype_is_passed_over(self):
+        out = self.pack(self.xml.replace("<class", '<!DOCTYPE x [<!ENTITY e "]>">]>\r\n<class', 1))
+        self.assertIn("1 XFS files recreated from text/xml files.\n", out)
+        self.assertEqual(self.read_file("p/d.9A8B7C6D"), sample_xfs(speed=9))
 
 
 if __name__ == "__main__":
