@@ -12,7 +12,7 @@ from cli_support import ToolTestCase
 from test_arc_tool_cli import build_archive, entry_bytes, parse_archive
 from test_lot_converter_cli import LOT_HASH, entry, lot
 from test_mod_converter_cli import MOD_HASH, entry_data, model
-from test_tex_dds_converter_cli import DXT1, TEX_HASH, re5_texture as pc_re5_texture, re6_texture
+from test_tex_dds_converter_cli import DXT1, TEX_HASH, dds_header, re5_texture as pc_re5_texture, re6_texture
 from test_tex_dds_converter_cli import pattern as level_pattern
 from test_xfs_converter_cli import U32, build_xfs, sample_xfs
 from test_xbox_tex_converter_cli import INFO_TEXT, pattern, re5_texture, tga_file, texture_image
@@ -96,9 +96,8 @@ def line_number(text, at):
     return text[:at].count("\r\n") + 1
 
 
-class LongLineTests(ToolTestCase):
-    """A line longer than the readers of its kind hold was read in parts, the rest as a line of its
-    own; it is refused with its own number, and a name as long as its file makes it is read whole."""
+class ArchiveTestCase(ToolTestCase):
+    """Extracts one resource with its side files into the folder a and packs it back."""
     TOOL = "tessary"
 
     def extract(self, platform, options, name, type_hash, data):
@@ -108,6 +107,11 @@ class LongLineTests(ToolTestCase):
 
     def packed(self, platform):
         return {e["name"]: entry_bytes(e) for e in parse_archive(self.read_file("a.arc"), platform)["entries"]}
+
+
+class LongLineTests(ArchiveTestCase):
+    """A line longer than the readers of its kind hold was read in parts, the rest as a line of its
+    own; it is refused with its own number, and a name as long as its file makes it is read whole."""
 
     def test_a_texture_info_text_line_of_more_than_1059_characters_is_refused(self):
         re5 = ("-pc", ("-tex", "-texre5"), pc_re5_texture(8, 4, 1, DXT1, level_pattern(16, 1), False))
@@ -228,6 +232,54 @@ class XfsXmlTests(ToolTestCase):
         out = self.pack(self.xml.replace("<class", '<!DOCTYPE x [<!ENTITY e "]>">]>\r\n<class', 1))
         self.assertIn("1 XFS files recreated from text/xml files.\n", out)
         self.assertEqual(self.read_file("p/d.9A8B7C6D"), sample_xfs(speed=9))
+
+
+class SizeAndSideFileTests(ArchiveTestCase):
+    """What a texture cannot be, and side files that cannot make a whole."""
+
+    def test_a_dds_of_no_texels_is_refused(self):
+        re6 = re6_texture(16, 8, 1, 19, level_pattern(64, 1), False)
+        re5 = pc_re5_texture(16, 8, 1, DXT1, level_pattern(64, 1), False)
+        cases = [(("-tex",), re6, 16, 0), (("-tex",), re6, 0, 8), (("-tex", "-texre5"), re5, 0, 8),
+                 (("-tex", "-texre5"), re5, 16, 0)]
+        for options, texture, width, height in cases:
+            with self.subTest(options=options, width=width, height=height):
+                self.extract("-pc", options, "body", TEX_HASH, texture)
+                self.write_file("a/body.dds", dds_header(width, height, 1) + level_pattern(64, 2))
+                out = self.run_tool("-c", "-pc", "-dd", *options, "a", code=0)
+                self.assertIn("Error: a\\body.dds is %dx%d, an image of no texels, so it is not packed; the texture "
+                              "stays as it was.\n" % (width, height), out)
+                self.assertEqual(self.packed("-pc"), {"body": texture})
+
+    def test_an_unedited_texture_whose_small_levels_are_short_grows_by_what_its_warning_says(self):
+        texture = re6_texture(8, 4, 3, 19, level_pattern(24, 1), False)  # 16 + 8 of 16 + 8 + 8 bytes
+        self.write_file("a.arc", build_archive([("body", TEX_HASH, texture, len(texture))], "-pc"))
+        out = self.run_tool("-x", "-pc", "-dd", "-tex", "-txt", "a.arc", code=0)
+        self.assertIn("and so does a texture packed from it, even unedited: 8 bytes longer than this one.\n", out)
+        self.run_tool("-c", "-pc", "-dd", "-tex", "-txt", "a", code=0)
+        self.assertEqual(self.packed("-pc"), {"body": texture + bytes(8)})
+
+    def test_an_xfs_whose_values_cannot_be_written_gets_neither_side_file(self):
+        cases = [  # members, values, the extraction's line
+            ([("many", U32)], struct.pack("<I", 1001) + bytes(4 * 1001), "Error: Count too high during XFS conversion.\n"),
+            ([("turn", 22)], struct.pack("<I", 1) + bytes(16),
+             "Error: Unsupported XFS variable type \"quaternion\" in file d at position "),
+        ]
+        for members, values, said in cases:
+            with self.subTest(said=said):
+                xfs = build_xfs([(0x0BADF00D, members)], values)
+                # Side files of an earlier extraction go: they would not match the resource.
+                self.write_file("a/d.9A8B7C6D.txt", b"XFS (v1)\r\n")
+                self.write_file("a/d.9A8B7C6D.xml", b"<class/>")
+                self.extract("-pc", ("-xfs",), "d", 0x9A8B7C6D, xfs)
+                self.assertEqual(sorted(self.tree("a")), ["d.9A8B7C6D"])
+                out = self.run_tool("-c", "-pc", "-xfs", "-txt", "a", code=0)
+                self.assertNotIn("Warning", out)
+                self.assertEqual(self.packed("-pc"), {"d": xfs})
+                self.write_file("d.xfs", xfs)
+                out = self.run_tool("d.xfs", code=1)
+                self.assertIn(said, out)
+                self.assertFalse(os.path.exists(self.path("d.xfs.txt")))
 
 
 if __name__ == "__main__":
