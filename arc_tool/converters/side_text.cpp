@@ -45,10 +45,11 @@ std::optional<std::string> LongSideTextLine(std::string_view text, const std::st
     std::string_view line;
     for (std::size_t number = 1; NextLine(text, line); ++number) {
         if (line.size() > kMaxSideTextLine) {
-            return FormattedText("Error: %s: line %u is longer than the %u characters that a line may hold. "
-                                 "The %s stays as it was.\n",
-                                 text_path.c_str(), static_cast<unsigned>(number),
-                                 static_cast<unsigned>(kMaxSideTextLine), kind);
+            return FormattedText(
+                "Error: %s: line %u is longer than the %u characters that a line may hold. "
+                "The %s stays as it was.\n",
+                text_path.c_str(), static_cast<unsigned>(number), static_cast<unsigned>(kMaxSideTextLine),
+                kind);
         }
     }
     return std::nullopt;

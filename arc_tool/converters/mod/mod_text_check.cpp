@@ -46,12 +46,9 @@ bool ForEachModTextLine(std::string_view text, Visit visit) {
         }
         std::string whole_key(SideTextWholeKey(line)), whole_value(SideTextWholeValue(line));
         SideTextField field = SplitSideTextField(std::move(line));
-        TextLineOfModel entry{{mesh, ToLowerAscii(field.key)},
-                              false,
-                              field.key,
-                              field.value,
-                              std::move(whole_key),
-                              std::move(whole_value)};
+        TextLineOfModel entry{
+            {mesh, ToLowerAscii(field.key)}, false, field.key, field.value, std::move(whole_key),
+            std::move(whole_value)};
         if (!visit(entry)) return false;
     }
     return true;
@@ -148,13 +145,13 @@ std::optional<std::string> FindLostModEdit(std::string_view text, std::string_vi
     for (const auto& [place, key] : model_lines) {
         if (given.count(place) != 0) continue;
         if (place.first > 0 && sections.count(place.first) == 0) {
-            return FormattedText("Error: %s: [MESH%04i] is missing. The model stays as it was.\n", path.c_str(),
-                                 static_cast<int>(place.first));
+            return FormattedText("Error: %s: [MESH%04i] is missing. The model stays as it was.\n",
+                                 path.c_str(), static_cast<int>(place.first));
         }
         const std::string mesh =
             place.first > 0 ? FormattedText(", [MESH%04i]", static_cast<int>(place.first)) : std::string();
-        return FormattedText("Error: %s%s: the %s line is missing. The model stays as it was.\n", path.c_str(),
-                             mesh.c_str(), key.c_str());
+        return FormattedText("Error: %s%s: the %s line is missing. The model stays as it was.\n",
+                             path.c_str(), mesh.c_str(), key.c_str());
     }
     return std::nullopt;
 }

@@ -74,7 +74,8 @@ TexToDdsResult Converted(std::span<const std::uint8_t> resource, std::size_t hea
                 "and so does a texture packed from it, even unedited: %llu bytes longer than this one.\n",
                 static_cast<int>(name.size()), name.data(), static_cast<unsigned long long>(held),
                 level_count, width, height, static_cast<unsigned long long>(needed),
-                static_cast<unsigned long long>(result.padding), static_cast<unsigned long long>(result.padding));
+                static_cast<unsigned long long>(result.padding),
+                static_cast<unsigned long long>(result.padding));
         }
     }
     return result;
@@ -140,9 +141,10 @@ std::optional<std::string> CheckDds(std::span<const std::uint8_t> dds, std::stri
     }
     // No texture holds an image without texels, whose level offsets would all fall together.
     if (fields.width == 0 || fields.height == 0) {
-        return FormattedText("Error: %.*s is %ux%u, an image of no texels, so it is not packed; the texture stays "
-                             "as it was.\n",
-                             path_length, dds_path.data(), fields.width, fields.height);
+        return FormattedText(
+            "Error: %.*s is %ux%u, an image of no texels, so it is not packed; the texture stays "
+            "as it was.\n",
+            path_length, dds_path.data(), fields.width, fields.height);
     }
     levels = std::max<std::uint32_t>(fields.mipmapCount, 1);
     if (levels > kMaxLevels) {

@@ -171,11 +171,13 @@ std::optional<std::string> XboxInfoTextFault(XboxTexInfoValues& values, const Xb
         std::uint64_t bits = 0;
         const NumberFault fault = ReadWholeNumber(text, NumberBase::kDecimal, range, bits);
         if (fault == NumberFault::kNone) return std::nullopt;
-        return FormattedText("%s=%s %s", key, QuotedExcerpt(text).c_str(), NumberFaultText(fault, range).c_str());
+        return FormattedText("%s=%s %s", key, QuotedExcerpt(text).c_str(),
+                             NumberFaultText(fault, range).c_str());
     };
-    for (const auto& [text, key, range] :
-         {std::tuple{&values.widthText, "Width", kBitsOf32}, std::tuple{&values.heightText, "Height", kBitsOf32},
-          std::tuple{&values.mipsText, "Mips", kBitsOf32}, std::tuple{&values.textypeText, "Textype", kBitsOf8}}) {
+    for (const auto& [text, key, range] : {std::tuple{&values.widthText, "Width", kBitsOf32},
+                                           std::tuple{&values.heightText, "Height", kBitsOf32},
+                                           std::tuple{&values.mipsText, "Mips", kBitsOf32},
+                                           std::tuple{&values.textypeText, "Textype", kBitsOf8}}) {
         if (!*text) continue;
         if (auto fault = number(**text, key, range)) return fault;
     }
@@ -203,8 +205,8 @@ std::optional<std::string> XboxInfoTextFault(XboxTexInfoValues& values, const Xb
     }
     const int levels = std::max<int>(1, info.levelCount);
     if (!values.mipsText && levels > 1) {
-        return FormattedText("it gives no Mips line%s, and the texture has %i levels", BeforeTheEnd(values).c_str(),
-                             levels);
+        return FormattedText("it gives no Mips line%s, and the texture has %i levels",
+                             BeforeTheEnd(values).c_str(), levels);
     }
     if (values.levelCount != levels) {
         return FormattedText("Mips=%i, but the texture has %i level%s", values.levelCount, levels,
@@ -212,14 +214,14 @@ std::optional<std::string> XboxInfoTextFault(XboxTexInfoValues& values, const Xb
     }
     // The header keeps its type: a Textype that says another one would be lost.
     if (!values.textypeText) {
-        return FormattedText("it gives no Textype line%s, and the texture's type is %u", BeforeTheEnd(values).c_str(),
-                             unsigned{info.texType});
+        return FormattedText("it gives no Textype line%s, and the texture's type is %u",
+                             BeforeTheEnd(values).c_str(), unsigned{info.texType});
     }
     std::uint64_t textype = 0;
     ReadWholeNumber(*values.textypeText, NumberBase::kDecimal, kBitsOf8, textype);
     if ((textype & 0xFF) != info.texType) {
-        return FormattedText("Textype=%s, but the texture's type is %u", QuotedExcerpt(*values.textypeText).c_str(),
-                             unsigned{info.texType});
+        return FormattedText("Textype=%s, but the texture's type is %u",
+                             QuotedExcerpt(*values.textypeText).c_str(), unsigned{info.texType});
     }
     return std::nullopt;
 }

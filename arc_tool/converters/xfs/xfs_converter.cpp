@@ -37,7 +37,8 @@ bool WriteSideFiles(const std::string& name, const std::string& ext, const std::
     // Without an XML the conversion fails before the text is written: a text alone would only be
     // named at packing, and ConvertToSideFiles removes the side files of an earlier extraction,
     // which would not match the resource.
-    if (status == XfsXmlStatus::kDamaged || (status != XfsXmlStatus::kWritten && !xml.WriteFailed())) return false;
+    if (status == XfsXmlStatus::kDamaged || (status != XfsXmlStatus::kWritten && !xml.WriteFailed()))
+        return false;
 
     if (!WriteSideFile(text_path, XfsText(definitions), OpenFailureWords::kErrorCouldNot)) return false;
     if (!xml.Finish()) return false;

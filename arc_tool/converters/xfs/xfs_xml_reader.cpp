@@ -163,8 +163,8 @@ class XfsValueBuilder {
     }
     bool NotClosed(const XmlTag& open) {
         const std::string name(open.name);
-        return Fail(FormattedText("<%s> of line %u is not closed: the XML ends before its </%s>", name.c_str(),
-                                  tags_.LineOf(open.position), name.c_str()));
+        return Fail(FormattedText("<%s> of line %u is not closed: the XML ends before its </%s>",
+                                  name.c_str(), tags_.LineOf(open.position), name.c_str()));
     }
     // After the root element's end only comments and declarations may follow.
     bool NothingAfterTheRoot() {
@@ -175,10 +175,11 @@ class XfsValueBuilder {
         }
         const std::string name(tag.name);
         const unsigned line = tags_.LineOf(tag.position);
-        return Fail(tag.closing ? FormattedText("</%s> of line %u closes no element: the root element ends before it",
-                                                name.c_str(), line)
-                                : FormattedText("<%s> of line %u stands after the end of the root element",
-                                                name.c_str(), line));
+        return Fail(tag.closing
+                        ? FormattedText("</%s> of line %u closes no element: the root element ends before it",
+                                        name.c_str(), line)
+                        : FormattedText("<%s> of line %u stands after the end of the root element",
+                                        name.c_str(), line));
     }
     // What an element more than the contents of an element of the type is.
     static const char* ContentsFault(std::uint8_t type) {
@@ -309,9 +310,9 @@ class XfsValueBuilder {
         if (!NextElementOrClosing(tag)) return tags_.error().empty() && NotClosed(array_tag);
         if (tag.closing) {
             if (EqualsIgnoreCase(tag.name, array_tag.name)) return true;
-            return Fail(FormattedText("</%s> of line %u closes <%s> of line %u", std::string(tag.name).c_str(),
-                                      tags_.LineOf(tag.position), std::string(array_tag.name).c_str(),
-                                      tags_.LineOf(array_tag.position)));
+            return Fail(FormattedText("</%s> of line %u closes <%s> of line %u",
+                                      std::string(tag.name).c_str(), tags_.LineOf(tag.position),
+                                      std::string(array_tag.name).c_str(), tags_.LineOf(array_tag.position)));
         }
         const std::uint64_t more = CountElementsToEnd(tag);
         return Fail(FormattedText("count=\"%s\" but %llu elements", count_text.c_str(),

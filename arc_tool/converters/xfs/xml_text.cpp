@@ -175,7 +175,8 @@ std::size_t XmlTagReader::FindNextTag() {
         Fail(at + zero, "a zero byte stands between the tags, where XML allows only blanks and line breaks");
     } else {
         Fail(at, "\"" + QuotedExcerpt(text.substr(0, text.find_last_not_of(" \t\r\n") + 1)) +
-                     "\" stands between the tags, where only blanks and line breaks belong (values are attributes)");
+                     "\" stands between the tags, where only blanks and line breaks belong (values are "
+                     "attributes)");
     }
     return std::string_view::npos;
 }
@@ -246,7 +247,8 @@ bool XmlTagReader::SkipMarkup(XmlTag& tag, std::size_t start) {
             if (opening == "<![CDATA[" && found != std::string_view::npos &&
                 text_.substr(start + opening.size(), found - start - opening.size())
                         .find_first_not_of(" \t\r\n") != std::string_view::npos) {
-                return Fail(start, "a CDATA section holds text, which no value holds (values are attributes)");
+                return Fail(start,
+                            "a CDATA section holds text, which no value holds (values are attributes)");
             }
             break;
         }
@@ -313,7 +315,8 @@ bool XmlTagReader::ReadValue(std::size_t& at, char quote, XmlAttribute& attribut
     unsigned char classes = 0;
     std::size_t close = open + 1;
     const std::size_t near_end = std::min(text_.size(), close + 32);
-    for (; close < near_end && text_[close] != quote; ++close) classes |= kCharClasses[static_cast<unsigned char>(text_[close])];
+    for (; close < near_end && text_[close] != quote; ++close)
+        classes |= kCharClasses[static_cast<unsigned char>(text_[close])];
     if (close == near_end) {
         close = text_.find(quote, close);
         if (close == std::string_view::npos) return Fail(open, "an attribute value is not closed");

@@ -316,23 +316,25 @@ TEST(XfsRebuildXml, XmlThatCannotBeReadIsReportedWithItsPosition) {
         {root + "\t<u32 value=\"1\" name=\"v\"/></class>", "ok"},
         // What XML does not allow, and what no value could hold, is named with its line.
         {root + "\t<u32 name=\"v\" value=\"1\"/>\r\n",
-         "Error: p.xml: <class> of line 2 is not closed: the XML ends before its </class>. The XFS stays as it "
-         "was.\n"},
+         "Error: p.xml: <class> of line 2 is not closed: the XML ends before its </class>. The XFS "
+         "stays as it was.\n"},
         {root + "\t<array name=\"v\" type=\"u32\" count=\"1\">\r\n\t\t<u32 value=\"1\"/>\r\n</class>",
          "Error: p.xml, element v: </class> of line 5 closes <array> of line 3. The XFS stays as it was.\n"},
         {root + "\t<array name=\"v\" type=\"u32\" count=\"1\"><u32 value=\"1\"/>",
-         "Error: p.xml, element v: <array> of line 3 is not closed: the XML ends before its </array>. The XFS "
-         "stays as it was.\n"},
+         "Error: p.xml, element v: <array> of line 3 is not closed: the XML ends before its </array>. "
+         "The XFS stays as it was.\n"},
         {root + "\t<u32 name=\"v\" value=\"1\"/>\r\n</class>\r\n</array>\r\n",
-         "Error: p.xml: </array> of line 5 closes no element: the root element ends before it. The XFS stays as "
-         "it was.\n"},
+         "Error: p.xml: </array> of line 5 closes no element: the root element ends before it. The XFS "
+         "stays as it was.\n"},
         {root + "\t<u32 name=\"v\" value=\"1\"/>\r\n</class>\r\n<u32 name=\"v\" value=\"2\"/>",
-         "Error: p.xml: <u32> of line 5 stands after the end of the root element. The XFS stays as it was.\n"},
+         "Error: p.xml: <u32> of line 5 stands after the end of the root element. The XFS stays as "
+         "it was.\n"},
         {root + "\t<u32 name=\"v\" value=\"1\"/>\r\n" + std::string(1, '\0') + "</class>",
-         "line 4, column 1: a zero byte stands between the tags, where XML allows only blanks and line breaks"},
+         "line 4, column 1: a zero byte stands between the tags, where XML allows only blanks and "
+         "line breaks"},
         {root + "\t<u32 name=\"v\" value=\"1\"/>\r\n\t7 </class>",
-         "line 4, column 2: \"7\" stands between the tags, where only blanks and line breaks belong (values are "
-         "attributes)"},
+         "line 4, column 2: \"7\" stands between the tags, where only blanks and line breaks belong "
+         "(values are attributes)"},
         {root + "\t<u32 name=\"v\" value=\"1\"/>\r\n</class x>",
          "line 4, column 9: a closing tag holds more than its name"},
         {root + "\t<u32 name=\"v\" value=\"&#0;1\"/>\r\n</class>",
@@ -377,8 +379,9 @@ TEST(XmlText, ReferencesAreDecodedAndOthersRefused) {
         const char* value;
         const char* error;
     } refused[] = {
-        {"a&bogus;", "line 1, column 8: \"&bogus;\" is no reference that XML knows (&amp;, &lt;, &gt;, &quot;, "
-                     "&apos; or a character number); entities are not read"},
+        {"a&bogus;",
+         "line 1, column 8: \"&bogus;\" is no reference that XML knows (&amp;, &lt;, &gt;, &quot;, "
+         "&apos; or a character number); entities are not read"},
         {"R&D", "line 1, column 8: \"&\" begins no reference (XML writes \"&\" as &amp;)"},
         {"&#0;", "line 1, column 7: \"&#0;\" is no character"},
         {"&#xD800;", "line 1, column 7: \"&#xD800;\" is no character"},
