@@ -174,9 +174,10 @@ std::size_t XmlTagReader::FindNextTag() {
     if (zero != std::string_view::npos) {
         Fail(at + zero, "a zero byte stands between the tags, where XML allows only blanks and line breaks");
     } else {
-        Fail(at, "\"" + QuotedExcerpt(text.substr(0, text.find_last_not_of(" \t\r\n") + 1)) +
-                     "\" stands between the tags, where only blanks and line breaks belong (values are "
-                     "attributes)");
+        const std::string stray = QuotedExcerpt(text.substr(0, text.find_last_not_of(" \t\r\n") + 1));
+        Fail(at, FormattedText("\"%s\" stands between the tags, where only blanks and line breaks belong "
+                               "(values are attributes)",
+                               stray.c_str()));
     }
     return std::string_view::npos;
 }
@@ -342,7 +343,7 @@ bool XmlTagReader::ReadValue(std::size_t& at, char quote, XmlAttribute& attribut
         std::size_t length = 1;
         const std::string_view reference = text_.substr(i, close - i);
         if (const char* why = DecodeReference(reference, value, length)) {
-            return Fail(i, "\"" + QuotedExcerpt(reference.substr(0, length)) + "\" " + why);
+            return Fail(i, FormattedText("\"%s\" %s", QuotedExcerpt(reference.substr(0, length)).c_str(), why));
         }
         i += length;
     }
