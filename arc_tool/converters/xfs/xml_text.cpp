@@ -343,7 +343,8 @@ bool XmlTagReader::ReadValue(std::size_t& at, char quote, XmlAttribute& attribut
         std::size_t length = 1;
         const std::string_view reference = text_.substr(i, close - i);
         if (const char* why = DecodeReference(reference, value, length)) {
-            return Fail(i, FormattedText("\"%s\" %s", QuotedExcerpt(reference.substr(0, length)).c_str(), why));
+            return Fail(i,
+                        FormattedText("\"%s\" %s", QuotedExcerpt(reference.substr(0, length)).c_str(), why));
         }
         i += length;
     }
