@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "arc_tool/converters/formatted_text.h"
 #include "arc_tool/converters/text_numbers.h"
 #include "arc_tool/text_bytes.h"
 
@@ -37,6 +38,21 @@ bool SameTextLines(std::string_view a, std::string_view b) {
         if (!more_a || !more_b) return more_a == more_b;
         if (line_a != line_b) return false;
     }
+}
+
+std::optional<std::string> LongSideTextLine(std::string_view text, const std::string& text_path,
+                                            const char* kind) {
+    std::string_view line;
+    for (std::size_t number = 1; NextLine(text, line); ++number) {
+        if (line.size() > kMaxSideTextLine) {
+            return FormattedText(
+                "Error: %s: line %u is longer than the %u characters that a line may hold. "
+                "The %s stays as it was.\n",
+                text_path.c_str(), static_cast<unsigned>(number), static_cast<unsigned>(kMaxSideTextLine),
+                kind);
+        }
+    }
+    return std::nullopt;
 }
 
 bool ReadModTextLine(std::string_view text, std::size_t& position, std::string& line) {

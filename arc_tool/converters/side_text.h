@@ -17,8 +17,15 @@ std::string_view WithoutByteOrderMark(std::string_view text);
 // last line has one, and whether a byte-order mark stands before either.
 bool SameTextLines(std::string_view a, std::string_view b);
 
-// The longest line the readers take at once; a longer line goes on as the next one.
+// The longest line the readers take at once; a longer line goes on as the next one. The
+// converters refuse a text that holds one first (LongSideTextLine).
 inline constexpr std::size_t kMaxSideTextLine = 2000;
+// The "Error: " line for the first line of text (lines end in CR LF, LF or a lone CR) that is
+// longer than kMaxSideTextLine, naming its number from 1: "Error: <text_path>: line 3 is longer
+// than the 2000 characters that a line may hold. The <kind> stays as it was."; nothing when no
+// line is.
+std::optional<std::string> LongSideTextLine(std::string_view text, const std::string& text_path,
+                                            const char* kind);
 
 // Reads the line that starts at position: the characters up to the next carriage return or line
 // feed, at most kMaxSideTextLine of them. The whole run of carriage returns and line feeds after

@@ -126,7 +126,7 @@ class SideFileMemoryTests(LimitTestCase):
             self.skipTest("needs an address-space limit")
         texture = re6_texture(8, 4, 1, 19, bytes(16), False)
         xbox = xbox_texture(xbox_pattern(0))
-        tga_info = b"TEX\r\nWidth=64\r\nHeight=32\r\nFormat=RGBA\r\n"
+        tga_info = b"TEX\r\nWidth=64\r\nHeight=32\r\nFormat=RGBA\r\nTextype=134\r\n"
         cases = [  # switches, resource, its bytes, small side file and its text, the large side file
             (["-pc", "-dd", "-tex"], "a/body.tex", texture, "a/body.txt",
              b"TEX\r\nTexversion=RE6\r\nTextype=19\r\nUint1=0\r\nByte1=0\r\nByte2=0\r\nByte3=0\r\n", "a/body.dds"),

@@ -140,7 +140,7 @@ class LotConverterTest(TessaryTestCase):
     def test_a_long_line_is_quoted_short_and_its_message_stays_whole(self):
         self.extract(self.LIST, "-dd")
         path = "a/st/s100.lot.txt"
-        long_value = "area " + "x" * 3000
+        long_value = "area " + "x" * 1500
         self.write_file(path, self.read_file(path).decode().replace("string1 = area_1", "string1 = " + long_value, 1))
         out = self.run_tool("-c", "-pc", "-dd", "-lot", "-txt", "a")
         line = ("Error: a\\st\\s100.lot.txt, [ENTRY0001]: the value of string1 holds more than one word (\"%s...\"); "

@@ -365,7 +365,7 @@ class WholeInfoTextTests(TexConverterTestCase):
         out = self.run_tool("-x", "-ps3", "-dd", "-tex", "a.arc", code=0)
         self.assertIn("Warning: Texture body.tex holds 24 bytes of image data, but its 3 levels of 8x4 take 32 in "
                       "whole blocks: its DDS holds the 8 bytes missing from its smaller levels as zeros, and so does "
-                      "a texture packed from it.\n", out)
+                      "a texture packed from it, even unedited: 8 bytes longer than this one.\n", out)
         self.assertEqual(self.read_file("a/body.dds"), dds_header(8, 4, 3) + pattern(24, 1) + bytes(8))
         # An edit of the image is packed.
         edited = pattern(32, 5)

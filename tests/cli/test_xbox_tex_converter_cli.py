@@ -215,7 +215,7 @@ class XboxTextureTests(ToolTestCase):
                 self.assertNotIn("Updated", out)
                 self.assertEqual(self.read_file("b.tex"), tex)
         # Without Width and Height lines the texture keeps its own size.
-        self.write_file("b.txt", b"TEX\r\nFormat=RGBA\r\n")
+        self.write_file("b.txt", b"TEX\r\nFormat=RGBA\r\nTextype=134\r\n")
         out = self.run_tool("-texre5", "b.tga", code=1)
         self.assertIn("Updated b.tex with converted TGA image data.\n", out)
         self.assertEqual(texture_image(self.read_file("b.tex")), pattern(40))

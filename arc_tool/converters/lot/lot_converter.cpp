@@ -32,7 +32,12 @@ bool ConvertTextToLot(const std::string& path, const ToolSettings&) {
     const std::optional<SideText> text = ReadSideText(text_path);
     // Not there: the list was not extracted with "-lot". There but unreadable: the reading said why.
     if (!text) return false;
-    const LotRebuild rebuild = BuildLotFromText(text->Text(), text_path);
+    const std::string_view edited = text->Text();
+    if (const auto long_line = LongSideTextLine(edited, text_path, "LOT")) {
+        LogMessage("%s", long_line->c_str());
+        return false;
+    }
+    const LotRebuild rebuild = BuildLotFromText(edited, text_path);
     for (const std::string& message : rebuild.messages) LogMessage("%s", message.c_str());
     if (!rebuild.ok) return false;
     if (const auto fault = LotReadBackFault(rebuild)) {

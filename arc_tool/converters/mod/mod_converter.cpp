@@ -37,6 +37,10 @@ bool UpdateModFromText(const std::string& path, const ToolSettings&) {
     if (!model) return false;
 
     const std::string_view edited = WithoutByteOrderMark(text->Text());
+    if (const auto long_line = LongSideTextLine(edited, text_path, "model")) {
+        LogMessage("%s", long_line->c_str());
+        return false;
+    }
     // A model the listing refuses (its mesh table reaches past its data) is left to the write-back,
     // which names what it passes over.
     const ModListing listing = ListModHeader(*model, path);

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "arc_tool/converters/formatted_text.h"
 #include "arc_tool/converters/side_text.h"
@@ -17,6 +18,7 @@ using LinePlace = std::pair<std::int32_t, std::string>;
 
 struct TextLineOfModel {
     LinePlace place;
+    bool section = false;  // a "[MESH" line: place holds its mesh number and no key
     std::string key;  // as written
     std::string value;
     std::string wholeKey;    // all before the "=", without the blanks around it
@@ -39,15 +41,14 @@ bool ForEachModTextLine(std::string_view text, Visit visit) {
             mesh = line.size() > 5 ? ParseDecimal(std::string_view(line).substr(5)) : 0;
             // A number that selects no mesh is kept apart from the header lines.
             if (mesh <= 0) mesh = -1;
+            if (!visit(TextLineOfModel{{mesh, std::string()}, true, {}, {}, {}, {}})) return false;
             continue;
         }
         std::string whole_key(SideTextWholeKey(line)), whole_value(SideTextWholeValue(line));
         SideTextField field = SplitSideTextField(std::move(line));
-        TextLineOfModel entry{{mesh, ToLowerAscii(field.key)},
-                              field.key,
-                              field.value,
-                              std::move(whole_key),
-                              std::move(whole_value)};
+        TextLineOfModel entry{
+            {mesh, ToLowerAscii(field.key)}, false, field.key, field.value, std::move(whole_key),
+            std::move(whole_value)};
         if (!visit(entry)) return false;
     }
     return true;
@@ -77,14 +78,27 @@ bool IsWrittenBack(const LinePlace& place) {
 std::optional<std::string> FindLostModEdit(std::string_view text, std::string_view listing,
                                            std::string_view text_path) {
     std::map<LinePlace, std::string> model_values;
+    // The listing's lines in its order, with their keys as it writes them.
+    std::vector<std::pair<LinePlace, std::string>> model_lines;
     ForEachModTextLine(listing, [&](const TextLineOfModel& line) {
-        model_values.emplace(line.place, line.value);
+        if (!line.section && model_values.emplace(line.place, line.value).second)
+            model_lines.emplace_back(line.place, line.key);
         return true;
     });
     std::optional<std::string> message;
     const std::string path(text_path);
     std::set<LinePlace> given;
+    std::set<std::int32_t> sections;
     ForEachModTextLine(text, [&](const TextLineOfModel& line) {
+        if (line.section) {
+            // Written twice, a section's lines would be read as one section's.
+            if (line.place.first > 0 && !sections.insert(line.place.first).second) {
+                message = FormattedText("Error: %s: [MESH%04i] is given twice. The model stays as it was.\n",
+                                        path.c_str(), static_cast<int>(line.place.first));
+                return false;
+            }
+            return true;
+        }
         const std::string mesh = line.place.first > 0
                                      ? FormattedText(", [MESH%04i]", static_cast<int>(line.place.first))
                                  : line.place.first < 0 ? std::string(", a mesh section of no mesh")
@@ -126,5 +140,18 @@ std::optional<std::string> FindLostModEdit(std::string_view text, std::string_vi
             path.c_str(), mesh.c_str(), line.key.c_str(), line.value.c_str(), found->second.c_str());
         return false;
     });
-    return message;
+    if (message) return message;
+    // A line the text no longer gives may have been deleted to change what the model holds.
+    for (const auto& [place, key] : model_lines) {
+        if (given.count(place) != 0) continue;
+        if (place.first > 0 && sections.count(place.first) == 0) {
+            return FormattedText("Error: %s: [MESH%04i] is missing. The model stays as it was.\n",
+                                 path.c_str(), static_cast<int>(place.first));
+        }
+        const std::string mesh =
+            place.first > 0 ? FormattedText(", [MESH%04i]", static_cast<int>(place.first)) : std::string();
+        return FormattedText("Error: %s%s: the %s line is missing. The model stays as it was.\n",
+                             path.c_str(), mesh.c_str(), key.c_str());
+    }
+    return std::nullopt;
 }

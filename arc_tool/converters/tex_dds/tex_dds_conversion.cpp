@@ -71,9 +71,10 @@ TexToDdsResult Converted(std::span<const std::uint8_t> resource, std::size_t hea
             result.warning = FormattedText(
                 "Warning: Texture %.*s.tex holds %llu bytes of image data, but its %u levels of %ux%u take "
                 "%llu in whole blocks: its DDS holds the %llu bytes missing from its smaller levels as zeros, "
-                "and so does a texture packed from it.\n",
+                "and so does a texture packed from it, even unedited: %llu bytes longer than this one.\n",
                 static_cast<int>(name.size()), name.data(), static_cast<unsigned long long>(held),
                 level_count, width, height, static_cast<unsigned long long>(needed),
+                static_cast<unsigned long long>(result.padding),
                 static_cast<unsigned long long>(result.padding));
         }
     }
@@ -137,6 +138,13 @@ std::optional<std::string> CheckDds(std::span<const std::uint8_t> dds, std::stri
                 path_length, dds_path.data());
         case DdsReadError::kNone:
             break;
+    }
+    // No texture holds an image without texels, whose level offsets would all fall together.
+    if (fields.width == 0 || fields.height == 0) {
+        return FormattedText(
+            "Error: %.*s is %ux%u, an image of no texels, so it is not packed; the texture stays "
+            "as it was.\n",
+            path_length, dds_path.data(), fields.width, fields.height);
     }
     levels = std::max<std::uint32_t>(fields.mipmapCount, 1);
     if (levels > kMaxLevels) {

@@ -162,9 +162,8 @@ LineResult StoreRe6(std::string_view key, std::string_view value, TexHeaderRe6* 
 
 bool NextInfoTextLine(std::string_view& text, std::string_view& line) {
     if (text.empty()) return false;
-    const std::size_t limit = std::min(text.size(), kInfoTextLineLimit);
     std::size_t end = 0;
-    while (end < limit && text[end] != '\r' && text[end] != '\n') ++end;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
     line = text.substr(0, end);
     if (end < text.size() && text[end] == '\r') {
         ++end;
@@ -174,6 +173,11 @@ bool NextInfoTextLine(std::string_view& text, std::string_view& line) {
     }
     text.remove_prefix(end);
     return true;
+}
+
+std::string LongInfoTextLineFault(std::size_t number) {
+    return FormattedText("line %u is longer than the %u characters that a line may hold",
+                         static_cast<unsigned>(number), static_cast<unsigned>(kInfoTextLineLimit));
 }
 
 std::string WriteTexInfoTextRe5(const TexHeaderRe5& header) {
@@ -214,12 +218,19 @@ namespace {
 // Hands each "key=value" line of an info text to use(line, key, value), from the line after the
 // first (which names a texture: "TEX") to the first line without "=", until use returns false.
 // False when the first line names no texture. stopped_at, when given, learns the number (from 1)
-// of the line without "=" that ended the reading, or 0 when the reading ran to the end.
+// of the line without "=" that ended the reading, or 0 when the reading ran to the end;
+// long_line the number of the first line before that one (the first line too) that is longer
+// than kInfoTextLineLimit, or 0.
 template <typename Use>
-bool ForEachInfoLine(std::string_view text, Use use, std::size_t* stopped_at = nullptr) {
+bool ForEachInfoLine(std::string_view text, Use use, std::size_t* stopped_at = nullptr,
+                     std::size_t* long_line = nullptr) {
     std::string_view line;
     if (!NextInfoTextLine(text, line) || line.find("TEX") == std::string_view::npos) return false;
     std::size_t number = 1;
+    const auto note_length = [&]() {
+        if (long_line != nullptr && *long_line == 0 && line.size() > kInfoTextLineLimit) *long_line = number;
+    };
+    note_length();
     while (NextInfoTextLine(text, line)) {
         ++number;
         const std::size_t equals = line.find('=');
@@ -227,6 +238,7 @@ bool ForEachInfoLine(std::string_view text, Use use, std::size_t* stopped_at = n
             if (stopped_at != nullptr) *stopped_at = number;
             break;
         }
+        note_length();
         if (!use(line, line.substr(0, equals), line.substr(equals + 1))) break;
     }
     return true;
@@ -318,7 +330,7 @@ std::optional<std::string> TexInfoTextFault(std::string_view text, int tex_forma
     const std::span<const InfoFieldRow> fields = InfoFields(tex_format);
     std::optional<std::string> fault;
     std::vector<bool> given(fields.size());
-    std::size_t stopped_at = 0;
+    std::size_t stopped_at = 0, long_line = 0;
     ForEachInfoLine(
         text,
         [&](std::string_view line, std::string_view key, std::string_view value) {
@@ -329,7 +341,9 @@ std::optional<std::string> TexInfoTextFault(std::string_view text, int tex_forma
                 fault = FormattedText("%s %s", QuotedExcerpt(line).c_str(), why->c_str());
             return !fault;
         },
-        &stopped_at);
+        &stopped_at, &long_line);
+    // Lines are read whole; one longer than an info text's lines is refused all the same.
+    if (long_line != 0) return LongInfoTextLineFault(long_line);
     if (fault) return fault;
     for (std::size_t row = 0; row < fields.size(); ++row) {
         if (given[row] || fields[row].kind == InfoField::kNone) continue;

@@ -15,12 +15,15 @@
 
 #include "arc_tool/converters/tex_dds/tex_header.h"
 
-// The longest line that the info text readers take at once; the rest of a longer line is read as
-// the next line.
+// The longest line of an info text. The readers take every line whole, and a text that holds a
+// longer one before the end of its reading is refused (LongInfoTextLineFault), never read in
+// parts.
 inline constexpr std::size_t kInfoTextLineLimit = 1059;
-// Takes the next line of text (without its line end: CR LF, LF or a lone CR) into line; false at
-// the end of the text.
+// Takes the next line of text (without its line end: CR LF, LF or a lone CR) into line, whole;
+// false at the end of the text.
 bool NextInfoTextLine(std::string_view& text, std::string_view& line);
+// Why a text whose line number (from 1) is longer than kInfoTextLineLimit is refused.
+std::string LongInfoTextLineFault(std::size_t number);
 
 // The text of an RE5 texture: Texversion, Textype, Width, Height, Mips, Byte1-3, Float1-3,
 // Uint1-3.
@@ -37,8 +40,9 @@ std::string WriteTexInfoTextRe6(const TexHeaderRe6& header, TexLayout layout, st
 bool ParseTexInfoText(std::string_view text, int tex_format, TexHeaderRe5* re5, TexHeaderRe6* re6);
 
 // The first value line whose value the texture's header cannot hold as it stands, quoted with
-// why: a number that is none or more than its field holds (a byte -128 to 255, a u32 -2147483648
-// to 4294967295), a float that is none; else the first field that the layout keeps and that the
+// why: a line longer than kInfoTextLineLimit (the first line too), a number that is none or more
+// than its field holds (a byte -128 to 255, a u32 -2147483648 to 4294967295), a float that is
+// none; else the first field that the layout keeps and that the
 // text does not give (before the line without "=" that ends the reading). Nothing when every
 // such field is given and fits. Width, Height and Mips are not looked at: the DDS decides them.
 std::optional<std::string> TexInfoTextFault(std::string_view text, int tex_format);

@@ -1,6 +1,7 @@
 #include "arc_tool/converters/xbox_tex/xbox_tex_rebuild.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "arc_tool/byte_order.h"
 #include "arc_tool/converters/formatted_text.h"
@@ -32,14 +33,35 @@ bool Has(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
+std::string_view WithoutBlanksAround(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// " before line N, which holds no "=" and ends the reading" when such a line ended it.
+std::string BeforeTheEnd(const XboxTexInfoValues& values) {
+    if (values.stoppedAt == 0) return {};
+    return FormattedText(" before line %u, which holds no \"=\" and ends the reading",
+                         static_cast<unsigned>(values.stoppedAt));
+}
+
 }  // namespace
 
 XboxTexInfoValues ParseXboxTexInfoText(std::string_view text) {
     XboxTexInfoValues values;
     std::string_view line;
     if (!NextInfoTextLine(text, line) || !Has(line, "TEX")) return values;
-    while (NextInfoTextLine(text, line) && Has(line, "=")) {
+    std::size_t number = 1;
+    if (line.size() > kInfoTextLineLimit) values.longLine = number;
+    while (NextInfoTextLine(text, line)) {
+        ++number;
         const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            values.stoppedAt = number;
+            break;
+        }
+        if (values.longLine == 0 && line.size() > kInfoTextLineLimit) values.longLine = number;
         const std::string_view key = line.substr(0, equals);
         const std::string_view value = line.substr(equals + 1);
         if (Has(key, "Width")) {
@@ -49,6 +71,7 @@ XboxTexInfoValues ParseXboxTexInfoText(std::string_view text) {
             values.height = ParseDecimal(value);
             values.heightText = value;
         } else if (Has(key, "Format")) {
+            values.formatText = value;
             for (const FormatValue& row : kFormatValues) {
                 if (Has(value, row.contains)) {
                     values.formatName = row.formatName;
@@ -61,6 +84,8 @@ XboxTexInfoValues ParseXboxTexInfoText(std::string_view text) {
             values.levelCount = ParseDecimal(value);
             if (values.levelCount == 0) values.levelCount = 1;
             values.mipsText = value;
+        } else if (Has(key, "Textype")) {
+            values.textypeText = value;
         }
     }
     return values;
@@ -139,24 +164,27 @@ bool ReplaceTexImageData(std::span<const std::uint8_t> tex, int tex_format,
 }
 
 std::optional<std::string> XboxInfoTextFault(XboxTexInfoValues& values, const XboxTexInfo& info) {
+    if (values.longLine != 0) return LongInfoTextLineFault(values.longLine);
     // A number as the reader takes it; the whole value must be one.
-    const auto number = [](const std::string& text, const char* key) -> std::optional<std::string> {
+    const auto number = [](const std::string& text, const char* key,
+                           NumberRange range) -> std::optional<std::string> {
         std::uint64_t bits = 0;
-        const NumberFault fault = ReadWholeNumber(text, NumberBase::kDecimal, kBitsOf32, bits);
+        const NumberFault fault = ReadWholeNumber(text, NumberBase::kDecimal, range, bits);
         if (fault == NumberFault::kNone) return std::nullopt;
         return FormattedText("%s=%s %s", key, QuotedExcerpt(text).c_str(),
-                             NumberFaultText(fault, kBitsOf32).c_str());
+                             NumberFaultText(fault, range).c_str());
     };
-    for (const auto& [text, key] :
-         {std::pair{&values.widthText, "Width"}, std::pair{&values.heightText, "Height"},
-          std::pair{&values.mipsText, "Mips"}}) {
-        if (text->empty()) continue;
-        if (auto fault = number(*text, key)) return fault;
+    for (const auto& [text, key, range] : {std::tuple{&values.widthText, "Width", kBitsOf32},
+                                           std::tuple{&values.heightText, "Height", kBitsOf32},
+                                           std::tuple{&values.mipsText, "Mips", kBitsOf32},
+                                           std::tuple{&values.textypeText, "Textype", kBitsOf8}}) {
+        if (!*text) continue;
+        if (auto fault = number(**text, key, range)) return fault;
     }
     // Without a size the texture's own is taken (never the image's, which the header would not
     // describe).
-    if (values.widthText.empty()) values.width = info.width;
-    if (values.heightText.empty()) values.height = info.height;
+    if (!values.widthText) values.width = info.width;
+    if (!values.heightText) values.height = info.height;
     if (values.width != info.width) {
         return FormattedText("Width=%i, but the texture is %u wide", values.width,
                              static_cast<unsigned>(info.width));
@@ -166,14 +194,34 @@ std::optional<std::string> XboxInfoTextFault(XboxTexInfoValues& values, const Xb
                              static_cast<unsigned>(info.height));
     }
     const std::string_view format = XboxTexFormatName(info.format);
+    // The format is found as part of the value; more than its name may say another one.
+    if (values.formatText && WithoutBlanksAround(*values.formatText) != values.format) {
+        return FormattedText("Format=%s is not one format name (DXT1, DXT5A, DXT5, CTX1 or RGBA)",
+                             QuotedExcerpt(*values.formatText).c_str());
+    }
     if (values.format != format) {
         return FormattedText("Format=%s, but the texture is %.*s", values.format.c_str(),
                              static_cast<int>(format.size()), format.data());
     }
     const int levels = std::max<int>(1, info.levelCount);
+    if (!values.mipsText && levels > 1) {
+        return FormattedText("it gives no Mips line%s, and the texture has %i levels",
+                             BeforeTheEnd(values).c_str(), levels);
+    }
     if (values.levelCount != levels) {
         return FormattedText("Mips=%i, but the texture has %i level%s", values.levelCount, levels,
                              levels == 1 ? "" : "s");
+    }
+    // The header keeps its type: a Textype that says another one would be lost.
+    if (!values.textypeText) {
+        return FormattedText("it gives no Textype line%s, and the texture's type is %u",
+                             BeforeTheEnd(values).c_str(), unsigned{info.texType});
+    }
+    std::uint64_t textype = 0;
+    ReadWholeNumber(*values.textypeText, NumberBase::kDecimal, kBitsOf8, textype);
+    if ((textype & 0xFF) != info.texType) {
+        return FormattedText("Textype=%s, but the texture's type is %u",
+                             QuotedExcerpt(*values.textypeText).c_str(), unsigned{info.texType});
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 // xbox_tex_converter.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -19,15 +20,20 @@ struct XboxTexInfoValues {
     std::string formatName;        // "D3DFMT_..." of the format, empty when none
     std::string format;            // the format as the text names it ("DXT1", "RGBA"), empty when none
     int levelCount = 1;            // 1 when absent or 0
-    // The values of the Width, Height and Mips lines as written (the last of each), for the
-    // check against the texture's header.
-    std::string widthText, heightText, mipsText;
+    // The values of the Width, Height, Mips, Format and Textype lines as written (the last of
+    // each; none without the line), for the check against the texture's header.
+    std::optional<std::string> widthText, heightText, mipsText, formatText, textypeText;
+    std::size_t stoppedAt = 0;  // the line without "=" that ended the reading (from 1); 0: none did
+    std::size_t longLine = 0;   // the first line before it longer than an info text's lines; 0: none
 };
 
 struct XboxTexInfo;
 // The first value of the info text that is not what the texture's header (info) says, as
 // "Width=128, but the texture is 64 wide": the header stays as it is, so the image data must be
-// built for its size, format and level count. Nothing when the text agrees with the header. A
+// built for its size, format and level count, and a changed Textype would be lost. A line longer
+// than an info text's lines (kInfoTextLineLimit) comes first. The Format
+// value is one of the format names, one word; the Textype line must be there, and so must the
+// Mips line of a texture of more than one level. Nothing when the text agrees with the header. A
 // text without a Width or Height line takes the header's (which BuildXboxTexData then uses).
 std::optional<std::string> XboxInfoTextFault(XboxTexInfoValues& values, const XboxTexInfo& info);
 

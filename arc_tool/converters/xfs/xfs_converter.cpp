@@ -34,12 +34,13 @@ bool WriteSideFiles(const std::string& name, const std::string& ext, const std::
         definitions, data, wide, name, [&xml](std::string_view piece) { return xml.Append(piece); },
         messages);
     LogMessages(messages);
-    if (status == XfsXmlStatus::kDamaged) return false;
+    // Without an XML the conversion fails before the text is written: a text alone would only be
+    // named at packing, and ConvertToSideFiles removes the side files of an earlier extraction,
+    // which would not match the resource.
+    if (status == XfsXmlStatus::kDamaged || (status != XfsXmlStatus::kWritten && !xml.WriteFailed()))
+        return false;
 
     if (!WriteSideFile(text_path, XfsText(definitions), OpenFailureWords::kErrorCouldNot)) return false;
-    // Without an XML the conversion fails, so that ConvertToSideFiles removes one left from an
-    // earlier extraction: it would not match the new text.
-    if (status != XfsXmlStatus::kWritten && !xml.WriteFailed()) return false;
     if (!xml.Finish()) return false;
     SideFileWritten(xml_path);
     ReportWritten(xml_path, "Wrote %s\n");

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr std::size_t kMaxPieceLength = 2000;
-
 bool IsPieceEnd(char c) {
     return c == '\r' || c == '\n' || c == ';';
 }
@@ -130,10 +128,10 @@ bool CheckXfsTextVersion(const XfsDefinitions& definitions, const std::string& t
 bool ReadXfsTextPiece(std::string_view text, std::size_t& position, std::string& piece) {
     piece.clear();
     if (position >= text.size()) return false;
-    const std::size_t limit = std::min(text.size(), position + kMaxPieceLength);
+    // However long: a member's name is as long as its file makes it.
     std::size_t end = position;
-    while (end < limit && !IsPieceEnd(text[end])) ++end;
-    while (end < limit && IsPieceEnd(text[end])) ++end;
+    while (end < text.size() && !IsPieceEnd(text[end])) ++end;
+    while (end < text.size() && IsPieceEnd(text[end])) ++end;
     for (std::size_t i = position; i < end; ++i) {
         if (text[i] != '\r' && text[i] != '\n') piece += text[i];
     }

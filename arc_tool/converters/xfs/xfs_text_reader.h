@@ -15,7 +15,7 @@ inline bool XfsStructRecordHoldsInt1(std::uint16_t version) {
 }
 
 // The next piece of the text from position on: the characters up to and including the next run
-// of CR, LF and ";" characters, at most 2000, without its CR and LF characters. False at the end.
+// of CR, LF and ";" characters, however many, without its CR and LF characters. False at the end.
 bool ReadXfsTextPiece(std::string_view text, std::size_t& position, std::string& piece);
 
 // The number of member lines ("Name" pieces) from position up to the next section line.

@@ -102,8 +102,8 @@ class XfsValueBuilder {
         serial_ = 0;
         const std::int64_t written = BuildXfsValues(0, 0);
         if (written < 0) return false;
-        if (!root.empty && !ExpectEnd(root.name, "more elements than the first struct has members"))
-            return false;
+        if (!root.empty && !ExpectEnd(root, "more elements than the first struct has members")) return false;
+        if (!NothingAfterTheRoot()) return false;
         StoreLe(placeholder, static_cast<std::uint64_t>(written) + 4);
         return true;
     }
@@ -148,18 +148,38 @@ class XfsValueBuilder {
         messages_.push_back("Error: XML key value count wrong.\n");
         return Fail(what);
     }
-    // After the contents of an element that is not empty: its closing tag, or the end of the
-    // text, which closes whatever is open. An element where the closing tag belongs is reported
-    // as too_many.
-    bool ExpectEnd(std::string_view name, const char* too_many) {
+    // After the contents of an element that is not empty: its closing tag. An element where the
+    // closing tag belongs is reported as too_many.
+    bool ExpectEnd(const XmlTag& open, const char* too_many) {
+        const std::string_view name = open.name;
         XmlTag& tag = end_tag_;
-        if (!NextElementOrClosing(tag)) return tags_.error().empty();
+        if (!NextElementOrClosing(tag)) return tags_.error().empty() && NotClosed(open);
         if (tag.closing) {
             if (EqualsIgnoreCase(tag.name, name)) return true;
             return Fail(FormattedText("</%s> closes <%s>", std::string(tag.name).c_str(),
                                       std::string(name).c_str()));
         }
         return Fail(FormattedText("%s (<%s>)", too_many, std::string(tag.name).c_str()));
+    }
+    bool NotClosed(const XmlTag& open) {
+        const std::string name(open.name);
+        return Fail(FormattedText("<%s> of line %u is not closed: the XML ends before its </%s>",
+                                  name.c_str(), tags_.LineOf(open.position), name.c_str()));
+    }
+    // After the root element's end only comments and declarations may follow.
+    bool NothingAfterTheRoot() {
+        XmlTag& tag = end_tag_;
+        if (!tags_.ReadNextElementOrClosing(tag)) {
+            ReportUnreadable();
+            return tags_.error().empty();
+        }
+        const std::string name(tag.name);
+        const unsigned line = tags_.LineOf(tag.position);
+        return Fail(tag.closing
+                        ? FormattedText("</%s> of line %u closes no element: the root element ends before it",
+                                        name.c_str(), line)
+                        : FormattedText("<%s> of line %u stands after the end of the root element",
+                                        name.c_str(), line));
     }
     // What an element more than the contents of an element of the type is.
     static const char* ContentsFault(std::uint8_t type) {
@@ -235,7 +255,7 @@ class XfsValueBuilder {
             const bool none = tag.attributes.size() == 1;
             AppendLe(none ? 0 : 1, 4);
             if (!none && !BuildValue(tag, member.type, name_at, depth)) return false;
-            return tag.empty || ExpectEnd(tag.name, ContentsFault(member.type));
+            return tag.empty || ExpectEnd(tag, ContentsFault(member.type));
         }
         const std::size_t type_at = AttributeOf(tag, "type");
         const std::size_t count_at = AttributeOf(tag, "count");
@@ -262,6 +282,10 @@ class XfsValueBuilder {
         const auto count = static_cast<std::uint32_t>(count_bits);
         AppendLe(count, 4);
         const bool array_empty = tag.empty;
+        // The array's tag is read over by its elements.
+        XmlTag array_tag;
+        array_tag.name = tag.name;
+        array_tag.position = tag.position;
         for (std::uint32_t i = 0; i < count; ++i) {
             where_.push_back({nullptr, i});
             if (array_empty) return Fail(FormattedText("count=\"%s\" but 0 elements", count_text.c_str()));
@@ -279,12 +303,17 @@ class XfsValueBuilder {
                     FormattedText("a <%s> element in an array of %s", std::string(tag.name).c_str(), type_name.data()));
             }
             if (!BuildValue(tag, member.type, kNoAttribute, depth)) return false;
-            if (!tag.empty && !ExpectEnd(tag.name, ContentsFault(member.type))) return false;
+            if (!tag.empty && !ExpectEnd(tag, ContentsFault(member.type))) return false;
             where_.pop_back();
         }
         if (array_empty) return true;
-        if (!NextElementOrClosing(tag)) return tags_.error().empty();
-        if (tag.closing) return true;
+        if (!NextElementOrClosing(tag)) return tags_.error().empty() && NotClosed(array_tag);
+        if (tag.closing) {
+            if (EqualsIgnoreCase(tag.name, array_tag.name)) return true;
+            return Fail(FormattedText("</%s> of line %u closes <%s> of line %u",
+                                      std::string(tag.name).c_str(), tags_.LineOf(tag.position),
+                                      std::string(array_tag.name).c_str(), tags_.LineOf(array_tag.position)));
+        }
         const std::uint64_t more = CountElementsToEnd(tag);
         return Fail(FormattedText("count=\"%s\" but %llu elements", count_text.c_str(),
                                   static_cast<unsigned long long>(count + more)));

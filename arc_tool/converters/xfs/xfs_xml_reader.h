@@ -17,8 +17,9 @@
 // the structs; messages then says where and why (an array whose count is not its number of
 // elements, an element of another type than its member, a hash that no struct has, an object
 // with more or fewer elements than its struct has members). Closing tags must close what they
-// follow; the end of the text closes whatever is open. xml_path names the XML file, xfs_path the
-// file being made.
+// follow, every element that is not empty must be closed before the end of the text, and after
+// the root element's end only comments and declarations may follow; a failure names the XML's
+// line. xml_path names the XML file, xfs_path the file being made.
 bool ReadXfsXml(std::string_view xml, const std::vector<XfsStructRecord>& structs,
                 const std::string& xml_path, const std::string& xfs_path, std::vector<std::uint8_t>& values,
                 XfsMessages& messages);

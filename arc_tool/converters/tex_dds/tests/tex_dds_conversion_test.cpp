@@ -169,7 +169,7 @@ TEST(TexToDdsTest, BigEndianRe6BodyStartsAfterTheOffsetTable) {
         result.warning,
         "Warning: Texture t.tex holds 24 bytes of image data, but its 3 levels of 8x4 take 32 in whole "
         "blocks: its DDS holds the 8 bytes missing from its smaller levels as zeros, and so does a texture "
-        "packed from it.\n");
+        "packed from it, even unedited: 8 bytes longer than this one.\n");
     EXPECT_EQ(Le32(dds, 12), 4u);
     EXPECT_EQ(Le32(dds, 16), 8u);
     EXPECT_EQ(Le32(dds, 28), 3u);

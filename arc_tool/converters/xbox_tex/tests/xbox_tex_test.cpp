@@ -433,13 +433,22 @@ TEST(TgaToXboxTex, InfoTextAgainstTheHeaderAndTheReadBack) {
         std::string text;
         std::optional<std::string> fault;
     } cases[] = {
-        {"TEX\r\nWidth=64\r\nHeight=32\r\nFormat=RGBA\r\n", std::nullopt},
-        {"TEX\r\nFormat=RGBA\r\nMips=1\r\n", std::nullopt},
+        {"TEX\r\nWidth=64\r\nHeight=32\r\nFormat=RGBA\r\nTextype=134\r\n", std::nullopt},
+        {"TEX\r\nFormat= RGBA\t\r\nMips=1\r\nTextype=-122\r\n", std::nullopt},
         {"TEX\r\nWidth=32\r\nHeight=32\r\nFormat=RGBA\r\n", "Width=32, but the texture is 64 wide"},
         {"TEX\r\nHeight=33\r\nFormat=RGBA\r\n", "Height=33, but the texture is 32 high"},
         {"TEX\r\nFormat=DXT5\r\n", "Format=DXT5, but the texture is RGBA"},
         {"TEX\r\nFormat=RGBA\r\nMips=2\r\n", "Mips=2, but the texture has 1 level"},
         {"TEX\r\nFormat=RGBA\r\nMips=2x\r\n", "Mips=2x is no number"},
+        {"TEX\r\nFormat=RGBA\r\nWidth=\r\n", "Width= is no number"},
+        {"TEX\r\nFormat=RGBA junk\r\nTextype=134\r\n",
+         "Format=RGBA junk is not one format name (DXT1, DXT5A, DXT5, CTX1 or RGBA)"},
+        {"TEX\r\nFormat=RGBA\r\n", "it gives no Textype line, and the texture's type is 134"},
+        {"TEX\r\nFormat=RGBA\r\n\r\nTextype=134\r\n",
+         "it gives no Textype line before line 3, which holds no \"=\" and ends the reading, and the "
+         "texture's type is 134"},
+        {"TEX\r\nFormat=RGBA\r\nTextype=135\r\n", "Textype=135, but the texture's type is 134"},
+        {"TEX\r\nFormat=RGBA\r\nTextype=256\r\n", "Textype=256 is more than its field holds (-128 to 255)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -89,7 +89,8 @@ TEST_F(XfsConverterFiles, DamagedFileLeavesNoSideFiles) {
     EXPECT_FALSE(fs::exists("foo.xfs.xml"));
 }
 
-TEST_F(XfsConverterFiles, ValuesWithoutXmlFormKeepTheTextAndRemoveAnOldXml) {
+// A text without its XML could not be packed: neither is written, and an old XML goes.
+TEST_F(XfsConverterFiles, ValuesWithoutXmlFormWriteNoTextAndRemoveAnOldXml) {
     File file;
     file.structs = {{1, 0, {{"q", kQuaternion}}}};
     file.values = Values().Root([](Values& v) { v.U32(1).F32(0).F32(0).F32(0).F32(1); }).data;
@@ -100,7 +101,7 @@ TEST_F(XfsConverterFiles, ValuesWithoutXmlFormKeepTheTextAndRemoveAnOldXml) {
     EXPECT_EQ(log,
               "Error: Unsupported XFS variable type \"quaternion\" in file foo at position 76\n"
               "Removed foo.xfs.xml, a side file of an earlier run: foo.xfs was not converted.\n");
-    EXPECT_TRUE(fs::exists("foo.xfs.txt"));
+    EXPECT_FALSE(fs::exists("foo.xfs.txt"));
     EXPECT_FALSE(fs::exists("foo.xfs.xml"));
 }
 

@@ -20,12 +20,12 @@ TEST(XfsTextPieces, PiecesEndAfterTheirRunOfLineBreaksAndSemicolons) {
     while (ReadXfsTextPiece(text, position, piece)) pieces.push_back(piece);
     EXPECT_EQ(pieces, (std::vector<std::string>{"XFS (v1)", "Name = a;", " Type = u32;;", "last"}));
 
-    const std::string long_line(2500, 'x');
+    // A member's name may be longer than any line limit: the piece is read whole.
+    const std::string long_line = "Name = " + std::string(2500, 'x') + ";";
     position = 0;
     ASSERT_TRUE(ReadXfsTextPiece(long_line, position, piece));
-    EXPECT_EQ(piece.size(), 2000u);
-    ASSERT_TRUE(ReadXfsTextPiece(long_line, position, piece));
-    EXPECT_EQ(piece.size(), 500u);
+    EXPECT_EQ(piece, long_line);
+    EXPECT_FALSE(ReadXfsTextPiece(long_line, position, piece));
 }
 
 TEST(XfsTextPieces, MembersAreCountedUpToTheNextSection) {
@@ -291,9 +291,10 @@ TEST(XfsRebuildXml, XmlThatCannotBeReadIsReportedWithItsPosition) {
         {root + "\t<s32 name=\"v\" value=\"1\"/>",
          "Error: p.xml, element v: a <s32> element where the member is of type u32. The XFS stays as it "
          "was.\n"},
-        {root + "\t<u32 name=\"v\"/>", "ok"},
-        {root + "\t<u32 name=\"v\" value=\"1\"></u32>", "ok"},
-        {root + "\t<array name=\"v\" type=\"u32\" count=\"2\"><u32 value=\"1\"/><!-- x --><u32 value=\"2\"/>",
+        {root + "\t<u32 name=\"v\"/>\r\n</class>", "ok"},
+        {root + "\t<u32 name=\"v\" value=\"1\"></u32>\r\n</class>\r\n<!-- end -->\r\n", "ok"},
+        {root + "\t<array name=\"v\" type=\"u32\" count=\"2\"><u32 value=\"1\"/><!-- x --><u32 value=\"2\"/>"
+                "</array>\r\n</class>",
          "ok"},
         {root + "\t<array name=\"v\" type=\"u32\" count=\"3\"><u32 value=\"1\"/><u32 value=\"2\"/>",
          "Error: p.xml, element v[2]: count=\"3\" but 2 elements. The XFS stays as it was.\n"},
@@ -312,7 +313,35 @@ TEST(XfsRebuildXml, XmlThatCannotBeReadIsReportedWithItsPosition) {
          "as it was.\n"},
         {root + "\t<u32 name=\"v\" value=\"1\" x=\"1\"/>",
          "Error: p.xml, element v: x=\"1\" is no attribute of a u32 value. The XFS stays as it was.\n"},
-        {root + "\t<u32 value=\"1\" name=\"v\"/>", "ok"},
+        {root + "\t<u32 value=\"1\" name=\"v\"/></class>", "ok"},
+        // What XML does not allow, and what no value could hold, is named with its line.
+        {root + "\t<u32 name=\"v\" value=\"1\"/>\r\n",
+         "Error: p.xml: <class> of line 2 is not closed: the XML ends before its </class>. The XFS "
+         "stays as it was.\n"},
+        {root + "\t<array name=\"v\" type=\"u32\" count=\"1\">\r\n\t\t<u32 value=\"1\"/>\r\n</class>",
+         "Error: p.xml, element v: </class> of line 5 closes <array> of line 3. The XFS stays as it was.\n"},
+        {root + "\t<array name=\"v\" type=\"u32\" count=\"1\"><u32 value=\"1\"/>",
+         "Error: p.xml, element v: <array> of line 3 is not closed: the XML ends before its </array>. "
+         "The XFS stays as it was.\n"},
+        {root + "\t<u32 name=\"v\" value=\"1\"/>\r\n</class>\r\n</array>\r\n",
+         "Error: p.xml: </array> of line 5 closes no element: the root element ends before it. The XFS "
+         "stays as it was.\n"},
+        {root + "\t<u32 name=\"v\" value=\"1\"/>\r\n</class>\r\n<u32 name=\"v\" value=\"2\"/>",
+         "Error: p.xml: <u32> of line 5 stands after the end of the root element. The XFS stays as "
+         "it was.\n"},
+        {root + "\t<u32 name=\"v\" value=\"1\"/>\r\n" + std::string(1, '\0') + "</class>",
+         "line 4, column 1: a zero byte stands between the tags, where XML allows only blanks and "
+         "line breaks"},
+        {root + "\t<u32 name=\"v\" value=\"1\"/>\r\n\t7 </class>",
+         "line 4, column 2: \"7\" stands between the tags, where only blanks and line breaks belong "
+         "(values are attributes)"},
+        {root + "\t<u32 name=\"v\" value=\"1\"/>\r\n</class x>",
+         "line 4, column 9: a closing tag holds more than its name"},
+        {root + "\t<u32 name=\"v\" value=\"&#0;1\"/>\r\n</class>",
+         "line 3, column 23: \"&#0;\" is no character"},
+        {"\xEF\xBB\xBF<!DOCTYPE x [ <!ENTITY e SYSTEM \"/etc/passwd\"> <!-- ] --> ]>\r\n" + root +
+             "\t<u32 name=\"v\" value=\"1\"/>\r\n</class>",
+         "ok"},
         {root + "\t<u32 value=\"1\"/>",
          "Error: p.xml, element v: the <u32> element has no name. The XFS stays as it was.\n"},
     };
@@ -333,18 +362,42 @@ TEST(XfsRebuildXml, XmlThatCannotBeReadIsReportedWithItsPosition) {
     }
 }
 
-TEST(XmlText, ReferencesAreDecodedAndUnknownOnesKept) {
-    XmlTagReader reader("<a v='&lt;&#233;&#x41;&amp;amp;&bogus;&#0;&' w = \"x\"\n/>");
+TEST(XmlText, ReferencesAreDecodedAndOthersRefused) {
+    XmlTagReader reader("<a v='&lt;&#233;&#x41;&amp;amp;&#1;' w = \"x\"\n/>");
     XmlTag tag;
     ASSERT_TRUE(reader.ReadNextXmlTag(tag));
     ASSERT_EQ(tag.attributes.size(), 2u);
     EXPECT_EQ(tag.name, "a");
     EXPECT_EQ(tag.attributes[0].value(),
               "<\xC3\xA9"
-              "A&amp;&bogus;&#0;&");
+              "A&amp;\x01");
     EXPECT_EQ(tag.attributes[1].name, "w");
     EXPECT_FALSE(reader.ReadNextXmlTag(tag));
     EXPECT_TRUE(reader.error().empty());
+
+    const struct {
+        const char* value;
+        const char* error;
+    } refused[] = {
+        {"a&bogus;",
+         "line 1, column 8: \"&bogus;\" is no reference that XML knows (&amp;, &lt;, &gt;, &quot;, "
+         "&apos; or a character number); entities are not read"},
+        {"R&D", "line 1, column 8: \"&\" begins no reference (XML writes \"&\" as &amp;)"},
+        {"&#0;", "line 1, column 7: \"&#0;\" is no character"},
+        {"&#xD800;", "line 1, column 7: \"&#xD800;\" is no character"},
+        {"&#x110000;", "line 1, column 7: \"&#x110000;\" is no character"},
+        {"&#12a;", "line 1, column 7: \"&#12a;\" is no character number"},
+        {"a<b", "line 1, column 8: an attribute value holds \"<\", which XML writes as &lt;"},
+        {"vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv<",  // past the reader's short walk
+         "line 1, column 47: an attribute value holds \"<\", which XML writes as &lt;"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.value);
+        const std::string xml = std::string("<a v=\"") + r.value + "\"/>";
+        XmlTagReader bad(xml);
+        EXPECT_FALSE(bad.ReadNextXmlTag(tag));
+        EXPECT_EQ(bad.error(), r.error);
+    }
 }
 
 // Gaps between tags and attribute values of every length around the reader's short walk, with a
