@@ -34,8 +34,8 @@ constexpr std::uint64_t PowerOfTen(int exponent) {
     return power;
 }
 
-// Where the fixed form of d decimals stops being the question. In the binade [2^e, 2^(e+1)) the
-// gap between neighbouring values is 2^(e-p+1) for p significand bits.
+// Whether "%.<d>f" reads back to the same bits follows from the value's binade: in [2^e, 2^(e+1))
+// the gap between neighbouring values is 2^(e-p+1) for p significand bits.
 //   Where the gap is larger than 10^-d, "%.<d>f" is off by at most half of 10^-d, less than half
 //   the gap, so it always reads back (and a power of two there, 2^e with e >= -d, is exact).
 //   Where the gap is smaller, each value's rounding interval (narrower than 10^-d) holds at most
@@ -57,8 +57,8 @@ static_assert(FirstExactBiasedExponents<Float32>()[10] == 127 - 10, "floats from
 static_assert(FirstExactBiasedExponents<Float32>()[6] == 127 + 4, "floats from 16 on: exact in six decimals");
 static_assert(FirstExactBiasedExponents<Float64>()[10] == 1023 + 19, "doubles from 2^19 on: exact in ten");
 
-// The decimals after the point of a shortest form such as "0.000125", "12.5", "1.25e-05" or
-// "1e+20" (none for the last).
+// The decimals after the point of a shortest form such as "0.000125", "12.5" or "1.25e-05" (7);
+// fewer than none for "1e+20".
 int DecimalsOf(std::string_view text) {
     const std::size_t e = text.find('e');
     const std::string_view mantissa = text.substr(0, e);
