@@ -210,6 +210,21 @@ std::string ExpectedText(Bits bits, int decimals) {
     return std::string(shortest, std::to_chars(shortest, shortest + sizeof shortest, value).ptr);
 }
 
+// Each finite value's text is the expected one and reads back to the value's bits.
+template <typename Value, typename Bits>
+void ExpectEveryTextReadsBack(const std::vector<Bits>& values, int decimals, std::string (*write)(Bits, int),
+                              NumberFault (*read)(std::string_view, Bits&)) {
+    constexpr Bits kExponent = static_cast<Bits>(sizeof(Bits) == 4 ? 0x7F800000 : 0x7FF0000000000000);
+    for (const Bits bits : values) {
+        if ((bits & kExponent) == kExponent) continue;
+        const std::string text = write(bits, decimals);
+        ASSERT_EQ(text, (ExpectedText<Value>(bits, decimals))) << std::hex << bits;
+        Bits back = 0;
+        ASSERT_EQ(read(text, back), NumberFault::kNone) << text;
+        ASSERT_EQ(back, bits) << text;
+    }
+}
+
 // Finite values of every exponent, and every value of the binades where the fixed forms stop
 // being exact (floats around 2^-10 and 16, doubles around 2^19 and 2^33).
 TEST(FloatText, EveryWrittenTextIsTheExpectedOneAndReadsBack) {
@@ -229,22 +244,8 @@ TEST(FloatText, EveryWrittenTextIsTheExpectedOneAndReadsBack) {
         for (int i = 0; i < 20000; ++i) doubles.push_back(first + (random() >> 12));
     }
     for (const int decimals : {6, 10}) {
-        for (const std::uint32_t bits : floats) {
-            if ((bits & 0x7F800000) == 0x7F800000) continue;
-            const std::string text = FloatText(bits, decimals);
-            ASSERT_EQ(text, (ExpectedText<float>(bits, decimals))) << std::hex << bits;
-            std::uint32_t back = 0;
-            ASSERT_EQ(ReadFloatBits(text, back), NumberFault::kNone) << text;
-            ASSERT_EQ(back, bits) << text;
-        }
-        for (const std::uint64_t bits : doubles) {
-            if ((bits & 0x7FF0000000000000) == 0x7FF0000000000000) continue;
-            const std::string text = DoubleText(bits, decimals);
-            ASSERT_EQ(text, (ExpectedText<double>(bits, decimals))) << std::hex << bits;
-            std::uint64_t back = 0;
-            ASSERT_EQ(ReadDoubleBits(text, back), NumberFault::kNone) << text;
-            ASSERT_EQ(back, bits) << text;
-        }
+        ExpectEveryTextReadsBack<float>(floats, decimals, FloatText, ReadFloatBits);
+        ExpectEveryTextReadsBack<double>(doubles, decimals, DoubleText, ReadDoubleBits);
     }
 }
 
