@@ -1,5 +1,8 @@
 // Any bytes as a LOT placement list for the text listing, and as a text to rebuild a list from.
-// A list that lists without error is rebuilt from its own text too. A text that the rebuild takes
+// A list that lists without error is rebuilt from its own text too, and when the rebuild takes the
+// text, with the same entries and values, every float's bits included (but for entry numbers given
+// twice, which are made unique, and texts with blanks, tabs or line ends, which the text cannot
+// carry). A text that the rebuild takes
 // gives a list that the listing reads back with the values the text gave, and whose listing says
 // what the text said (text_forms.h): the same entries with the same numbers, every line of the
 // text in its entry with the same value, and no line missing that a text with a count line needs.
@@ -129,11 +132,26 @@ void CheckReadsBack(const LotRebuild& rebuild) {
     if (rebuild.ok && LotReadBackFault(rebuild)) __builtin_trap();
 }
 
+void CheckListingComesBack(std::span<const std::uint8_t> list, const LotListing& listing) {
+    const LotRebuild rebuild = BuildLotFromText(listing.text, "fuzz.lot.txt");
+    CheckReadsBack(rebuild);
+    if (!rebuild.ok) return;
+    const LotEntries read = ReadLotEntries(list);
+    std::set<std::uint32_t> numbers;
+    for (const LotEntryValues& entry : read.entries) {
+        if (!numbers.insert(entry.number).second) return;
+        for (const std::string& text : entry.texts) {
+            if (text.find_first_of(" \t\r\n") != std::string::npos) return;
+        }
+    }
+    if (rebuild.version != read.version || rebuild.entries != read.entries) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const LotListing listing = ListLotEntries(std::span<const std::uint8_t>(data, size), "fuzz");
-    if (listing.ok) CheckReadsBack(BuildLotFromText(listing.text, "fuzz.lot.txt"));
+    if (listing.ok) CheckListingComesBack(std::span<const std::uint8_t>(data, size), listing);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const LotRebuild rebuild = BuildLotFromText(text, "fuzz.lot.txt");
     CheckReadsBack(rebuild);

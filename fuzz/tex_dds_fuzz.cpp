@@ -82,24 +82,6 @@ std::map<std::string, std::string_view> InfoFields(std::string_view text, const 
     return fields;
 }
 
-// A float's bits as the info text gives them: a NaN as "nan(0x<fraction>)" with its sign, any
-// other as strtof reads it.
-std::uint32_t FloatBits(std::string_view value) {
-    std::string text(text_forms::Trimmed(value));
-    std::uint32_t sign = 0;
-    std::string rest = text;
-    if (!rest.empty() && (rest[0] == '-' || rest[0] == '+')) {
-        sign = rest[0] == '-' ? 0x80000000u : 0;
-        rest.erase(0, 1);
-    }
-    if (rest.rfind("nan(0x", 0) == 0)
-        return sign | 0x7F800000u | (std::strtoul(rest.c_str() + 6, nullptr, 16) & 0x7FFFFF);
-    float number = std::strtof(text.c_str(), nullptr);
-    std::uint32_t bits;
-    std::memcpy(&bits, &number, sizeof bits);
-    return bits;
-}
-
 template <std::size_t N>
 void CheckInfoSays(std::string_view given_text, std::string_view written_text, const InfoKey (&keys)[N]) {
     const auto given = InfoFields(text_forms::WithoutMark(given_text), keys);
@@ -108,7 +90,7 @@ void CheckInfoSays(std::string_view given_text, std::string_view written_text, c
         if (field.bits == 99) continue;  // the version, and what the DDS decides
         const auto g = given.find(field.name), w = written.find(field.name);
         if (g == given.end() || w == written.end()) text_forms::Differs();
-        const bool same = field.bits == 0 ? FloatBits(g->second) == FloatBits(w->second)
+        const bool same = field.bits == 0 ? text_forms::SameFloat(g->second, w->second)
                                           : text_forms::SameBits(g->second, w->second, field.bits);
         if (!same) text_forms::Differs();
     }

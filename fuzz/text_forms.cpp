@@ -1,8 +1,7 @@
 #include "fuzz/text_forms.h"
 
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace text_forms {
@@ -72,11 +71,34 @@ std::optional<std::uint64_t> WholeBits(std::string_view text, bool hex) {
     return negative ? 0 - value : value;
 }
 
-template <typename Number>
-std::string FixedText(Number value) {
-    char text[400];
-    std::snprintf(text, sizeof text, "%.10f", static_cast<double>(value));
-    return text;
+// The bits of a float or double of fraction_bits fraction bits as the text gives them.
+template <typename Bits, typename Number>
+std::optional<Bits> FloatingBits(std::string_view given, int fraction_bits, Number (*parse)(const char*, char**)) {
+    const std::string text(Trimmed(given));
+    std::string_view rest = text;
+    const Bits sign_bit = Bits{1} << (8 * sizeof(Bits) - 1);
+    Bits sign = 0;
+    if (!rest.empty() && (rest[0] == '-' || rest[0] == '+')) {
+        sign = rest[0] == '-' ? sign_bit : 0;
+        rest.remove_prefix(1);
+    }
+    const Bits fraction_mask = (Bits{1} << fraction_bits) - 1;
+    const Bits exponent = ~sign_bit & ~fraction_mask;
+    if (Lower(rest.substr(0, 3)) == "nan") {
+        if (rest.size() == 3) return sign | exponent | (Bits{1} << (fraction_bits - 1));
+        const std::optional<std::uint64_t> fraction =
+            rest.size() > 5 && rest.back() == ')' ? WholeBits("0x" + std::string(rest.substr(6, rest.size() - 7)), true)
+                                                  : std::nullopt;
+        if (!fraction || Lower(rest.substr(3, 3)) != "(0x" || *fraction == 0 || *fraction > fraction_mask)
+            return std::nullopt;
+        return sign | exponent | static_cast<Bits>(*fraction);
+    }
+    char* end = nullptr;
+    const Number value = parse(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size()) return std::nullopt;
+    Bits bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
 }  // namespace
@@ -89,17 +111,15 @@ bool SameBits(std::string_view given, std::string_view written, unsigned bits, b
 }
 
 bool SameFloat(std::string_view given, std::string_view written) {
-    const std::string a(Trimmed(given)), b(Trimmed(written));
-    const float x = std::strtof(a.c_str(), nullptr), y = std::strtof(b.c_str(), nullptr);
-    if (std::isnan(x) || std::isnan(y)) return std::isnan(x) && std::isnan(y);
-    return FixedText(x) == b || FixedText(x) == FixedText(y);
+    const auto a = FloatingBits<std::uint32_t>(given, 23, std::strtof);
+    const auto b = FloatingBits<std::uint32_t>(written, 23, std::strtof);
+    return a && b && *a == *b;
 }
 
 bool SameDouble(std::string_view given, std::string_view written) {
-    const std::string a(Trimmed(given)), b(Trimmed(written));
-    const double x = std::strtod(a.c_str(), nullptr), y = std::strtod(b.c_str(), nullptr);
-    if (std::isnan(x) || std::isnan(y)) return std::isnan(x) && std::isnan(y);
-    return FixedText(x) == b || FixedText(x) == FixedText(y);
+    const auto a = FloatingBits<std::uint64_t>(given, 52, std::strtod);
+    const auto b = FloatingBits<std::uint64_t>(written, 52, std::strtod);
+    return a && b && *a == *b;
 }
 
 }  // namespace text_forms

@@ -34,8 +34,9 @@ KeyValue SplitAtEquals(std::string_view line);
 // where hex is true): the same when their low `bits` bits are. False for a text that is no such
 // number.
 bool SameBits(std::string_view given, std::string_view written, unsigned bits, bool hex = false);
-// A float as the text gives it and as the writer wrote the float it rounds to: "%.10f" of both the
-// same, or (NaN) both NaN.
+// A float (or double) as the text gives it and as the writer wrote it: the same bits. A NaN is
+// "nan" (the quiet one of its sign) or "nan(0x<fraction>)" with its sign; any other number is read
+// as strtof (strtod) reads it. False for a text that is no such number.
 bool SameFloat(std::string_view given, std::string_view written);
 bool SameDouble(std::string_view given, std::string_view written);
 

@@ -1,8 +1,5 @@
 #include "arc_tool/converters/text_numbers.h"
 
-#include <cmath>
-#include <cstdlib>
-
 #include "arc_tool/converters/formatted_text.h"
 
 namespace {
@@ -18,11 +15,6 @@ int DigitValue(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return 99;
-}
-
-// An infinity written as one ("inf", "-Infinity"); no other number holds an "i".
-bool WrittenInfinite(std::string_view text) {
-    return text.find_first_of("iI") != std::string_view::npos;
 }
 
 }  // namespace
@@ -61,29 +53,6 @@ NumberFault ReadWholeNumber(std::string_view text, NumberBase base, NumberRange 
         bits = magnitude;
     }
     return NumberFault::kNone;
-}
-
-namespace {
-
-// The whole text read by parse (strtof or strtod) into value.
-template <typename Number, typename Parse>
-NumberFault ReadFloating(std::string_view text, Number& value, Parse parse) {
-    const std::string whole(Trimmed(text));
-    if (whole.empty()) return NumberFault::kNoNumber;
-    char* end = nullptr;
-    value = parse(whole.c_str(), &end);
-    if (end != whole.c_str() + whole.size()) return NumberFault::kNoNumber;
-    return std::isinf(value) && !WrittenInfinite(whole) ? NumberFault::kOutOfRange : NumberFault::kNone;
-}
-
-}  // namespace
-
-NumberFault ReadFloat(std::string_view text, float& value) {
-    return ReadFloating(text, value, [](const char* start, char** end) { return std::strtof(start, end); });
-}
-
-NumberFault ReadDouble(std::string_view text, double& value) {
-    return ReadFloating(text, value, [](const char* start, char** end) { return std::strtod(start, end); });
 }
 
 std::string NumberFaultText(NumberFault fault, NumberRange range) {

@@ -43,15 +43,9 @@ enum class NumberBase {
 // over.
 NumberFault ReadWholeNumber(std::string_view text, NumberBase base, NumberRange range, std::uint64_t& bits);
 
-// Reads the whole text as a floating-point number (as strtod reads it: decimals, exponents,
-// hexadecimal floats, "inf", "nan"), blanks and tabs around it passed over. A decimal is rounded
-// straight to the type, so that one that rounds to a finite number of the type (0.1, or
-// 3.4028235e38 for a float) is that number; only one that rounds to an infinity is out of range.
-NumberFault ReadFloat(std::string_view text, float& value);
-NumberFault ReadDouble(std::string_view text, double& value);
-
 // What is wrong, for a message: "is no number", "is more than its field holds (-128 to 255)" or
 // "is less than its field holds (0 to 255)".
 std::string NumberFaultText(NumberFault fault, NumberRange range);
-// The same for a floating-point field: "is no number" or "is too large for a 32-bit float".
+// The same for a floating-point field (float_text.h reads those): "is no number" or "is too large
+// for a 32-bit float".
 std::string FloatFaultText(NumberFault fault, unsigned bytes);

@@ -9,10 +9,11 @@ from test_arc_tool_cli import TessaryTestCase, build_archive, entry_bytes, parse
 LOT_HASH = 0x15302EF4  # "lot" in the "-dd" table
 
 
-def entry(number, kind, extras=b"", string1=b"area_1", type_text=b"em0200", position=(1.5, -2.0, 300.25)):
+def entry(number, kind, extras=b"", string1=b"area_1", type_text=b"em0200", position=(1.5, 0.000123456789, 300.25)):
+    """An entry whose floats include some that ten decimals cannot carry (PositionY, float1)."""
     fixed = struct.pack("<i7b3i3bi", 11, 1, 2, 3, 4, 5, 6, -7, 40, 50, 60, 4, 5, -100, 70)
     middle = struct.pack("<bii10i", 8, 80, 90, *range(100, 110))
-    tail = struct.pack("<i5fi4fb", 20, *position, 0.0, 1.0, 21, 1.0, 1.0, 1.0, 0.0, -10)
+    tail = struct.pack("<i5fi4fb", 20, *position, 1e-12, 1.0, 21, 1.0, 1.0, 1.0, 0.0, -10)
     return (struct.pack("<ii", number, kind) + extras + fixed + string1 + b"\0" + middle + type_text + b"\0"
             + tail)
 
@@ -76,7 +77,7 @@ class LotConverterTest(TessaryTestCase):
                 .replace("[ENTRY0003]", "[ENTRY0001]"))
         self.write_file(path, text)
         self.run_tool("-c", "-pc", "-dd", "-lot", "-txt", "a")
-        expected = lot([entry(1, 3, type_text=b"em0900", position=(-8.75, -2.0, 300.25)),
+        expected = lot([entry(1, 3, type_text=b"em0900", position=(-8.75, 0.000123456789, 300.25)),
                         entry(2, 10, b"\x01\xff"), entry(3, 23, bytes(range(30)), b"")])
         self.assertEqual(entry_data(self.read_file("a.arc"), "st\\s100"), expected)
 

@@ -99,9 +99,10 @@ class ExtractAndPackTests(XfsConverterTestCase):
 
 
 def nested_xfs():
-    """A root of a u32, an array of three f32 and an object of a second struct (hash 77)."""
+    """A root of a u32, an array of three f32 (the first one not exact in ten decimals) and an object
+    of a second struct (hash 77)."""
     structs = [(0x0BADF00D, [("speed", U32), ("items", F32), ("child", CLASS)]), (77, [("v", U32)])]
-    values = (struct.pack("<II", 1, 7) + struct.pack("<Ifff", 3, 0.5, 1.0, 2.0) +
+    values = (struct.pack("<II", 1, 7) + struct.pack("<Ifff", 3, 0.000123456789, 1.0, 2.0) +
               struct.pack("<IHHI", 1, 3, 1, 12) + struct.pack("<II", 1, 5))
     return build_xfs(structs, values)
 

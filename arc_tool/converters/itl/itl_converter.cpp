@@ -35,6 +35,8 @@ void WarnOfEditedItlText(const std::string& base, const std::string& path) {
     if (!list) return;
     const ItlListing listing = ListItlItems(*list, path);
     if (!listing.ok || SameTextLines(listing.text, text->Text())) return;
+    // Earlier versions wrote every weight with six decimals: such a text is not edited either.
+    if (SameTextLines(ListItlItems(*list, path, ItlFloatForm::kSixDecimals).text, text->Text())) return;
     LogMessage(
         "Warning: %s no longer lists what %s holds, but item lists are not made from their text: "
         "the edits are not packed.\n",

@@ -1,5 +1,6 @@
 #include "arc_tool/converters/itl/itl_text.h"
 
+#include "arc_tool/converters/float_text.h"
 #include "arc_tool/converters/formatted_text.h"
 #include "arc_tool/converters/resource_bytes.h"
 #include "arc_tool/converters/side_text.h"
@@ -82,7 +83,7 @@ constexpr std::size_t RecordWidth() {
 }
 static_assert(RecordWidth() == kItlRecordSize, "the fields fill the 128-byte record");
 
-void AppendRecord(std::string& out, const ResourceBytes& bytes, std::size_t at) {
+void AppendRecord(std::string& out, const ResourceBytes& bytes, std::size_t at, ItlFloatForm floats) {
     for (const ItlFieldRow& row : kFields) {
         switch (row.kind) {
             case ItlField::s8:
@@ -98,7 +99,13 @@ void AppendRecord(std::string& out, const ResourceBytes& bytes, std::size_t at) 
                 AppendFormatted(out, "%s = %lli\r\n", row.key, static_cast<long long>(bytes.U64(at)));
                 break;
             case ItlField::f32:
-                AppendFormatted(out, "%s = %f\r\n", row.key, static_cast<double>(bytes.F32(at)));
+                out.append(row.key).append(" = ");
+                if (floats == ItlFloatForm::kExact) {
+                    AppendFloatText(out, bytes.U32(at), 6);  // "%f" where that reads back to the same bits
+                } else {
+                    AppendFormatted(out, "%f", static_cast<double>(bytes.F32(at)));
+                }
+                out += "\r\n";
                 break;
             case ItlField::hex4:
                 AppendFormatted(out, "%s = %s\r\n", row.key,
@@ -119,7 +126,7 @@ const char* ItlItemName(unsigned position) {
     return nullptr;
 }
 
-ItlListing ListItlItems(std::span<const std::uint8_t> list, std::string_view name) {
+ItlListing ListItlItems(std::span<const std::uint8_t> list, std::string_view name, ItlFloatForm floats) {
     ItlListing listing;
     const ResourceBytes bytes(list, false);
     if (!bytes.Has(0, kFirstRecordAt) || bytes.U32(0) != kItlMagic) {
@@ -142,7 +149,7 @@ ItlListing ListItlItems(std::span<const std::uint8_t> list, std::string_view nam
         } else {
             AppendFormatted(out, "\r\n[Item%04u]\r\n", i);
         }
-        AppendRecord(out, bytes, kFirstRecordAt + i * kItlRecordSize);
+        AppendRecord(out, bytes, kFirstRecordAt + i * kItlRecordSize, floats);
     }
     listing.ok = true;
     return listing;

@@ -18,7 +18,12 @@ struct ItlListing {
     std::string error;  // the message when not ok
 };
 
-ItlListing ListItlItems(std::span<const std::uint8_t> list, std::string_view name);
+// How the weight is written: as every side text writes its floats (float_text.h), or with six
+// decimals whatever they lose, as texts of earlier versions did.
+enum class ItlFloatForm { kExact, kSixDecimals };
+
+ItlListing ListItlItems(std::span<const std::uint8_t> list, std::string_view name,
+                        ItlFloatForm floats = ItlFloatForm::kExact);
 
 // The English name of the item at a position of the list, or nullptr when the name is not known.
 const char* ItlItemName(unsigned position);

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "arc_tool/byte_order.h"
+#include "arc_tool/converters/float_text.h"
 #include "arc_tool/converters/formatted_text.h"
 #include "arc_tool/converters/lot/lot_layout.h"
 #include "arc_tool/converters/lot/lot_text.h"
@@ -184,12 +185,8 @@ LotRebuild BuildLotFromText(std::string_view text, std::string_view text_path) {
                               std::uint32_t& bits) -> std::optional<std::string> {
         std::string fault;
         if (kind == LotField::f32) {
-            float number = 0;
-            const NumberFault read = ReadFloat(value, number);
-            if (read == NumberFault::kNone) {
-                std::memcpy(&bits, &number, sizeof bits);
-                return std::nullopt;
-            }
+            const NumberFault read = ReadFloatBits(value, bits);
+            if (read == NumberFault::kNone) return std::nullopt;
             fault = FloatFaultText(read, 4);
         } else {
             const NumberRange range = kind == LotField::i8 ? kBitsOf8 : kBitsOf32;

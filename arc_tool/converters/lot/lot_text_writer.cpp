@@ -1,7 +1,7 @@
 // LOT placement list to text: the entries are read into their values first, then written.
 #include <algorithm>
-#include <cstring>
 
+#include "arc_tool/converters/float_text.h"
 #include "arc_tool/converters/formatted_text.h"
 #include "arc_tool/converters/lot/lot_layout.h"
 #include "arc_tool/converters/lot/lot_text.h"
@@ -94,12 +94,11 @@ void WriteEntry(const LotEntryValues& entry, std::string& out) {
             case LotField::i8:
                 AppendFormatted(out, "%s = %i\r\n", field.key, Signed8(value));
                 break;
-            case LotField::f32: {
-                float number;
-                std::memcpy(&number, &value, sizeof number);
-                AppendFormatted(out, "%s = %.10f\r\n", field.key, static_cast<double>(number));
+            case LotField::f32:
+                out.append(field.key).append(" = ");
+                AppendFloatText(out, value, 10);  // "%.10f" where that reads back to the same bits
+                out += "\r\n";
                 break;
-            }
             case LotField::text: {
                 const std::string& text = entry.texts[LotTextSlot(i)];
                 const bool is_type = std::string_view(field.key) == "Type";

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cstdlib>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "arc_tool/converters/converter_files.h"
+#include "arc_tool/converters/float_text.h"
 #include "arc_tool/converters/formatted_text.h"
 #include "arc_tool/converters/text_numbers.h"
 #include "arc_tool/text_bytes.h"
@@ -35,65 +35,18 @@ std::uint8_t ByteValue(std::string_view value) {
     return static_cast<std::uint8_t>(IntegerValue(value));
 }
 
-// A NaN keeps its sign and fraction bits in the form "nan(0x400001)" or "-nan(0x400001)", which
-// no decimal number can carry. Leading blanks are passed over, as for a number.
-constexpr std::uint32_t kFloatSignBit = 0x80000000;
-constexpr std::uint32_t kFloatExponentBits = 0x7F800000;
-constexpr std::uint32_t kFloatFractionBits = 0x007FFFFF;
-
-std::optional<std::uint32_t> NanBits(std::string_view value) {
-    const std::size_t start = value.find_first_not_of(" \t\v\f");
-    if (start == std::string_view::npos) return std::nullopt;
-    value.remove_prefix(start);
-    std::uint32_t sign = 0;
-    if (value.front() == '-' || value.front() == '+') {
-        if (value.front() == '-') sign = kFloatSignBit;
-        value.remove_prefix(1);
-    }
-    constexpr std::string_view kPrefix = "nan(0x";
-    if (value.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
-    value.remove_prefix(kPrefix.size());
-    std::uint32_t fraction = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), fraction, 16);
-    if (error != std::errc() || end == value.data() || end == value.data() + value.size() || *end != ')' ||
-        fraction == 0 || fraction > kFloatFractionBits) {
-        return std::nullopt;
-    }
-    return sign | kFloatExponentBits | fraction;
-}
-
-// The bits of a float value line. A NaN is never held as a float, which might quiet it.
+// The bits of a float value line. One that TexInfoTextFault refuses ("2.5=x") is read as far as
+// it is a number, as the C library reads it.
 std::uint32_t FloatBits(std::string_view value) {
-    if (const std::optional<std::uint32_t> bits = NanBits(value)) return *bits;
+    std::uint32_t bits = 0;
+    if (ReadFloatBits(value, bits) == NumberFault::kNone) return bits;
     const std::string text(value);
     return std::bit_cast<std::uint32_t>(std::strtof(text.c_str(), nullptr));
 }
 
-bool IsNan(std::uint32_t bits) {
-    return (bits & kFloatExponentBits) == kFloatExponentBits && (bits & kFloatFractionBits) != 0;
-}
-
-// A float as "%f" writes it where that reads back to the same bits, so that ordinary values look
-// as they always have; otherwise the shortest decimal that does, and a NaN in the form above.
-void AppendFloat(std::string& text, std::uint32_t bits) {
-    const float value = std::bit_cast<float>(bits);
-    const std::size_t start = text.size();
-    AppendFormatted(text, "%f", static_cast<double>(value));
-    if (FloatBits(std::string_view(text).substr(start)) == bits) return;
-    text.resize(start);
-    if (IsNan(bits)) {
-        AppendFormatted(text, "%snan(0x%X)", (bits & kFloatSignBit) != 0 ? "-" : "",
-                        static_cast<unsigned>(bits & kFloatFractionBits));
-        return;
-    }
-    char shortest[32];
-    const std::to_chars_result written = std::to_chars(shortest, shortest + sizeof shortest, value);
-    text.append(shortest, written.ptr);
-}
-
 void AppendFloatLine(std::string& text, std::string_view key, std::uint32_t bits) {
     text += key;
-    AppendFloat(text, bits);
+    AppendFloatText(text, bits, 6);  // "%f"
     text += "\r\n";
 }
 
@@ -312,8 +265,8 @@ std::size_t InfoFieldOf(std::span<const InfoFieldRow> fields, std::string_view k
 // Why the value cannot be held by a field of that kind, or nothing.
 std::optional<std::string> InfoValueFault(InfoField field, std::string_view value) {
     if (field == InfoField::kFloat) {
-        float number = 0;
-        const NumberFault read = NanBits(value) ? NumberFault::kNone : ReadFloat(value, number);
+        std::uint32_t bits = 0;
+        const NumberFault read = ReadFloatBits(value, bits);
         if (read != NumberFault::kNone) return FloatFaultText(read, 4);
     } else if (field != InfoField::kNone) {
         const NumberRange range = field == InfoField::kByte ? kBitsOf8 : kBitsOf32;

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "arc_tool/byte_order.h"
+#include "arc_tool/converters/float_text.h"
 #include "arc_tool/converters/formatted_text.h"
 #include "arc_tool/converters/text_numbers.h"
 #include "arc_tool/converters/xfs/xml_text.h"
@@ -36,31 +37,6 @@ std::uint64_t PlainDecimal(std::string_view text) {
     std::uint64_t value = 0;
     for (const char c : text) value = value * 10 + static_cast<std::uint64_t>(c - '0');
     return value;
-}
-
-// A floating-point number of the whole text, rounded straight to the type (see ReadFloat and
-// ReadDouble). Plain decimal numbers ("-", digits, "." and digits, as the writer makes them) go
-// through std::from_chars, which rounds as strtof and strtod do.
-template <typename Number>
-NumberFault ParseFloat(std::string_view text, Number& value) {
-    std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
-    const std::size_t digits_start = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    bool plain = i > digits_start;
-    if (plain && i < text.size()) {
-        plain = text[i] == '.' && i + 1 < text.size();
-        for (++i; plain && i < text.size(); ++i) plain = text[i] >= '0' && text[i] <= '9';
-    }
-    if (plain) {
-        const char* end = text.data() + text.size();
-        const std::from_chars_result read = std::from_chars(text.data(), end, value);
-        if (read.ec == std::errc() && read.ptr == end) return NumberFault::kNone;
-    }
-    if constexpr (sizeof(Number) == 4) {
-        return ReadFloat(text, value);
-    } else {
-        return ReadDouble(text, value);
-    }
 }
 
 class XfsValueBuilder {
@@ -481,21 +457,12 @@ class XfsValueBuilder {
             AppendLe(bits, info.width);
             return true;
         }
-        if (info.width == 8) {
-            double value = 0;
-            if (const NumberFault fault = ParseFloat(text, value); fault != NumberFault::kNone)
-                return BadValue(attribute, FloatFaultText(fault, info.width));
-            std::uint64_t bits;
-            std::memcpy(&bits, &value, sizeof bits);
-            AppendLe(bits, 8);
-        } else {
-            float value = 0;
-            if (const NumberFault fault = ParseFloat(text, value); fault != NumberFault::kNone)
-                return BadValue(attribute, FloatFaultText(fault, info.width));
-            std::uint32_t bits;
-            std::memcpy(&bits, &value, sizeof bits);
-            AppendLe(bits, 4);
-        }
+        std::uint64_t bits = 0;
+        std::uint32_t float_bits = 0;
+        const NumberFault fault =
+            info.width == 8 ? ReadDoubleBits(text, bits) : ReadFloatBits(text, float_bits);
+        if (fault != NumberFault::kNone) return BadValue(attribute, FloatFaultText(fault, info.width));
+        AppendLe(info.width == 8 ? bits : float_bits, info.width);
         return true;
     }
 

@@ -1,7 +1,6 @@
 #include "arc_tool/converters/xfs/xfs_xml_writer.h"
 
-#include <cstring>
-
+#include "arc_tool/converters/float_text.h"
 #include "arc_tool/converters/formatted_text.h"
 #include "arc_tool/converters/xfs/xfs_cursor.h"
 #include "arc_tool/converters/xfs/xml_text.h"
@@ -215,16 +214,11 @@ class XfsXmlWriter {
                 return;
             }
             default:
-                // "%.10f"
+                // "%.10f" where that reads back to the same bits
                 if (info.width == 8) {
-                    double value;
-                    std::memcpy(&value, &raw, sizeof value);
-                    AppendFixed(xml_, value, 10);
+                    AppendDoubleText(xml_, raw, 10);
                 } else {
-                    const auto bits = static_cast<std::uint32_t>(raw);
-                    float value;
-                    std::memcpy(&value, &bits, sizeof value);
-                    AppendFixed(xml_, static_cast<double>(value), 10);
+                    AppendFloatText(xml_, static_cast<std::uint32_t>(raw), 10);
                 }
                 return;
         }

@@ -42,7 +42,7 @@ std::vector<std::uint8_t> EntryBytes(const TestEntry& e) {
     b.Add32(7u + s).AddText(e.string1).Add8(static_cast<std::uint8_t>(128 + s));  // int7, string1, byte8
     for (std::uint32_t i = 8; i <= 19; ++i) b.Add32(i * 1000u + s);               // int8..int19
     b.AddText(e.type_text).Add32(0xFFFFFF00u + s);                                // Type, int20
-    const float floats[] = {1.5f, -0.25f, 1024.125f, 0.0009765625f, -3.0f * s};
+    const float floats[] = {1.5f, -0.25f, 1024.125f, 0.000123456789f, -3.0f * s};  // one not exact in ten decimals
     for (float f : floats) b.AddF32(f);
     b.Add32(21u + s);  // int21
     for (float f : {2.0f, 0.5f, -1.0f, 65536.0f}) b.AddF32(f);
@@ -122,7 +122,7 @@ TEST(LotText, OneEntryLineByLine) {
         "PositionX = 1.5000000000",
         "PositionY = -0.2500000000",
         "PositionZ = 1024.1250000000",
-        "float1 = 0.0009765625",
+        "float1 = 0.00012345679",
         "float2 = -6.0000000000",
         "int21 = 23",
         "ScaleX = 2.0000000000",
@@ -286,14 +286,21 @@ TEST(LotTextReader, RulesOfTheWayBack) {
     }
 }
 
-TEST(LotText, ATinyFloatIsWrittenAsZeroAndComesBackAsZero) {
+// "%.10f" writes 1e-11 as 0.0000000000: the text gives the shortest form that reads back instead,
+// and a text in the ten-decimal form is read as it stands.
+TEST(LotText, ATinyFloatComesBackToItsBitsAndTenDecimalsReadAsBefore) {
     std::vector<std::uint8_t> lot = LotBytes(1, {TestEntry{}});
     const std::size_t position_x = 12 + 38 + 8 + 49 + 7 + 4;
     const float tiny = 0.00000000001f;
     std::memcpy(lot.data() + position_x, &tiny, 4);
     const std::string text = ToText(lot);
-    EXPECT_NE(text.find("\r\nPositionX = 0.0000000000\r\n"), std::string::npos);
-    const std::vector<std::uint8_t> back = FromText(text);
+    EXPECT_NE(text.find("\r\nPositionX = 1e-11\r\n"), std::string::npos);
+    EXPECT_EQ(FromText(text), lot);
+
+    std::string fixed = text;
+    const std::string line = "PositionX = 1e-11";
+    fixed.replace(fixed.find(line), line.size(), "PositionX = 0.0000000000");
+    const std::vector<std::uint8_t> back = FromText(fixed);
     ASSERT_EQ(back.size(), lot.size());
     EXPECT_EQ(std::vector<std::uint8_t>(back.begin() + position_x, back.begin() + position_x + 4),
               std::vector<std::uint8_t>(4, 0));

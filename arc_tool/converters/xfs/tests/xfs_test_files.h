@@ -234,8 +234,8 @@ inline File RichFile(std::uint16_t version, bool wide = false) {
         v.U32(1).U16(static_cast<std::uint16_t>(-30000));
         v.U32(1).U32(static_cast<std::uint32_t>(-2000000000));
         v.U32(1).U64(static_cast<std::uint64_t>(-(1ll << 40)));
-        v.U32(1).F32(-2.25f);
-        v.U32(1).F64(12345.0625);
+        v.U32(1).F32(0.000123456789f);       // not exact in ten decimals
+        v.U32(1).F64(0.30000000000000004);  // nor this
         v.U32(1).Text("hello world");
         v.U32(1).U8(1).U8(2).U8(3).U8(255);
         v.U32(1).U32(static_cast<std::uint32_t>(-5)).U32(7);
@@ -243,7 +243,7 @@ inline File RichFile(std::uint16_t version, bool wide = false) {
         v.U32(1).U32(static_cast<std::uint32_t>(-1)).U32(2).U32(static_cast<std::uint32_t>(-3)).U32(4);
         Floats(v.U32(1), 16, -4.0f);
         v.U32(1).F32(1).F32(2).F32(3).F32(0);
-        v.U32(1).F32(1).F32(2).F32(3).F32(4.5f);
+        v.U32(1).F32(1).F32(2).F32(3).F32(1e-12f);
         Floats(v.U32(1), 4, 0.25f);
         Floats(v.U32(1), 2, 8.0f);
         Floats(v.U32(1), 4, 9.0f);
