@@ -40,7 +40,7 @@ KINDS = [
          ("-x", "-pc", "-dd", "-lot", "-txt", "a.arc"), ("-c", "-pc", "-dd", "-lot", "-txt", "a"),
          "a/st/s100.lot", ["a/st/s100.lot.txt"], "Recreated a\\st\\s100.lot from text file.\n",
          ("a/st/s100.lot.txt", "PositionX = 1.5000000000", "PositionX = -8.75"),
-         lot([entry(1, 3, position=(-8.75, -2.0, 300.25)), entry(2, 10, b"\x01\xff"),
+         lot([entry(1, 3, position=(-8.75, 0.000123456789, 300.25)), entry(2, 10, b"\x01\xff"),
               entry(3, 23, bytes(range(30)), b"")])),
     Kind("MOD", {"a.arc": build_archive([("mdl\\pl0000", MOD_HASH, model(), len(model()))])},
          ("-x", "-pc", "-dd", "-mod", "-txt", "a.arc"), ("-c", "-pc", "-dd", "-mod", "-txt", "a"),
