@@ -166,39 +166,6 @@ std::string WriteTexInfoTextRe6(const TexHeaderRe6& header, TexLayout layout, st
     return text;
 }
 
-namespace {
-
-// Hands each "key=value" line of an info text to use(line, key, value), from the line after the
-// first (which names a texture: "TEX") to the first line without "=", until use returns false.
-// False when the first line names no texture. stopped_at, when given, learns the number (from 1)
-// of the line without "=" that ended the reading, or 0 when the reading ran to the end;
-// long_line the number of the first line before that one (the first line too) that is longer
-// than kInfoTextLineLimit, or 0.
-template <typename Use>
-bool ForEachInfoLine(std::string_view text, Use use, std::size_t* stopped_at = nullptr,
-                     std::size_t* long_line = nullptr) {
-    std::string_view line;
-    if (!NextInfoTextLine(text, line) || line.find("TEX") == std::string_view::npos) return false;
-    std::size_t number = 1;
-    const auto note_length = [&]() {
-        if (long_line != nullptr && *long_line == 0 && line.size() > kInfoTextLineLimit) *long_line = number;
-    };
-    note_length();
-    while (NextInfoTextLine(text, line)) {
-        ++number;
-        const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) {
-            if (stopped_at != nullptr) *stopped_at = number;
-            break;
-        }
-        note_length();
-        if (!use(line, line.substr(0, equals), line.substr(equals + 1))) break;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool ParseTexInfoText(std::string_view text, int tex_format, TexHeaderRe5* re5, TexHeaderRe6* re6) {
     bool found = false;
     bool wrong_version = false;

@@ -25,6 +25,35 @@ bool NextInfoTextLine(std::string_view& text, std::string_view& line);
 // Why a text whose line number (from 1) is longer than kInfoTextLineLimit is refused.
 std::string LongInfoTextLineFault(std::size_t number);
 
+// Hands each "key=value" line of an info text to use(line, key, value), from the line after the
+// first (which names a texture: "TEX") to the first line without "=", until use returns false.
+// False when the first line names no texture. stopped_at, when given, learns the number (from 1)
+// of the line without "=" that ended the reading, or 0 when the reading ran to the end;
+// long_line the number of the first line before that one (the first line too) that is longer
+// than kInfoTextLineLimit, or 0.
+template <typename Use>
+bool ForEachInfoLine(std::string_view text, Use use, std::size_t* stopped_at = nullptr,
+                     std::size_t* long_line = nullptr) {
+    std::string_view line;
+    if (!NextInfoTextLine(text, line) || line.find("TEX") == std::string_view::npos) return false;
+    std::size_t number = 1;
+    const auto note_length = [&]() {
+        if (long_line != nullptr && *long_line == 0 && line.size() > kInfoTextLineLimit) *long_line = number;
+    };
+    note_length();
+    while (NextInfoTextLine(text, line)) {
+        ++number;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            if (stopped_at != nullptr) *stopped_at = number;
+            break;
+        }
+        note_length();
+        if (!use(line, line.substr(0, equals), line.substr(equals + 1))) break;
+    }
+    return true;
+}
+
 // The text of an RE5 texture: Texversion, Textype, Width, Height, Mips, Byte1-3, Float1-3,
 // Uint1-3.
 std::string WriteTexInfoTextRe5(const TexHeaderRe5& header);

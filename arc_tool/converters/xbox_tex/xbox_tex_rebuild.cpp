@@ -50,44 +50,35 @@ std::string BeforeTheEnd(const XboxTexInfoValues& values) {
 
 XboxTexInfoValues ParseXboxTexInfoText(std::string_view text) {
     XboxTexInfoValues values;
-    std::string_view line;
-    if (!NextInfoTextLine(text, line) || !Has(line, "TEX")) return values;
-    std::size_t number = 1;
-    if (line.size() > kInfoTextLineLimit) values.longLine = number;
-    while (NextInfoTextLine(text, line)) {
-        ++number;
-        const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) {
-            values.stoppedAt = number;
-            break;
-        }
-        if (values.longLine == 0 && line.size() > kInfoTextLineLimit) values.longLine = number;
-        const std::string_view key = line.substr(0, equals);
-        const std::string_view value = line.substr(equals + 1);
-        if (Has(key, "Width")) {
-            values.width = ParseDecimal(value);
-            values.widthText = value;
-        } else if (Has(key, "Height")) {
-            values.height = ParseDecimal(value);
-            values.heightText = value;
-        } else if (Has(key, "Format")) {
-            values.formatText = value;
-            for (const FormatValue& row : kFormatValues) {
-                if (Has(value, row.contains)) {
-                    values.formatName = row.formatName;
-                    values.formatWord = row.formatWord;
-                    values.format = row.contains;
-                    break;
+    ForEachInfoLine(
+        text,
+        [&values](std::string_view, std::string_view key, std::string_view value) {
+            if (Has(key, "Width")) {
+                values.width = ParseDecimal(value);
+                values.widthText = value;
+            } else if (Has(key, "Height")) {
+                values.height = ParseDecimal(value);
+                values.heightText = value;
+            } else if (Has(key, "Format")) {
+                values.formatText = value;
+                for (const FormatValue& row : kFormatValues) {
+                    if (Has(value, row.contains)) {
+                        values.formatName = row.formatName;
+                        values.formatWord = row.formatWord;
+                        values.format = row.contains;
+                        break;
+                    }
                 }
+            } else if (Has(key, "Mips")) {
+                values.levelCount = ParseDecimal(value);
+                if (values.levelCount == 0) values.levelCount = 1;
+                values.mipsText = value;
+            } else if (Has(key, "Textype")) {
+                values.textypeText = value;
             }
-        } else if (Has(key, "Mips")) {
-            values.levelCount = ParseDecimal(value);
-            if (values.levelCount == 0) values.levelCount = 1;
-            values.mipsText = value;
-        } else if (Has(key, "Textype")) {
-            values.textypeText = value;
-        }
-    }
+            return true;
+        },
+        &values.stoppedAt, &values.longLine);
     return values;
 }
 
