@@ -21,6 +21,12 @@ void TrimLeadingBlanks(std::string& text) {
     text.erase(0, first == std::string::npos ? text.size() : first);
 }
 
+std::string_view WithoutBlanksAround(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 void CreateFoldersOfPath(std::string_view path) {
     for (std::size_t i = 0; i < path.size(); ++i) {
         if (path[i] != '\\' && path[i] != '/') continue;

@@ -14,6 +14,8 @@ void SplitKeyValue(std::string& line, std::string& value);
 
 // Removes the leading run of blanks and tabs.
 void TrimLeadingBlanks(std::string& text);
+// The text without the blanks and tabs around it.
+std::string_view WithoutBlanksAround(std::string_view text);
 
 // Creates every folder named in the path, outermost first ("\" or "/" separated); the part after
 // the last separator is a file name and is not created. Failures are ignored.

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "arc_tool/text_bytes.h"
+
 namespace {
 
 // The bit layout of an IEEE 754 binary format.
@@ -111,12 +113,6 @@ void AppendText(std::string& out, typename Format::BitsType bits, int decimals) 
     out.append(text, fixed.ptr);
 }
 
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 bool StartsWithNan(std::string_view text) {
     return text.size() >= 3 && (text[0] | 0x20) == 'n' && (text[1] | 0x20) == 'a' && (text[2] | 0x20) == 'n';
 }
@@ -174,7 +170,7 @@ NumberFault ReadWithC(std::string_view text, typename Format::BitsType& bits) {
 template <typename Format>
 NumberFault ReadBits(std::string_view text, typename Format::BitsType& bits) {
     using Bits = typename Format::BitsType;
-    text = Trimmed(text);
+    text = WithoutBlanksAround(text);
     std::string_view rest = text;
     Bits sign = 0;
     if (!rest.empty() && (rest.front() == '-' || rest.front() == '+')) {

@@ -100,21 +100,13 @@ SideTextField SplitSideTextField(std::string line) {
 }
 
 std::string_view SideTextWholeKey(std::string_view line) {
-    std::string_view key = line.substr(0, line.find('='));
-    const std::size_t first = key.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    key.remove_prefix(first);
-    return key.substr(0, key.find_last_not_of(" \t") + 1);
+    return WithoutBlanksAround(line.substr(0, line.find('=')));
 }
 
 std::string_view SideTextWholeValue(std::string_view line) {
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return {};
-    std::string_view value = line.substr(equals + 1);
-    const std::size_t first = value.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    value.remove_prefix(first);
-    return value.substr(0, value.find_last_not_of(" \t") + 1);
+    return WithoutBlanksAround(line.substr(equals + 1));
 }
 
 std::uint32_t ParseSideTextWhole(std::string_view text) {

@@ -1,14 +1,9 @@
 #include "arc_tool/converters/text_numbers.h"
 
 #include "arc_tool/converters/formatted_text.h"
+#include "arc_tool/text_bytes.h"
 
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 int DigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -20,7 +15,7 @@ int DigitValue(char c) {
 }  // namespace
 
 NumberFault ReadWholeNumber(std::string_view text, NumberBase base, NumberRange range, std::uint64_t& bits) {
-    text = Trimmed(text);
+    text = WithoutBlanksAround(text);
     bool negative = false;
     if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
         negative = text[0] == '-';

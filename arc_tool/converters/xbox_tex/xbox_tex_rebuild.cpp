@@ -33,12 +33,6 @@ bool Has(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-std::string_view WithoutBlanksAround(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // " before line N, which holds no "=" and ends the reading" when such a line ended it.
 std::string BeforeTheEnd(const XboxTexInfoValues& values) {
     if (values.stoppedAt == 0) return {};

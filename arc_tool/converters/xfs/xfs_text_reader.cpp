@@ -17,12 +17,6 @@ bool IsPieceEnd(char c) {
     return c == '\r' || c == '\n' || c == ';';
 }
 
-std::string_view TrimmedBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // The key and value of a piece: cut at its first ";", split at its first "=", the key without
 // leading blanks and cut at its first blank or tab, the value without leading blanks. whole_key
 // is the key as written, without the blanks around it.
@@ -30,7 +24,7 @@ void SplitPiece(std::string piece, std::string& key, std::string& value, std::st
     const std::size_t semicolon = piece.find(';');
     if (semicolon != std::string::npos) piece.resize(semicolon);
     SplitKeyValue(piece, value);
-    if (whole_key != nullptr) whole_key->assign(TrimmedBlanks(piece));
+    if (whole_key != nullptr) whole_key->assign(WithoutBlanksAround(piece));
     TrimLeadingBlanks(piece);
     const std::size_t blank = piece.find_first_of(" \t");
     if (blank != std::string::npos) piece.resize(blank);
@@ -235,7 +229,7 @@ bool ReadXfsText(std::string_view text, const std::string& text_path, XfsDefinit
                 return refuse(
                     FormattedText("\"%s\" is no [STRUCT%04u] line, which the next struct needs "
                                   "(structs are numbered 0, 1, 2, ... in order)",
-                                  QuotedExcerpt(TrimmedBlanks(piece)).c_str(),
+                                  QuotedExcerpt(WithoutBlanksAround(piece)).c_str(),
                                   static_cast<unsigned>(definitions.structs.size())));
             }
             current_struct = &definitions.structs.emplace_back();
@@ -307,7 +301,7 @@ bool ReadXfsText(std::string_view text, const std::string& text_path, XfsDefinit
         bool read = true;
         switch (index) {
             case kMemberType: {
-                const std::string_view type_name = TrimmedBlanks(value);
+                const std::string_view type_name = WithoutBlanksAround(value);
                 const std::optional<std::uint8_t> type = XfsTypeFromName(type_name);
                 if (!type) {
                     messages.push_back(
