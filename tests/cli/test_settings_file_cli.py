@@ -76,13 +76,13 @@ class FailedRewrite(SettingsFileTestCase):
         self.assertEqual(self.read_file("config.ini"), rewritten(os.fsencode(self.game_path())))
 
     def test_a_full_disk_keeps_the_file_and_names_the_cause(self):
-        # The manager's folder lies on a small disk of its own; the program itself stays outside.
+        # The manager's folder lies on a small disk of its own; the program and the game stay outside.
+        before = self.read_file("config.ini")
         self.small_disk("disk")
         self.work = self.path("disk")
         self.tools = self.path("tools")
         self.put_tools()
-        self.make_game()
-        before = self.read_file("config.ini")
+        self.write_file("config.ini", before)
         for folder in ("extract", "backup", "ogg_music/_random", "mods"):
             os.makedirs(self.path(*folder.split("/")), exist_ok=True)
         self.fill(".", 0)
