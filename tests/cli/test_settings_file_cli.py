@@ -71,6 +71,7 @@ class FailedRewrite(SettingsFileTestCase):
         self.assertEqual(self.read_file("config.ini"), before)
         # The next start takes the stopped one's new file away and rewrites the file.
         code, out, errors = self.start()
+        self.assertEqual(code, 1, errors)
         self.assert_game_found(out)
         self.assertEqual(self.hidden_files(), [])
         self.assertEqual(self.read_file("config.ini"), rewritten(os.fsencode(self.game_path())))
@@ -134,8 +135,10 @@ class TwoManagersAtOnce(SettingsFileTestCase):
                 if fd >= 0:
                     os.close(fd)
             os.close(go_write)  # both go on now
-        return [manager.communicate(timeout=120)[0].decode("utf-8", "replace").replace("\r\n", "\n")
+        outs = [manager.communicate(timeout=120)[0].decode("utf-8", "replace").replace("\r\n", "\n")
                 for manager in managers]
+        self.assertEqual([manager.returncode for manager in managers], [1, 1], outs)
+        return outs
 
     def test_both_keep_the_game_folder(self):
         expected = rewritten(os.fsencode(self.game_path()))
@@ -167,6 +170,7 @@ class FormOfTheFile(SettingsFileTestCase):
                 with open(self.path("config.ini"), "wb") as f:
                     f.write(text)
                 code, out, errors = self.start()
+                self.assertEqual(code, 1, errors)
                 self.assert_game_found(out)
                 self.assertEqual(self.read_file("config.ini"), text)
 
