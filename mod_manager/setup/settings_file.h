@@ -13,11 +13,11 @@ using ConfigValues = std::map<std::string, std::string>;
 // The comment lines written above each key; the empty key holds the header.
 ConfigComments config_comments();
 
-// How the file's text was stored, so that the rewrite stores it the same way: people edit it by
-// hand, and an editor of their own may show another form wrongly.
+// How the file's text was stored, so that the rewrite stores it the same way and the editor that
+// wrote it shows it as before.
 struct ConfigForm {
     bool byte_order_mark = false;  // began with UTF-8's byte-order mark
-    bool ansi_code_page = false;   // on Windows: not UTF-8, so written in the ANSI code page
+    bool ansi_code_page = false;   // on Windows: not UTF-8, so read and written in the ANSI code page
 };
 
 // The settings of the file; every key of the comment map but the empty one is present. form
