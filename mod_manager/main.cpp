@@ -17,8 +17,9 @@ namespace {
     platform::set_colour("1f");
 
     const ConfigComments comments = config_comments();
-    app.config_values = read_config(config_ini, comments);
-    write_config(config_ini, app.config_values, comments);
+    ConfigForm form;
+    app.config_values = read_config(config_ini, comments, form);
+    write_config(config_ini, app.config_values, comments, form);
     console_kit::num_menu_items = page_size_setting(app.config_values["num_menu_items"]);
 
     detect_game_folder();

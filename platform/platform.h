@@ -41,6 +41,12 @@ std::string file_name_key(const std::filesystem::path& path);
 // Text read from a settings file that people edit by hand: UTF-8 stays as it is. On Windows,
 // text that is not valid UTF-8 was written in the ANSI code page and is converted from it.
 std::string settings_text_to_utf8(std::string_view text);
+// True where settings_text_to_utf8 takes the text in the ANSI code page: on Windows, for text
+// that is not valid UTF-8; never elsewhere.
+bool settings_text_is_ansi(std::string_view text);
+// UTF-8 text for a settings file that was read in the ANSI code page, so that it is written back
+// in that form: converted to the code page on Windows; elsewhere the bytes stay as they are.
+std::string settings_text_to_ansi(std::string_view utf8);
 
 // The running program's own file (for settings kept beside it).
 std::filesystem::path executable_path();

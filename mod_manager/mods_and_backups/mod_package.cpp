@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 
 #include "console_kit/console_text.h"
 #include "console_kit/menu.h"
@@ -52,12 +53,36 @@ std::string ask(const char* prompt) {
     return platform::read_line().value_or(std::string());
 }
 
+// Where a file of the selection is put in the staging folder. A file no key placed keeps its own
+// name at the root, whatever characters it holds.
+std::string staging_path(const mod_file& file) {
+    const bool at_root = file.target == file.file_name;
+    return mod_temp_folder + (at_root ? file.file_name : key_to_local_path(file.target));
+}
+
+// "a", "a and b", "a, b and c".
+std::string listed_names(const std::vector<mod_file>& files) {
+    std::string text;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (i > 0) text += i + 1 == files.size() ? " and " : ", ";
+        text += files[i].file_name;
+    }
+    return text;
+}
+
+// The lines that name each group of files going to one path.
+std::vector<std::string> clash_lines(const std::vector<std::vector<mod_file>>& groups) {
+    std::vector<std::string> lines = {"", "!!! THESE FILES GO TO ONE PATH, SO NO MOD CAN BE CREATED: !!!"};
+    for (const std::vector<mod_file>& group : groups)
+        lines.push_back(listed_names(group) + " -> " + group.front().target);
+    lines.push_back("Leave one file for each path in '" + mod_source_folder +
+                    "' (a name also matches longer names)");
+    return lines;
+}
+
 void stage_files(const std::vector<mod_file>& files) {
     for (const mod_file& file : files) {
-        // A file no key placed keeps its own name at the root, whatever characters it holds.
-        const bool at_root = file.target == file.file_name;
-        const std::string target =
-            mod_temp_folder + (at_root ? file.file_name : key_to_local_path(file.target));
+        const std::string target = staging_path(file);
         std::error_code error;
         fs::create_directories(platform::to_path(target).parent_path(), error);
         if (error) staging_failed("Unable to create the folder for:", target, error.message());
@@ -110,6 +135,19 @@ mod_file place_mod_file(const std::string& file_name, const std::vector<std::str
     }
     found = false;
     return {file_name, file_name};
+}
+
+std::vector<std::vector<mod_file>> files_sharing_a_path(const std::vector<mod_file>& files) {
+    std::vector<std::vector<mod_file>> at_path;  // one group a path, in the order of its first file
+    std::map<std::string, std::size_t> group_of_path;
+    for (const mod_file& file : files) {
+        const std::string path = platform::file_name_key(platform::to_path(staging_path(file)));
+        const auto [group, added] = group_of_path.emplace(path, at_path.size());
+        if (added) at_path.emplace_back();
+        at_path[group->second].push_back(file);
+    }
+    std::erase_if(at_path, [](const std::vector<mod_file>& group) { return group.size() < 2; });
+    return at_path;
 }
 
 std::string mod_description_text(const std::string& author, const std::string& mod_name,
@@ -169,8 +207,16 @@ void create_mod() {
         selection.push_back(place_mod_file(row.label, *keys, found));
         info.push_back(found ? row.label + " -> " + selection.back().target : row.label + "  [NOT FOUND]");
     }
-    const std::string choice =
-        console_kit::show_menu(info, {{"confirm", "Create Mod"}, {"back", "[BACK]"}}, {title}, 0, 0);
+    // The package could hold only one of the files that go to one path: none is made then.
+    const std::vector<std::vector<mod_file>> clashes = files_sharing_a_path(selection);
+    std::vector<menu_item> rows;
+    if (clashes.empty()) {
+        rows.push_back({"confirm", "Create Mod"});
+    } else {
+        for (const std::string& line : clash_lines(clashes)) info.push_back(line);
+    }
+    rows.push_back({"back", "[BACK]"});
+    const std::string choice = console_kit::show_menu(info, rows, {title}, 0, 0);
     if (choice != "confirm") throw FeatureEnded{};
 
     stage_files(selection);

@@ -32,6 +32,12 @@ bool is_package_path(const std::string& key);
 // The first usable key holding the file's name in any letter case, or the name itself.
 mod_file place_mod_file(const std::string& file_name, const std::vector<std::string>& keys, bool& found);
 
+// The files of the selection that would go to one path of the package, where it could hold only
+// one of them: groups of two or more, each in selection order, the groups in the order of their
+// first file. One path is one name as the file system takes it: the same key, and on Windows
+// also two that differ only in letter case.
+std::vector<std::vector<mod_file>> files_sharing_a_path(const std::vector<mod_file>& files);
+
 // The text of "tavrocmm.json": indent 4, members sorted, CR LF, no final line break.
 std::string mod_description_text(const std::string& author, const std::string& mod_name,
                                  const std::string& description, const std::vector<mod_file>& files);

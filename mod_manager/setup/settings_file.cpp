@@ -1,9 +1,14 @@
 #include "mod_manager/setup/settings_file.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
+#include <string_view>
 
+#include "mod_manager/frame/leftover_files.h"
 #include "mod_manager/frame/manager_state.h"
 #include "mod_manager/frame/text_files.h"
 #include "platform/platform.h"
@@ -33,20 +38,38 @@ std::string trim(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-ConfigValues read_config(const std::string& file_name, const ConfigComments& comments) {
+namespace {
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+// The writer's line end: the platform's text line end.
+const std::string line_end = platform::is_windows ? "\r\n" : "\n";
+
+}  // namespace
+
+ConfigValues read_config(const std::string& file_name, const ConfigComments& comments, ConfigForm& form) {
+    form = {};
     ConfigValues values;
     for (const auto& [key, lines] : comments) {
         if (!key.empty()) values[key] = "";
     }
-    std::ifstream file(platform::to_path(file_name));
+    std::ifstream file(platform::to_path(file_name), std::ios::binary);
     if (!file) {
         std::cerr << "Error: Could not open config file: " << file_name << std::endl;
         return values;
     }
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (text.starts_with(byte_order_mark)) {
+        form.byte_order_mark = true;
+        text.erase(0, byte_order_mark.size());
+    }
+    // Written by hand, perhaps in the ANSI code page on Windows: the file is taken in one form as
+    // a whole, kept as UTF-8 from here on, and written back in its own form.
+    form.ansi_code_page = platform::settings_text_is_ansi(text);
+    std::istringstream lines(platform::settings_text_to_utf8(text));
     std::string line;
-    while (read_text_line(file, line)) {
-        // Written by hand, perhaps in the ANSI code page on Windows; kept as UTF-8 from here on.
-        line = trim(platform::settings_text_to_utf8(line));
+    while (read_text_line(lines, line)) {
+        line = trim(line);
         if (line.empty() || line[0] == '#') continue;
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
@@ -55,22 +78,41 @@ ConfigValues read_config(const std::string& file_name, const ConfigComments& com
     return values;
 }
 
-void write_config(const std::string& file_name, const ConfigValues& values, const ConfigComments& comments) {
-    std::ofstream file(platform::to_path(file_name));  // text mode: CR LF on Windows
-    if (!file) {
-        std::cerr << "Error opening file: " << file_name << std::endl;
-        return;
-    }
+ConfigValues read_config(const std::string& file_name, const ConfigComments& comments) {
+    ConfigForm form;
+    return read_config(file_name, comments, form);
+}
+
+void write_config(const std::string& file_name, const ConfigValues& values, const ConfigComments& comments,
+                  const ConfigForm& form) {
+    std::string text;
     auto write_comments = [&](const std::string& key) {
         auto found = comments.find(key);
         if (found == comments.end()) return;
-        file << '\n';
-        for (const std::string& line : found->second) file << "# " << line << '\n';
+        text += line_end;
+        for (const std::string& line : found->second) text += "# " + line + line_end;
     };
     write_comments("");
     for (const auto& [key, value] : values) {
         write_comments(key);
-        file << key << '=' << value << '\n';
+        text += key + '=' + value + line_end;
+    }
+    if (form.ansi_code_page) text = platform::settings_text_to_ansi(text);
+    if (form.byte_order_mark) text.insert(0, byte_order_mark);
+
+    // A link made by the user stays and leads to the new file. A new file that a start stopped
+    // part-way left beside it goes first.
+    const std::filesystem::path target = platform::link_destination(platform::to_path(file_name));
+    for (const std::string& line : remove_leftover_new_files({platform::from_path(target)}))
+        std::cerr << line << std::endl;
+    platform::FileReplacement file(target);
+    if (!file.open()) {
+        std::cerr << "Error opening file: " << file_name << std::endl;
+        return;
+    }
+    if (!file.write(text.data(), text.size()) || !file.commit()) {
+        std::cerr << "Error writing file: " << file_name << " (" << file.error()
+                  << "); the file stays as it was" << std::endl;
     }
 }
 

@@ -38,4 +38,12 @@ std::string settings_text_to_utf8(std::string_view text) {
     return std::string(text);
 }
 
+bool settings_text_is_ansi(std::string_view) {
+    return false;
+}
+
+std::string settings_text_to_ansi(std::string_view utf8) {
+    return std::string(utf8);
+}
+
 }  // namespace platform

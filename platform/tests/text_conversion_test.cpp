@@ -25,6 +25,14 @@ TEST(SettingsText, OtherTextIsTakenInTheAnsiCodePageOnWindows) {
     }
 }
 
+TEST(SettingsText, TextTakenInTheAnsiCodePageGoesBackToItsBytes) {
+    const std::string ansi = "C:\\Musique\\caf\xE9";
+    EXPECT_EQ(platform::settings_text_is_ansi(ansi), platform::is_windows);
+    EXPECT_FALSE(platform::settings_text_is_ansi("C:\\Spiele\\M\xC3\xBCsik"));
+    EXPECT_FALSE(platform::settings_text_is_ansi(""));
+    EXPECT_EQ(platform::settings_text_to_ansi(platform::settings_text_to_utf8(ansi)), ansi);
+}
+
 TEST(PathText, TextThatIsNoUtf8NamesNoFileAndNeverThrows) {
     std::filesystem::path path;
     EXPECT_NO_THROW(path = platform::to_path("caf\xE9\xFF\xFE.ini"));

@@ -107,4 +107,21 @@ std::string settings_text_to_utf8(std::string_view text) {
     return detail::narrow(widen_from(CP_ACP, text));
 }
 
+bool settings_text_is_ansi(std::string_view text) {
+    return !is_valid_utf8(text);
+}
+
+// The text came from the code page, so every character has its bytes there again.
+std::string settings_text_to_ansi(std::string_view utf8) {
+    const std::wstring wide = detail::widen(utf8);
+    if (wide.empty()) return {};
+    const int length = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                             0, nullptr, nullptr);
+    if (length <= 0) return {};
+    std::string ansi(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), length, nullptr,
+                          nullptr);
+    return ansi;
+}
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 """The real tavrocModManager packing MOD_FOLDER into a .MOD zip with the real 7-Zip."""
 import json
 import os
+import re
 import select
 import shutil
 import subprocess
@@ -121,6 +122,24 @@ class CreateMod(ModPackageTestCase):
         self.assertEqual(files["nativeDX11x64/arc/pc/stage01.arc"], b"stage")
         description = json.loads(files["tavrocmm.json"])
         self.assertEqual((description["author"], description["mod_name"]), ("AC/DC: x", "M*d?"))
+
+    def test_two_files_for_one_game_path_are_named_and_nothing_is_packed(self):
+        # "01.arc" is found inside "stage01.arc": both would go to that archive's path.
+        self.write_file("MOD_FOLDER/stage01.arc", os.urandom(5000))
+        self.write_file("MOD_FOLDER/01.arc", b"01")
+        out = self.run_manager(CREATE_MOD + ENTER + b"me\nmod\n\n")
+        stage = "nativeDX11x64\\arc\\pc\\stage01.arc"
+        self.assertIn(" stage01.arc -> " + stage + "\n", out)
+        self.assertIn(" 01.arc -> " + stage + "\n", out)
+        clash = re.search(r"\n !!! THESE FILES GO TO ONE PATH, SO NO MOD CAN BE CREATED: !!!\n (.*) -> (.*)\n"
+                          r" Leave one file for each path in 'MOD_FOLDER' \(a name also matches longer names\)\n", out)
+        self.assertIsNotNone(clash, out)
+        self.assertIn(clash.group(1), ("stage01.arc and 01.arc", "01.arc and stage01.arc"))
+        self.assertEqual(clash.group(2), stage)
+        self.assertNotIn("Create Mod", out)
+        self.assertNotIn("Enter Author Name: ", out)
+        self.assertEqual([name for name in os.listdir(self.path("mods")) if name != "MOD FILES WILL GO HERE.info"], [])
+        self.assertFalse(os.path.exists(self.path("modtmpfolder")))
 
     def test_empty_mod_folder_explains_what_to_do(self):
         out = self.run_manager(CREATE_MOD)

@@ -74,6 +74,37 @@ TEST(ModPlacementTest, FirstKeyHoldingTheNameInAnyCaseWins) {
     }
 }
 
+TEST(ModPlacementTest, FilesThatGoToOnePathAreGroupedInSelectionOrder) {
+    const std::string stage = "nativeDX11x64\\arc\\pc\\stage01.arc";
+    struct Case {
+        const char* what;
+        std::vector<mod_file> files;
+        std::vector<std::vector<std::string>> groups;  // the file names of each group
+    };
+    const Case cases[] = {
+        {"one key each", {{"stage01.arc", stage}, {"chr.arc", "nativeDX11x64\\arc\\pc\\chr.arc"}}, {}},
+        {"a short name found in a longer one",
+         {{"stage01.arc", stage}, {"readme.txt", "readme.txt"}, {"01.arc", stage}, {"1.arc", stage}},
+         {{"stage01.arc", "01.arc", "1.arc"}}},
+        {"two groups, ordered by their first file",
+         {{"b.arc", "x\\b.arc"}, {"a.arc", "x\\a.arc"}, {"A.arc", "x\\a.arc"}, {"B.arc", "x\\b.arc"}},
+         {{"b.arc", "B.arc"}, {"a.arc", "A.arc"}}},
+        {"either separator", {{"a.arc", "x\\a.arc"}, {"b.arc", "x/a.arc"}}, {{"a.arc", "b.arc"}}},
+        {"keys that differ in letter case",
+         {{"a.arc", "x\\Stage.arc"}, {"b.arc", "X\\stage.ARC"}},
+         platform::is_windows ? std::vector<std::vector<std::string>>{{"a.arc", "b.arc"}}
+                              : std::vector<std::vector<std::string>>{}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<std::string>> groups;
+        for (const std::vector<mod_file>& group : files_sharing_a_path(c.files)) {
+            groups.emplace_back();
+            for (const mod_file& file : group) groups.back().push_back(file.file_name);
+        }
+        EXPECT_EQ(groups, c.groups) << c.what;
+    }
+}
+
 TEST(ModDescriptionTest, LayoutIsIndentFourSortedCrLfWithoutFinalBreak) {
     const std::string text = mod_description_text(
         "A/B", "My \"mod\"", "line\tone", {{"x.arc", "nativeDX11x64\\arc\\pc\\x.arc"}, {"y.txt", "y.txt"}});
@@ -158,6 +189,23 @@ TEST_F(CreateModTest, MenuListsEachFileWithItsPlaceAndBackStagesNothing) {
     EXPECT_NE(out.find("Create Mod"), std::string::npos);
     EXPECT_EQ(out.find("Enter Author Name: "), std::string::npos);
     EXPECT_FALSE(exists("modtmpfolder"));
+}
+
+TEST_F(CreateModTest, FilesThatGoToOnePathAreNamedAndNothingIsStaged) {
+    write_file("MOD_FOLDER/stage01.arc", "the stage");
+    write_file("MOD_FOLDER/01.arc", "01");
+    write_file(files_json, "{\"nativeDX11x64\\\\arc\\\\pc\\\\stage01.arc\": {\"md5\": \"\", \"size\": 1}}");
+    platform::testing::use_scripted_input("\rme\nmod\n\n");
+    const std::string out = run_create_mod();
+    const std::string stage = "nativeDX11x64\\arc\\pc\\stage01.arc";
+    EXPECT_NE(out.find(" !!! THESE FILES GO TO ONE PATH, SO NO MOD CAN BE CREATED: !!!\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find(" -> " + stage + "\n Leave one file for each path in 'MOD_FOLDER'"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Create Mod"), std::string::npos);
+    EXPECT_EQ(out.find("Enter Author Name: "), std::string::npos);
+    EXPECT_FALSE(exists("modtmpfolder"));
+    EXPECT_FALSE(exists("mods"));
 }
 
 TEST_F(CreateModTest, ArchiverThatCannotRunIsReportedAndStagingRemoved) {

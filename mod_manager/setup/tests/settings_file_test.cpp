@@ -1,6 +1,7 @@
 #include "mod_manager/setup/settings_file.h"
 
 #include "mod_manager/tests/work_folder.h"
+#include "platform/tests/file_size_limit.h"
 
 namespace mod_manager {
 namespace {
@@ -83,6 +84,79 @@ TEST_F(SettingsFileTest, UnwritableFileIsReported) {
     write_config("config.ini", {}, config_comments());
     EXPECT_EQ(captured_errors(), "Error opening file: config.ini\n");
 }
+
+// A rewrite keeps the form the file was read in, so that the editor that wrote it shows it alike.
+TEST_F(SettingsFileTest, RewriteKeepsTheFormTheFileWasReadIn) {
+    struct Case {
+        const char* form;
+        std::string file;
+        std::string steam_path;  // as read, in UTF-8
+        std::string rewritten;
+    };
+    const ConfigComments comments = config_comments();
+    // The file as the manager writes it, with the game folder in UTF-8 and in the ANSI code page.
+    write_config("config.ini",
+                 {{"music_path", ""}, {"num_menu_items", ""}, {"steam_path", "D:\\Caf\xC3\xA9"}}, comments);
+    const std::string utf8 = read_file("config.ini");
+    const std::string ansi = utf8.substr(0, utf8.size() - 2 - eol.size()) + "\xE9" + eol;
+    const std::string mark = "\xEF\xBB\xBF";
+    // The ANSI code page's "\xE9" is taken as that code page's letter on Windows, as a byte elsewhere.
+    const std::string ansi_path = platform::settings_text_to_utf8("D:\\Caf\xE9");
+    const Case cases[] = {
+        {"UTF-8", utf8, "D:\\Caf\xC3\xA9", utf8},
+        {"UTF-8 with its mark", mark + utf8, "D:\\Caf\xC3\xA9", mark + utf8},
+        {"a mark before a setting", mark + "steam_path=D:\\Caf\xC3\xA9" + eol, "D:\\Caf\xC3\xA9",
+         mark + utf8},
+        {"ANSI", ansi, ansi_path, ansi},
+    };
+    for (const Case& c : cases) {
+        write_file("config.ini", c.file);
+        ConfigForm form;
+        const ConfigValues values = read_config("config.ini", comments, form);
+        EXPECT_EQ(values.at("steam_path"), c.steam_path) << c.form;
+        EXPECT_EQ(values.size(), 3u) << c.form;
+        write_config("config.ini", values, comments, form);
+        EXPECT_EQ(read_file("config.ini"), c.rewritten) << c.form;
+    }
+}
+
+TEST_F(SettingsFileTest, LeftoverOfAStoppedRewriteIsRemoved) {
+    const std::string leftover = "." + config_ini + ".4000000000.0.new";  // of no running process
+    write_file(leftover, "half a file");
+    write_file("config.ini", "steam_path=x\n");
+    const ConfigComments comments = config_comments();
+    write_config("config.ini", read_config("config.ini", comments), comments);
+    EXPECT_FALSE(exists(leftover));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+}
+
+#ifndef _WIN32
+TEST_F(SettingsFileTest, AFailedRewriteLeavesTheFileAsItWasAndNamesTheCause) {
+    const std::string before = "steam_path = D:\\Games\\X\n# mine\n";
+    write_file("config.ini", before);
+    const ConfigComments comments = config_comments();
+    const ConfigValues values = read_config("config.ini", comments);
+    std::string errors;
+    {
+        const platform::test_support::FileSizeLimit limit(256);
+        ::testing::internal::CaptureStderr();
+        write_config("config.ini", values, comments);
+        errors = captured_errors();
+    }
+    EXPECT_EQ(errors, "Error writing file: config.ini (File too large); the file stays as it was\n");
+    EXPECT_EQ(read_file("config.ini"), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+}
+
+TEST_F(SettingsFileTest, ALinkToTheFileStaysAndLeadsToTheRewrite) {
+    write_file("kept/config.ini", "steam_path=x\n");
+    std::filesystem::create_symlink("kept/config.ini", "config.ini");
+    const ConfigComments comments = config_comments();
+    write_config("config.ini", read_config("config.ini", comments), comments);
+    EXPECT_TRUE(std::filesystem::is_symlink("config.ini"));
+    EXPECT_TRUE(read_file("kept/config.ini").ends_with(" Arena Anthology\nsteam_path=x\n"));
+}
+#endif
 
 TEST(Trim, RemovesBlanksOnlyAtBothEnds) {
     EXPECT_EQ(trim("  a b  "), "a b");
