@@ -155,8 +155,8 @@ class EarlierArchiveSetAside(StoppedRunTestCase):
 
 class SetAsideUnderTheNumberOfAnotherProgram(EditedMemberFolderTestCase):
     """The number of a stopped rebuild may since have been given to a process of another program:
-    what that rebuild set aside comes back all the same, and only its claim's file is named when
-    the program is one of a manager."""
+    what that rebuild set aside comes back, and its claim on the folder goes, all the same. Only a
+    number that runs a manager holds them, and the refusal then names the claim's file."""
 
     def test_a_member_folder_comes_back_unless_a_manager_that_runs_set_it_aside(self):
         other = start_other_program(self)
