@@ -100,7 +100,11 @@ int ExtractionFolders::Tidy(Folder& folder, const std::function<std::vector<std:
     std::vector<const Leftover*> dead;
     for (const Leftover& leftover : folder.leftovers) {
         auto [known, added] = running_.try_emplace(leftover.process, false);
-        if (added) known->second = platform::process_is_running(leftover.process);
+        // This run's own files, and those of any run of the project's programs, may be being
+        // written; a process of any other program writes none of them.
+        if (added)
+            known->second = leftover.process == platform::current_process_id() ||
+                            platform::process_runs_program(leftover.process, platform::project_programs);
         if (!known->second) dead.push_back(&leftover);
     }
     if (dead.empty()) return 0;

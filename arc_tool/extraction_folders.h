@@ -8,8 +8,9 @@
 //   - it is a regular file whose name has exactly that form (platform::parse_hidden_name);
 //   - it is a new file, not an old one set aside (".old": it may hold a side file the user
 //     edited, which the README tells how to put back);
-//   - its process no longer runs (platform::process_is_running; this run's own files are of a
-//     running process);
+//   - its process is not this run's own and runs none of this project's programs now
+//     (platform::process_runs_program): the number of a stopped run may since have been given to
+//     any other program;
 //   - the name it was to replace is one this extraction writes in that folder: the file of an
 //     entry of the archive, a side file that any converter writes beside such an entry (with
 //     or without "-renameconvtex"), or the file-order text beside the archive. A name cut short
@@ -71,5 +72,5 @@ class ExtractionFolders {
     // The folder's number by its text as the paths give it, and by platform::file_name_key.
     std::unordered_map<std::string, std::size_t> byText_;
     std::unordered_map<std::string, std::size_t> byKey_;
-    std::unordered_map<std::uint64_t, bool> running_;  // process_is_running, asked once each
+    std::unordered_map<std::uint64_t, bool> running_;  // process_runs_program, asked once each
 };

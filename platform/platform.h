@@ -2,6 +2,7 @@
 // posix/ and win32/ hold the two implementations; no other code includes an OS header.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -140,9 +141,16 @@ std::string quote_windows_argument(std::string_view argument);
 
 // The number the system gives this process: the one the hidden names of its new files carry.
 std::uint64_t current_process_id();
-// True when a process of that number runs now, or may: one the system will not tell about (of
-// another user, say) counts as running. A hidden file that names it may still be being written.
-bool process_is_running(std::uint64_t id);
+// The file names of this project's three programs, without the ".exe" they end in on Windows.
+inline constexpr std::array<std::string_view, 3> project_programs = {"tavrocModManager", "tessary",
+                                                                     "tavrocArchiveTool"};
+// True when a process of that number runs now one of the programs named, or may: one whose
+// program the system will not name (of another user, say) counts. A program is told by the file
+// name of its executable (on Windows without ".exe", letter case aside); a program whose file
+// was replaced or removed since it started keeps its name. The system gives the number of a
+// process that has ended to new processes of any program, so a hidden file that names a process
+// may be being written only while that process runs one of the programs that write such files.
+bool process_runs_program(std::uint64_t id, std::span<const std::string_view> programs);
 
 // ---------------------------------------------------------------------------------------------
 // Registry

@@ -35,7 +35,7 @@ struct BinPacking {
 
 // Puts in order what an interrupted or refused earlier run left in the bin folder. A member
 // folder that a rebuild set aside goes back to its name, in place of the bin file packed from it,
-// unless a process that still runs set it aside (held_by_another_run): a bin file that holds
+// unless another manager that still runs set it aside (held_by_another_run): a bin file that holds
 // anything the folder does not is kept under a name of its own. A folder marked as done with
 // (".removing") is emptied as above when its bin file stands at its name, and goes back when
 // none does. A "temp.bin" file is removed when it is no whole bin file or a member folder, read

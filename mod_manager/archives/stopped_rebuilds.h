@@ -5,8 +5,8 @@
 // (bin_packing.h); a rebuild that fails puts them back itself. One that was stopped leaves them,
 // and the next rebuild or extraction of the folder puts them back: each member folder as it was,
 // the bin file packed from it removed, and the earlier archive in place of whatever the stopped
-// rebuild wrote. Names of a process that still runs are left alone, and so is a folder that
-// another running manager works on (work_folder_claim.h).
+// rebuild wrote. Names of another manager that still runs (held_by_another_run) are left alone,
+// and so is a folder that another running manager works on (work_folder_claim.h).
 #pragma once
 
 #include <string>

@@ -42,11 +42,14 @@ WorkFolderClaim::WorkFolderClaim(const std::string& name) {
             continue;
         std::error_code error;
         if (!held_by_another_run(hidden->process)) {
-            fs::remove(entry.path(), error);  // a claim left by a run that has ended
+            fs::remove(entry.path(), error);  // a claim left by a manager that has ended
         } else if (refusal_.empty()) {
+            // Where the system does not name that process's program, only the user can tell.
             refusal_ = "ERROR: Another run of the manager (process " + std::to_string(hidden->process) +
                        ") is working on " + extract_folder + name +
-                       "; nothing was changed. Try again once it has ended.";
+                       "; nothing was changed. Try again once it has ended, or remove its claim " +
+                       extract_folder + platform::from_path(entry.path().filename()) +
+                       " once no manager runs.";
         }
     }
     if (!held()) {

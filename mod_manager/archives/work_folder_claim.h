@@ -2,7 +2,8 @@
 // the folder "extract/NAME" for as long as they run, with an empty hidden file beside it that
 // carries the process number, ".NAME.in-use.<process>.0.new"; while another manager that runs
 // holds a claim on it, the folder is left alone, since its member folders may be set aside and
-// its bin files half made. A claim of a process that no longer runs is removed.
+// its bin files half made. A claim of a process that no longer runs a manager is removed (its
+// number may since have been given to any other program).
 #pragma once
 
 #include <cstdint>

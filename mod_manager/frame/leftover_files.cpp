@@ -20,7 +20,8 @@ std::string name_key(const std::string& name) {
 }  // namespace
 
 bool held_by_another_run(std::uint64_t process) {
-    return process != platform::current_process_id() && platform::process_is_running(process);
+    return process != platform::current_process_id() &&
+           platform::process_runs_program(process, platform::project_programs);
 }
 
 std::vector<std::string> remove_leftover_new_files(const std::vector<std::string>& targets) {
@@ -38,7 +39,8 @@ std::vector<std::string> remove_leftover_new_files(const std::vector<std::string
             if (it->is_symlink(kind_error) || !it->is_regular_file(kind_error)) continue;
             const std::optional<platform::HiddenName> hidden =
                 platform::parse_hidden_name(platform::from_path(it->path().filename()));
-            // A file of a process that still runs may be being written: it is that process's.
+            // A file of another manager, or of a tool it started, that still runs may be being
+            // written: it is that process's.
             if (hidden && !hidden->old && names.contains(name_key(hidden->target)) &&
                 !held_by_another_run(hidden->process))
                 leftovers.push_back(folder / it->path().filename());

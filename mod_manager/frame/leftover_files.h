@@ -5,7 +5,8 @@
 // run leaves it, as large as it had grown. Only regular files named in exactly that form, with
 // digits for the process and the counter, are taken for one (a name that was cut short to fit
 // the system's limit on a name is not recognised, and stays), and only those of a process that no
-// longer runs: another manager, or a tool it started, may be writing one now.
+// longer runs one of this project's programs: another manager, or a tool it started, may be
+// writing one now.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +15,11 @@
 
 namespace mod_manager {
 
-// True when the process is another one that runs now, so that what its hidden names hold may be
-// in use. This manager runs one feature at a time, so names of its own process are those of a
-// feature that has ended (or of an earlier process of the same number).
+// True when the process is another one that runs one of this project's programs now (another
+// manager, or a tool that one started), so that what its hidden names hold may be in use; the
+// number of a stopped run may since have been given to any other program. This manager runs one
+// feature at a time, so names of its own process are those of a feature that has ended (or of an
+// earlier process of the same number).
 bool held_by_another_run(std::uint64_t process);
 
 // Removes the hidden new files left beside each target (each folder is listed once). Lines for

@@ -155,44 +155,4 @@ ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& 
     return result;
 }
 
-namespace {
-
-// True when the process has ended and only waits for its parent to collect its exit status (a
-// parent that never does, such as a first process that reaps nothing, keeps it so): it answers
-// signal 0 all the same. Linux tells by the state letter after the name in /proc/<pid>/stat.
-bool has_ended_unwaited([[maybe_unused]] pid_t pid) {
-#ifdef __linux__
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char text[512];
-    const ssize_t got = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (got <= 0) return false;
-    const std::string_view stat(text, static_cast<std::size_t>(got));
-    // The name is in parentheses and may hold any character, ")" included: the last one ends it.
-    const std::size_t name_end = stat.rfind(')');
-    return name_end != std::string_view::npos && name_end + 2 < stat.size() &&
-           (stat[name_end + 2] == 'Z' || stat[name_end + 2] == 'X');
-#else
-    return false;
-#endif
-}
-
-}  // namespace
-
-std::uint64_t current_process_id() {
-    return static_cast<std::uint64_t>(::getpid());
-}
-
-bool process_is_running(std::uint64_t id) {
-    const auto pid = static_cast<pid_t>(id);
-    if (id == 0 || static_cast<std::uint64_t>(pid) != id || pid < 0) return false;
-    // Signal 0 only asks: the process is there when the call succeeds, or when it is refused for
-    // want of permission.
-    if (::kill(pid, 0) != 0 && errno != EPERM) return false;
-    return !has_ended_unwaited(pid);
-}
-
 }  // namespace platform

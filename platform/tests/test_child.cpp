@@ -5,9 +5,15 @@
 //   stdin          copy standard input to standard output
 //   exit:N         end with exit code N
 //   pid            print the child's own process number
+//   pid-to:FILE    write the child's own process number and a line end to FILE
+//   wait-for:FILE  wait until FILE exists (for a minute at most)
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "platform/platform.h"
 
@@ -31,6 +37,11 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(command, "pid") == 0) {
             std::printf("%llu\n", static_cast<unsigned long long>(platform::current_process_id()));
             std::fflush(stdout);
+        } else if (std::strncmp(command, "pid-to:", 7) == 0) {
+            std::ofstream(command + 7) << platform::current_process_id() << '\n';
+        } else if (std::strncmp(command, "wait-for:", 9) == 0) {
+            for (int waited = 0; waited < 6000 && !std::filesystem::exists(command + 9); ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         } else if (std::strncmp(command, "exit:", 5) == 0) {
             return std::atoi(command + 5);
         }

@@ -175,18 +175,4 @@ ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& 
     return result;
 }
 
-std::uint64_t current_process_id() {
-    return ::GetCurrentProcessId();
-}
-
-bool process_is_running(std::uint64_t id) {
-    if (id == 0 || id > 0xFFFFFFFFu) return false;
-    HANDLE process = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
-    if (process == nullptr) return ::GetLastError() == ERROR_ACCESS_DENIED;
-    // A process that has ended stays open to its handles; only one not yet signalled runs.
-    const bool running = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-    ::CloseHandle(process);
-    return running;
-}
-
 }  // namespace platform

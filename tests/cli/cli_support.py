@@ -54,6 +54,25 @@ def run_program(path, args=(), cwd=None, stdin=b"", timeout=120, env=None, preex
                           cwd=cwd, timeout=timeout, env=full_env, preexec_fn=preexec_fn)
 
 
+def start_other_program(test):
+    """Starts a program that is none of this project's three (the child program of the platform
+    tests, built beside the programs and never shipped), which runs until the test ends. Returns
+    its process number as the programs of this build see it: a Windows one under wine."""
+    child = os.path.abspath(os.path.join(BIN_DIR, "..", "platform", "tests", "platform_test_child" + EXE_SUFFIX))
+    env = dict(os.environ)
+    env.setdefault("WINEDEBUG", "-all")
+    # It prints its number and copies its input to its output until the input ends.
+    process = subprocess.Popen(([RUNNER] if RUNNER else []) + [child, "pid", "stdin"], stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+
+    def end():
+        process.stdin.close()
+        process.wait(timeout=60)
+        process.stdout.close()
+    test.addCleanup(end)
+    return int(process.stdout.readline())
+
+
 def file_size_limit(size, kill=False):
     """A preexec_fn for run_program that limits the size of the files the program writes: a write
     past the limit fails with EFBIG, or with kill, ends the process by SIGXFSZ (without a core

@@ -8,8 +8,8 @@ import subprocess
 import time
 import unittest
 
-from cli_support import IS_WINDOWS_BUILD, file_size_limit
-from manager_support import ENTER, SEP
+from cli_support import IS_WINDOWS_BUILD, file_size_limit, start_other_program
+from manager_support import ENTER, SEP, start_waiting_manager
 from test_arc_features_cli import BIN, EXTRACT_STEAM, REBUILD
 from test_arc_stopped_runs_cli import BIN_FOLDER, DO_NOT_COPY, LEAVE_FOLDER, MEMBER_FOLDER, StoppedRunTestCase, shown
 
@@ -19,12 +19,19 @@ BACK = (" THE MEMBER FOLDERS ARE BACK AS THEY WERE BEFORE THE REBUILD:\n " + sho
 KILLED = -9
 
 
+def refusal(process):
+    """What a rebuild or an extraction of extract/stage01 shows while a manager of that number runs."""
+    return (" ERROR: Another run of the manager (process %d) is working on %s; nothing was changed. Try again once "
+            "it has ended, or remove its claim %s once no manager runs.\n"
+            % (process, shown("extract/stage01"), shown("extract/.stage01.in-use.%d.0.new" % process)))
+
+
 def when_building(script):
     """A stand-in for tessary that runs the script in place of a rebuild's packing."""
     return 'if [ "$1" = -c ]; then %s; else exec "$REAL" "$@"; fi' % script
 
 
-class RebuildThatFailsAfterThePacking(StoppedRunTestCase):
+class EditedMemberFolderTestCase(StoppedRunTestCase):
     def extract_and_edit(self):
         """A fresh extraction with an edited member and a file of the player's beside the members."""
         shutil.rmtree(self.path("extract"), ignore_errors=True)
@@ -39,6 +46,8 @@ class RebuildThatFailsAfterThePacking(StoppedRunTestCase):
         self.assertEqual(self.tree(MEMBER_FOLDER), self.members, when)
         self.assertFalse(self.exists("kept_from_rebuild"), when)
 
+
+class RebuildThatFailsAfterThePacking(EditedMemberFolderTestCase):
     def test_the_member_folders_come_back_and_a_reextraction_keeps_the_edits(self):
         archive_size = os.path.getsize(self.game_arc)
         room = (len(self.game_bin()) + archive_size) // 2  # for the bin file, not for the archive
@@ -123,13 +132,12 @@ class EarlierArchiveSetAside(StoppedRunTestCase):
         self.run_manager(EXTRACT_STEAM + ENTER)
         self.run_manager(REBUILD + ENTER + DO_NOT_COPY)
         earlier = self.read_file("extract/stage01.arc")
+        other = start_other_program(self)
+        running = start_waiting_manager(self, self.path("other_manager"))
         asides = [("by an earlier version", ".stage01.arc.earlier-rebuild", True),
-                  ("by a rebuild that has ended", ".stage01.arc.4999999.3.old", True)]
-        if not IS_WINDOWS_BUILD:  # the Windows program asks Windows, which knows no Linux process
-            running = subprocess.Popen(["sleep", "300"])
-            self.addCleanup(running.wait)
-            self.addCleanup(running.kill)
-            asides.append(("by a process that still runs", ".stage01.arc.%d.0.old" % running.pid, False))
+                  ("by a rebuild that has ended", ".stage01.arc.4999999.3.old", True),
+                  ("by a rebuild whose number another program has now", ".stage01.arc.%d.0.old" % other, True),
+                  ("by a manager that still runs", ".stage01.arc.%d.0.old" % running, False)]
         for what, name, put_back in asides:
             with self.subTest(set_aside=what):
                 os.rename(self.path("extract", "stage01.arc"), self.path("extract", name))
@@ -143,6 +151,57 @@ class EarlierArchiveSetAside(StoppedRunTestCase):
                     self.assertEqual(self.read_file("extract/stage01.arc"), b"what the stopped rebuild wrote")
                     self.assertEqual(self.read_file("extract/" + name), earlier)
                     os.replace(self.path("extract", name), self.path("extract", "stage01.arc"))
+
+
+class SetAsideUnderTheNumberOfAnotherProgram(EditedMemberFolderTestCase):
+    """The number of a stopped rebuild may since have been given to a process of another program:
+    what that rebuild set aside comes back, and its claim on the folder goes, all the same. Only a
+    number that runs a manager holds them, and the refusal then names the claim's file."""
+
+    def test_a_member_folder_comes_back_unless_a_manager_that_runs_set_it_aside(self):
+        other = start_other_program(self)
+        running = start_waiting_manager(self, self.path("other_manager"))
+        for whose, process, put_back in [("a rebuild whose number another program has now", other, True),
+                                         ("a manager that still runs", running, False)]:
+            for next_run, keys in [("extraction", EXTRACT_STEAM + ENTER + LEAVE_FOLDER),
+                                   ("rebuild", REBUILD + ENTER + ENTER + DO_NOT_COPY)]:  # a key after the kept list
+                with self.subTest(set_aside_by=whose, next_run=next_run):
+                    self.extract_and_edit()
+                    aside = "%s/.%s.%d.0.old" % (BIN_FOLDER, MEMBER, process)
+                    os.rename(self.path(*MEMBER_FOLDER.split("/")), self.path(*aside.split("/")))
+                    code, out = self.run_manager(keys)
+                    if not put_back:
+                        self.assertEqual(self.tree(aside), self.members)
+                    elif next_run == "extraction":
+                        self.assertIn(" ... DONE ... ", out)
+                        self.assert_member_folder_as_it_was("after the extraction")
+                    else:
+                        self.assertIn("> Copy to Steam < ", out)
+                        self.assertEqual(self.rebuilt_member(self.path("extract", "stage01.arc"), "F000.BIN"),
+                                         b"edited member")
+                    shutil.rmtree(self.path(*aside.split("/")), ignore_errors=True)
+
+    def test_a_claim_holds_the_folder_only_while_a_manager_runs_under_its_number(self):
+        self.run_manager(EXTRACT_STEAM + ENTER)
+        other = start_other_program(self)
+        running = start_waiting_manager(self, self.path("other_manager"))
+        for what, keys, failed, done in [("rebuild", REBUILD + ENTER + DO_NOT_COPY, "CREATE", "> Copy to Steam < "),
+                                         ("extraction", EXTRACT_STEAM + ENTER + LEAVE_FOLDER, "EXTRACT",
+                                          " ... DONE ... ")]:
+            with self.subTest(run=what, claim_of="another program"):
+                claim = "extract/.stage01.in-use.%d.0.new" % other
+                self.write_file(claim, b"")
+                code, out = self.run_manager(keys)
+                self.assertIn(done, out)
+                self.assertFalse(self.exists(claim))
+            with self.subTest(run=what, claim_of="a manager that runs"):
+                claim = "extract/.stage01.in-use.%d.0.new" % running
+                self.write_file(claim, b"")
+                before = self.tree("extract")
+                code, out = self.run_manager(keys)
+                self.assertIn(" FAILED TO %s ARC FILE:\n stage01.arc\n" % failed + refusal(running), out)
+                self.assertEqual(self.tree("extract"), before)
+                os.remove(self.path(*claim.split("/")))
 
 
 @unittest.skipIf(IS_WINDOWS_BUILD, "holds the Linux program in a shell script in the tool's place")
@@ -175,8 +234,7 @@ class TwoManagersOnOneFolder(StoppedRunTestCase):
             while_first_builds = self.tree("extract")
             self.assertTrue(os.path.isfile(self.path(*MEMBER_FOLDER.split("/"))))  # packed by the first
 
-            refused = " ERROR: Another run of the manager (process %d) is working on %s; nothing was changed. " \
-                      "Try again once it has ended.\n" % (first.pid, shown("extract/stage01"))
+            refused = refusal(first.pid)
             for what, keys, failed in [("rebuild", REBUILD + ENTER + DO_NOT_COPY, "CREATE"),
                                        ("extraction", EXTRACT_STEAM + ENTER + LEAVE_FOLDER, "EXTRACT")]:
                 with self.subTest(second=what):

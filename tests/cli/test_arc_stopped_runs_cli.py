@@ -4,11 +4,10 @@ ends on FAILED, a member folder short of members is never packed, and the hidden
 a stopped copy or tool left are removed by the next run that writes the same file."""
 import os
 import shutil
-import subprocess
 import unittest
 
-from cli_support import IS_WINDOWS_BUILD, file_size_limit
-from manager_support import DOWN, ENTER, SEP
+from cli_support import IS_WINDOWS_BUILD, file_size_limit, start_other_program
+from manager_support import DOWN, ENTER, SEP, start_waiting_manager
 from test_arc_features_cli import BIN, EXTRACT_STEAM, REBUILD, ArcFeatureTestCase, run_tool
 
 COPY_TO_STEAM, DO_NOT_COPY = ENTER, DOWN + ENTER
@@ -166,20 +165,20 @@ class LeftoversOfStoppedCopies(StoppedRunTestCase):
         ]
 
     def test_the_next_run_of_each_feature_removes_what_it_would_have_written_through(self):
-        for what, folder, names, keys, done in self.runs(4999999, 4999998):
-            with self.subTest(run=what):
-                self.leave(folder, names)
-                code, out = self.run_manager(keys)
-                self.assertIn(done, out)
-                self.assert_tidied(folder, names)
+        # The number of a stopped run may since have been given to a process of another program.
+        other = start_other_program(self)
+        for whose, process, second in [("runs that have ended", 4999999, 4999998), ("another program", other, other)]:
+            for what, folder, names, keys, done in self.runs(process, second):
+                with self.subTest(run=what, numbers_of=whose):
+                    self.leave(folder, names)
+                    code, out = self.run_manager(keys)
+                    self.assertIn(done, out)
+                    self.assert_tidied(folder, names)
 
-    @unittest.skipIf(IS_WINDOWS_BUILD, "the Windows program asks Windows, which knows no Linux process")
-    def test_what_a_process_that_still_runs_writes_through_stays(self):
+    def test_what_a_manager_that_runs_writes_through_stays(self):
         # Another manager, or a tool it started, may be writing these now.
-        running = subprocess.Popen(["sleep", "300"])
-        self.addCleanup(running.wait)
-        self.addCleanup(running.kill)
-        for what, folder, names, keys, done in self.runs(running.pid, running.pid):
+        running = start_waiting_manager(self, self.path("other_manager"))
+        for what, folder, names, keys, done in self.runs(running, running):
             with self.subTest(run=what):
                 self.leave(folder, names)
                 code, out = self.run_manager(keys)

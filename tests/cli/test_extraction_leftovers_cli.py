@@ -1,15 +1,17 @@
 """What a stopped tessary leaves, through the real program: the next extraction into the same
 folder removes the hidden new files (".<name>.<process>.<n>.new") of runs whose process no
-longer runs, where the name is one it writes there (an entry, a side file of any converter, the
-file-order text beside the archive), and says how many in one line. It keeps the ".old" files
-(side files a stopped run set aside), the new files of a process that runs, names of any other
-form and names it does not write, and every folder it does not write into."""
+longer runs one of the project's programs (the number of a stopped run may since have been given
+to another program), where the name is one it writes there (an entry, a side file of any
+converter, the file-order text beside the archive), and says how many in one line. It keeps the
+".old" files (side files a stopped run set aside), the new files of a running program of the
+project, names of any other form and names it does not write, and every folder it does not write
+into."""
 import os
 import shutil
-import subprocess
 import unittest
 
-from cli_support import IS_WINDOWS_BUILD, program_path, run_program
+from cli_support import IS_WINDOWS_BUILD, program_path, run_program, start_other_program
+from manager_support import start_waiting_manager
 from test_arc_tool_cli import TessaryTestCase, build_archive
 from test_arc_tool_limits_cli import NATIVE
 from test_tex_dds_converter_cli import TEX_HASH, pattern, re6_texture
@@ -47,13 +49,10 @@ class LeftoversOfStoppedRuns(TessaryTestCase):
             "a/.e.00000001..2.new", "a/..e.00000001.%d.0.new" % DEAD,  # other forms
             "a/unused/.e.00000001.%d.0.new" % DEAD, "b/.e.00000001.%d.0.new" % DEAD,  # folders it does not write into
         ]
-        sleeper = None
-        if not IS_WINDOWS_BUILD:
-            # A process that runs: its file may be being written.
-            sleeper = subprocess.Popen(["sleep", "60"])
-            self.addCleanup(sleeper.wait)
-            self.addCleanup(sleeper.kill)
-            kept.append("a/sub/.t.tex.%d.13.new" % sleeper.pid)
+        # The number of a stopped run may since have been given to a process of another program.
+        leftovers.append("a/sub/.t.tex.%d.13.new" % start_other_program(self))
+        # A program of this project that runs may be writing its file.
+        kept.append("a/sub/.t.tex.%d.16.new" % start_waiting_manager(self, self.path("other_manager")))
         for name in leftovers + kept:
             self.write_file(name, b"left: " + name.encode())
         os.makedirs(self.path("a", ".e.00000001.%d.14.new" % DEAD))

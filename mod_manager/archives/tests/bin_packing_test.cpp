@@ -16,8 +16,12 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 #endif
 
 namespace mod_manager {
@@ -316,9 +320,44 @@ TEST_F(RefusedPackingTest, AFolderThatCannotBeMarkedDoneWithGoesBackWithTheNextR
     EXPECT_EQ(std::distance(fs::directory_iterator(bin), fs::directory_iterator()), 1);
 }
 
-// What a rebuild of another manager that still runs has set aside is that manager's.
-TEST_F(BinPackingTest, AFolderSetAsideByARunningProcessIsLeftAlone) {
-    const std::string running = "b/.st01.19DDF06A." + std::to_string(::getppid()) + ".0.old";
+// The real tavrocArchiveTool, running while the test needs it: started without arguments it
+// shows its banner and waits for a key, up to 15 seconds, and its input stays open until the end.
+class RunningArchiveTool {
+  public:
+    RunningArchiveTool() {
+        int input[2];
+        if (::pipe2(input, O_CLOEXEC) != 0) return;
+        input_ = input[1];
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        char* argv[] = {const_cast<char*>(TAVROC_AFS_TOOL), nullptr};
+        // Returns once the tool's program runs in the new process.
+        if (::posix_spawn(&id_, TAVROC_AFS_TOOL, &actions, nullptr, argv, environ) != 0) id_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(input[0]);
+    }
+    ~RunningArchiveTool() {
+        if (input_ >= 0) ::close(input_);  // its input ends, and so does its wait
+        if (id_ > 0) ::waitpid(id_, nullptr, 0);
+    }
+    RunningArchiveTool(const RunningArchiveTool&) = delete;
+    RunningArchiveTool& operator=(const RunningArchiveTool&) = delete;
+
+    pid_t id() const { return id_; }
+
+  private:
+    int input_ = -1;
+    pid_t id_ = 0;
+};
+
+// What a rebuild of another manager that still runs has set aside is that manager's; so is what
+// a tool that one started works on.
+TEST_F(BinPackingTest, AFolderSetAsideByARunningProgramOfTheProjectIsLeftAlone) {
+    const RunningArchiveTool tool;
+    ASSERT_GT(tool.id(), 0);
+    const std::string running = "b/.st01.19DDF06A." + std::to_string(tool.id()) + ".0.old";
     write_members(running, 3);
     write_file(member, bin_of(members));
     const BinPacking tidied = tidy_bin_folder(bin, "kept");
@@ -326,6 +365,20 @@ TEST_F(BinPackingTest, AFolderSetAsideByARunningProcessIsLeftAlone) {
     EXPECT_TRUE(tidied.still_aside.empty());
     EXPECT_EQ(read_file(member), bin_of(members));
     EXPECT_EQ(read_file(running + "/F002.BIN"), members[2]);
+}
+
+// The number of a stopped rebuild may since have been given to a process of another program,
+// here the one that started this test: its folder goes back all the same.
+TEST_F(BinPackingTest, AFolderSetAsideUnderTheNumberOfAnotherProgramGoesBack) {
+    const std::string other = "b/.st01.19DDF06A." + std::to_string(::getppid()) + ".0.old";
+    write_members(other, 3);
+    write_file(member, bin_of(members));
+    const BinPacking tidied = tidy_bin_folder(bin, "kept");
+    EXPECT_EQ(tidied.problems, std::vector<std::string>{});
+    EXPECT_TRUE(tidied.still_aside.empty());
+    EXPECT_FALSE(exists(other));
+    ASSERT_TRUE(fs::is_directory(member));
+    EXPECT_EQ(read_file(member + "/F002.BIN"), members[2]);
 }
 #endif
 
