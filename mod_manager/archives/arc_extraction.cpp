@@ -7,9 +7,9 @@
 
 #include "console_kit/console_text.h"
 #include "mod_manager/archives/arc_readback.h"
+#include "mod_manager/archives/arc_tool_report.h"
 #include "mod_manager/archives/arc_work_folder.h"
 #include "mod_manager/archives/bin_members.h"
-#include "mod_manager/archives/extraction_report.h"
 #include "mod_manager/archives/stopped_rebuilds.h"
 #include "mod_manager/archives/work_folder_claim.h"
 #include "mod_manager/frame/feature_frame.h"
@@ -96,14 +96,6 @@ std::vector<std::string> clear_copy_names(const std::string& archive_copy,
         remove_noting(path, failures);
     }
     return failures;
-}
-
-// The lines that say what went wrong: the first of the tool's error lines, with the count of the
-// rest, which its log holds.
-void add_tool_errors(const std::vector<std::string>& errors, std::vector<std::string>& lines) {
-    constexpr std::size_t shown = 10;
-    for (std::size_t i = 0; i < errors.size() && i < shown; ++i) lines.push_back(errors[i]);
-    if (errors.size() > shown) lines.push_back("... and " + std::to_string(errors.size() - shown) + " more.");
 }
 
 // The text with each spelling of the path (either separator) replaced by another text.
@@ -207,7 +199,8 @@ void extract_arc(const std::string& source_folder, const std::string& mode) {
     if (!problem.empty() || !errors.empty()) {
         remove_noting(copy_order_text, failures);
         if (!problem.empty()) failures.insert(failures.begin(), problem);
-        add_tool_errors(errors, failures);
+        const std::vector<std::string> shown = shown_tool_errors(errors);
+        failures.insert(failures.end(), shown.begin(), shown.end());
         end_failed(failures);
     }
     if (path_exists(copy_order_text) && !rename_noting(copy_order_text, file_order_text, failures))
