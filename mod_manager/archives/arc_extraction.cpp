@@ -10,6 +10,7 @@
 #include "mod_manager/archives/arc_tool_report.h"
 #include "mod_manager/archives/arc_work_folder.h"
 #include "mod_manager/archives/bin_members.h"
+#include "mod_manager/archives/stopped_extractions.h"
 #include "mod_manager/archives/stopped_rebuilds.h"
 #include "mod_manager/archives/work_folder_claim.h"
 #include "mod_manager/frame/feature_frame.h"
@@ -37,10 +38,19 @@ std::string mode_title(const std::string& mode) {
 // member: a member the tool did not finish (its hidden new file) is no member. A bin file that
 // could not be unpacked gets its own name back, and a folder half made for it is removed. Hidden
 // files are the new files of a tool that was stopped, never bin files of the archive, and are
-// passed over. The lines name each bin file that stays packed; none when all were unpacked.
-std::vector<std::string> extract_bin_files(const std::string& bin_folder, const std::string& stem) {
+// passed over. What an extraction stopped while it unpacked left at <stem>.BIN, which would stand
+// in the way of every move, is finished first (stopped_extractions.h). The lines name each bin
+// file that stays packed, or what the file system refused at <stem>.BIN; none when all were
+// unpacked.
+std::vector<std::string> extract_bin_files(const std::string& work_folder, const std::string& stem,
+                                           const std::string& archive) {
+    const std::string bin_folder = work_folder + sep + "bin" + sep;
     const std::string moved = bin_folder + stem + ".BIN";
     const afs::AliasCatalogue aliases = tool_aliases();
+    const FinishedUnpacking finished =
+        finish_stopped_unpacking(work_folder, stem, archive, kept_folder_of(stem) + sep + "bin", aliases);
+    if (!finished.done.empty()) console_kit::write_line(finished.done);
+    if (!finished.problems.empty()) return finished.problems;
     std::vector<std::string> failures;
     for (const fs::directory_entry& entry : folder_entries(bin_folder)) {
         std::error_code error;
@@ -210,7 +220,7 @@ void extract_arc(const std::string& source_folder, const std::string& mode) {
     const std::string bin_folder = work_folder + sep + "bin" + sep;
     if (folder_exists(bin_folder)) {
         console_kit::write_line(" ... EXTRACTING BINARY FILES FROM '" + stem + sep + "bin' ...");
-        const std::vector<std::string> packed = extract_bin_files(bin_folder, stem);
+        const std::vector<std::string> packed = extract_bin_files(work_folder, stem, chosen);
         failures.insert(failures.end(), packed.begin(), packed.end());
     }
     // A bin file that stays packed stays in the bin folder, where the next extraction finds it.
