@@ -36,6 +36,12 @@ class ArcFeatureTestCase(ModManagerTestCase):
     def extracted(self, *parts):
         return self.path("extract", *parts)
 
+    def build_bin(self, members):
+        """The bytes of a plain IBIS bin file of these members, built by this build's tool."""
+        work = self.path("bin_source")
+        os.makedirs(work, exist_ok=True)
+        return demo_archives.build_bin(self.tools, work, "ibis", members, runner=RUNNER or None, suffix=EXE_SUFFIX)
+
 
     def wrap_tool(self, name, script):
         """Puts a shell script in the tool's place that runs `script` with $REAL naming the real tool."""

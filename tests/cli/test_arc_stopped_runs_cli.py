@@ -8,9 +8,9 @@ import shutil
 import subprocess
 import unittest
 
-from cli_support import EXE_SUFFIX, IS_WINDOWS_BUILD, RUNNER, file_size_limit
+from cli_support import IS_WINDOWS_BUILD, file_size_limit
 from manager_support import DOWN, ENTER, SEP
-from test_arc_features_cli import BIN, EXTRACT_STEAM, REBUILD, ArcFeatureTestCase, demo_archives, run_tool
+from test_arc_features_cli import BIN, EXTRACT_STEAM, REBUILD, ArcFeatureTestCase, run_tool
 
 COPY_TO_STEAM, DO_NOT_COPY = ENTER, DOWN + ENTER
 LEAVE_FOLDER = DOWN + ENTER
@@ -133,8 +133,7 @@ class AnExtractionStoppedWhileItUnpacked(StoppedRunTestCase):
     def two_bin_files(self):
         """The game's archive with a second bin entry, stage01.b: (its bin file, each member folder
         by name with its files, as an extraction unpacks them)."""
-        other = demo_archives.build_bin(self.tools, self.work, "ibis", [b"second bin, member 0", b"member 1"],
-                                        runner=RUNNER or None, suffix=EXE_SUFFIX)
+        other = self.build_bin([b"second bin, member 0", b"member 1"])
         self.write_file("two/bin/stage01." + BIN, self.game_bin())
         self.write_file("two/bin/stage01.b." + BIN, other)
         self.write_file("two.arc.txt", "bin\\stage01.%s\r\nbin\\stage01.b.%s\r\n" % (BIN, BIN))
@@ -174,8 +173,7 @@ class AnExtractionStoppedWhileItUnpacked(StoppedRunTestCase):
 
     def test_one_that_neither_its_folder_nor_the_archive_holds_is_kept(self):
         # Unpacked from an earlier version of the archive, and edited since.
-        earlier = demo_archives.build_bin(self.tools, self.work, "ibis", [b"an earlier floor", b"backdrop"],
-                                          runner=RUNNER or None, suffix=EXE_SUFFIX)
+        earlier = self.build_bin([b"an earlier floor", b"backdrop"])
         self.run_manager(EXTRACT_STEAM + ENTER)
         self.write_file(MEMBER_FOLDER + "/FLOOR.BIN", b"edited member")
         members = self.tree(MEMBER_FOLDER)
