@@ -7,9 +7,10 @@
 
 #include "console_kit/console_text.h"
 #include "mod_manager/archives/arc_readback.h"
+#include "mod_manager/archives/arc_tool_report.h"
 #include "mod_manager/archives/arc_work_folder.h"
 #include "mod_manager/archives/bin_members.h"
-#include "mod_manager/archives/extraction_report.h"
+#include "mod_manager/archives/stopped_extractions.h"
 #include "mod_manager/archives/stopped_rebuilds.h"
 #include "mod_manager/archives/work_folder_claim.h"
 #include "mod_manager/frame/feature_frame.h"
@@ -37,10 +38,19 @@ std::string mode_title(const std::string& mode) {
 // member: a member the tool did not finish (its hidden new file) is no member. A bin file that
 // could not be unpacked gets its own name back, and a folder half made for it is removed. Hidden
 // files are the new files of a tool that was stopped, never bin files of the archive, and are
-// passed over. The lines name each bin file that stays packed; none when all were unpacked.
-std::vector<std::string> extract_bin_files(const std::string& bin_folder, const std::string& stem) {
+// passed over. What an extraction stopped while it unpacked left at <stem>.BIN, which would stand
+// in the way of every move, is finished first (stopped_extractions.h). The lines name each bin
+// file that stays packed, or what the file system refused at <stem>.BIN; none when all were
+// unpacked.
+std::vector<std::string> extract_bin_files(const std::string& work_folder, const std::string& stem,
+                                           const std::string& archive) {
+    const std::string bin_folder = work_folder + sep + "bin" + sep;
     const std::string moved = bin_folder + stem + ".BIN";
     const afs::AliasCatalogue aliases = tool_aliases();
+    const FinishedUnpacking finished =
+        finish_stopped_unpacking(work_folder, stem, archive, kept_folder_of(stem) + sep + "bin", aliases);
+    if (!finished.done.empty()) console_kit::write_line(finished.done);
+    if (!finished.problems.empty()) return finished.problems;
     std::vector<std::string> failures;
     for (const fs::directory_entry& entry : folder_entries(bin_folder)) {
         std::error_code error;
@@ -96,14 +106,6 @@ std::vector<std::string> clear_copy_names(const std::string& archive_copy,
         remove_noting(path, failures);
     }
     return failures;
-}
-
-// The lines that say what went wrong: the first of the tool's error lines, with the count of the
-// rest, which its log holds.
-void add_tool_errors(const std::vector<std::string>& errors, std::vector<std::string>& lines) {
-    constexpr std::size_t shown = 10;
-    for (std::size_t i = 0; i < errors.size() && i < shown; ++i) lines.push_back(errors[i]);
-    if (errors.size() > shown) lines.push_back("... and " + std::to_string(errors.size() - shown) + " more.");
 }
 
 // The text with each spelling of the path (either separator) replaced by another text.
@@ -207,7 +209,8 @@ void extract_arc(const std::string& source_folder, const std::string& mode) {
     if (!problem.empty() || !errors.empty()) {
         remove_noting(copy_order_text, failures);
         if (!problem.empty()) failures.insert(failures.begin(), problem);
-        add_tool_errors(errors, failures);
+        const std::vector<std::string> shown = shown_tool_errors(errors);
+        failures.insert(failures.end(), shown.begin(), shown.end());
         end_failed(failures);
     }
     if (path_exists(copy_order_text) && !rename_noting(copy_order_text, file_order_text, failures))
@@ -217,7 +220,7 @@ void extract_arc(const std::string& source_folder, const std::string& mode) {
     const std::string bin_folder = work_folder + sep + "bin" + sep;
     if (folder_exists(bin_folder)) {
         console_kit::write_line(" ... EXTRACTING BINARY FILES FROM '" + stem + sep + "bin' ...");
-        const std::vector<std::string> packed = extract_bin_files(bin_folder, stem);
+        const std::vector<std::string> packed = extract_bin_files(work_folder, stem, chosen);
         failures.insert(failures.end(), packed.begin(), packed.end());
     }
     // A bin file that stays packed stays in the bin folder, where the next extraction finds it.

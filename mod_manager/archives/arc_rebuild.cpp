@@ -10,6 +10,7 @@
 
 #include "console_kit/console_text.h"
 #include "mod_manager/archives/arc_readback.h"
+#include "mod_manager/archives/arc_tool_report.h"
 #include "mod_manager/archives/arc_work_folder.h"
 #include "mod_manager/archives/bin_members.h"
 #include "mod_manager/archives/bin_packing.h"
@@ -174,16 +175,20 @@ void rebuild_arc() {
     if (show_packing_problems(packing, archive, kept_folder)) wait_for_a_key();
 
     console_kit::write_line(" ... BUILDING " + folder + ".arc" + " ...");
+    // The tool's output is kept for the failure screen: its log may be another run's by then.
     platform::ChildOptions quiet;
-    quiet.out = platform::Output::discard;
+    quiet.out = platform::Output::capture;
     quiet.err = platform::Output::discard;
-    platform::run_child({arc_tool_exe, "-c", "-pc", "-txt", "-v", "7", extract_folder + folder}, quiet);
+    const platform::ChildResult run =
+        platform::run_child({arc_tool_exe, "-c", "-pc", "-txt", "-v", "7", extract_folder + folder}, quiet);
 
     // Only an archive whose entry table reads back with every listed entry may reach the game.
     const std::string problem = path_exists(archive) ? rebuilt_archive_problem(archive, file_order_text) : "";
     if (!path_exists(archive) || !problem.empty()) {
         std::vector<std::string> lines;
         if (!problem.empty()) lines.push_back(problem);
+        const std::vector<std::string> tool_errors = shown_tool_errors(rebuild_errors(run.output));
+        lines.insert(lines.end(), tool_errors.begin(), tool_errors.end());
         if (path_exists(log_file_path()))
             lines.push_back("The archive tool's messages are in " + log_file_path() + ".");
         if (!earlier.empty()) {

@@ -94,6 +94,23 @@ bool is_whole_bin_file(const std::string& bin_file) {
     return afs::read_archive(archive, "CHECK", bin_file).errors.empty();
 }
 
+bool is_taken(const fs::path& path) {
+    std::error_code error;
+    return fs::symlink_status(path, error).type() != fs::file_type::not_found;
+}
+
+fs::path free_place(const fs::path& wanted) {
+    if (!is_taken(wanted)) return wanted;
+    const fs::path folder = wanted.parent_path();
+    const std::string stem = platform::from_path(wanted.stem());
+    const std::string extension = platform::from_path(wanted.extension());
+    for (int number = 2;; ++number) {
+        const fs::path candidate =
+            folder / platform::to_path(stem + " (" + std::to_string(number) + ")" + extension);
+        if (!is_taken(candidate)) return candidate;
+    }
+}
+
 bool remove_noting(const std::string& path, std::vector<std::string>& problems) {
     std::error_code error;
     fs::remove(platform::to_path(path), error);

@@ -36,6 +36,14 @@ std::string stem_of(const std::string& file_name);
 // True when the file reads as a whole IBIS or IBIS+AFS archive.
 bool is_whole_bin_file(const std::string& bin_file);
 
+// True when anything stands at the path, a broken link included; a path that cannot be examined
+// counts as taken.
+bool is_taken(const std::filesystem::path& path);
+
+// The wanted path when nothing stands there, else the first free one with " (2)", " (3)", ...
+// before its extension.
+std::filesystem::path free_place(const std::filesystem::path& wanted);
+
 // Removal of a file, of a folder with everything in it, and renaming, that add a line for the
 // user when they fail, and go on; nothing to remove is no failure.
 bool remove_noting(const std::string& path, std::vector<std::string>& problems);

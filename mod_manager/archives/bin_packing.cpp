@@ -61,26 +61,6 @@ bool temp_bin_is_spare(const std::string& bin_folder, const std::string& temp_bi
     return false;
 }
 
-// Anything at the path, a broken link included; a path that cannot be examined counts as taken.
-bool is_taken(const fs::path& path) {
-    std::error_code error;
-    return fs::symlink_status(path, error).type() != fs::file_type::not_found;
-}
-
-// The wanted path when nothing stands there, else the first free one with " (2)", " (3)", ...
-// before its extension.
-fs::path free_place(const fs::path& wanted) {
-    if (!is_taken(wanted)) return wanted;
-    const fs::path folder = wanted.parent_path();
-    const std::string stem = platform::from_path(wanted.stem());
-    const std::string extension = platform::from_path(wanted.extension());
-    for (int number = 2;; ++number) {
-        const fs::path candidate =
-            folder / platform::to_path(stem + " (" + std::to_string(number) + ")" + extension);
-        if (!is_taken(candidate)) return candidate;
-    }
-}
-
 // Empties a moved member folder whose bin file has taken its place: what the bin file holds is
 // removed, everything else moves into the kept member folder. The moved folder goes once empty.
 void empty_moved_folder(const std::string& moved, const BinMembers& bin,

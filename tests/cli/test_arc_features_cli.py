@@ -36,6 +36,12 @@ class ArcFeatureTestCase(ModManagerTestCase):
     def extracted(self, *parts):
         return self.path("extract", *parts)
 
+    def build_bin(self, members):
+        """The bytes of a plain IBIS bin file of these members, built by this build's tool."""
+        work = self.path("bin_source")
+        os.makedirs(work, exist_ok=True)
+        return demo_archives.build_bin(self.tools, work, "ibis", members, runner=RUNNER or None, suffix=EXE_SUFFIX)
+
 
     def wrap_tool(self, name, script):
         """Puts a shell script in the tool's place that runs `script` with $REAL naming the real tool."""
@@ -266,6 +272,36 @@ class FailureRoads(ArcFeatureTestCase):
                     self.assertEqual(left, ["stage01.arc.txt"])
                 self.assertIn(" FAILED TO CREATE ARC FILE:\n stage01.arc\n", out)
                 self.assertIn(" The archive tool's messages are in log.txt.\n", out)
+
+    def test_the_failure_screen_shows_what_the_tool_could_not_pack(self):
+        self.add_archives("stage01")
+        sky, floor = "stage\\harbour\\sky." + demo_archives.TEXTURE, "stage\\harbour\\floor.tex"
+        tool_path = "extract" + SEP + "stage01\\"
+        outside = ["..\\outside%d.%s" % (number, demo_archives.TEXTURE) for number in range(1, 13)]
+        # (what goes wrong, lines added to the file-order text, what the failure screen shows)
+        cases = [
+            ("a listed file gone", [], " The archive lacks " + sky + "\n Couldn't open " + tool_path + sky +
+             " for reading during text processing. Skipping file.\n The archive tool's messages are in log.txt.\n"),
+            ("an entry the tool refuses", [floor], " The archive lacks " + floor + "\n Error: The extension of " +
+             tool_path + floor + " is neither a type hash nor in the extension table. Skipping it.\n"),
+            ("twelve lines it refuses", outside,
+             "".join(" Error: File-order line %s points outside the folder. Skipping it.\n" % line
+                     for line in outside[:10]) + " ... and 2 more.\n The archive tool's messages are in log.txt.\n"),
+        ]
+        for what, added, shows in cases:
+            with self.subTest(folder=what):
+                shutil.rmtree(self.path("extract"), ignore_errors=True)
+                self.run_manager(EXTRACT_STEAM + ENTER)
+                if what == "a listed file gone":
+                    os.remove(self.extracted("stage01", *sky.split("\\")))
+                for line in added:
+                    with open(self.extracted("stage01.arc.txt"), "ab") as f:
+                        f.write(line.encode() + b"\r\n")
+                    if line == floor:
+                        self.write_file("extract/stage01/" + floor.replace("\\", "/"), b"a texture the table names")
+                code, out = self.run_manager(REBUILD + ENTER)
+                self.assertIn(" FAILED TO CREATE ARC FILE:\n stage01.arc\n", out)
+                self.assertIn(shows, out)
 
     def test_failed_extraction_shows_an_error_and_leaves_the_bin_files(self):
         self.add_archives("stage01")

@@ -1,7 +1,8 @@
 """The manager's archive features after a run or a tool was stopped part-way: a bin file is removed
 only when its member folder gives back every member, an extraction that leaves a bin file packed
-ends on FAILED, a member folder short of members is never packed, and the hidden new files that
-a stopped copy or tool left are removed by the next run that writes the same file."""
+ends on FAILED, the next extraction finishes the unpacking of one that was stopped, a member
+folder short of members is never packed, and the hidden new files that a stopped copy or tool
+left are removed by the next run that writes the same file."""
 import os
 import shutil
 import unittest
@@ -14,6 +15,7 @@ COPY_TO_STEAM, DO_NOT_COPY = ENTER, DOWN + ENTER
 LEAVE_FOLDER = DOWN + ENTER
 BIN_FOLDER = "extract/stage01/bin"
 MEMBER_FOLDER = BIN_FOLDER + "/stage01." + BIN
+STALE_BIN = BIN_FOLDER + "/stage01.BIN"  # where an extraction moves each bin file to unpack it
 MEMBERS = ["FLOOR.BIN", "BACKDROP.BIN", "LIGHTS.BIN"]  # the alias names of members 0, 1 and 2
 
 
@@ -73,21 +75,112 @@ class AnExtractionThatLeavesABinFilePacked(StoppedRunTestCase):
             self.assertIn(" ERROR: Unable to extract the binary file " + shown(MEMBER_FOLDER) + "\n", out)
             self.assertEqual(os.listdir(self.path(*BIN_FOLDER.split("/"))), ["stage01." + BIN])
 
+
+
+class AnExtractionStoppedWhileItUnpacked(StoppedRunTestCase):
+    """An extraction stopped while it unpacked a bin file leaves it under the name it was moved to,
+    stage01.BIN, beside the member folder: the next extraction finishes that step, and every one
+    after it works as well."""
+
+    def finish_twice(self, done, member_folders):
+        """Extracts over the work folder twice: the first run shows what became of stage01.BIN, and
+        both leave the member folders as they were (folder: files) and no bin file."""
+        for run in ("the first run", "the run after it"):
+            code, out = self.run_manager(EXTRACT_STEAM + ENTER + LEAVE_FOLDER)
+            self.assertIn(" ... DONE ... ", out, run)
+            self.assertNotIn("FAILED", out, run)
+            if run == "the first run":
+                self.assertIn(" ... " + done + " ...\n", out)
+            else:
+                self.assertNotIn("LEFT BY A STOPPED EXTRACTION", out)
+            self.assertEqual(sorted(os.listdir(self.path(*BIN_FOLDER.split("/")))), sorted(member_folders), run)
+            for folder, files in member_folders.items():
+                self.assertEqual(self.tree(BIN_FOLDER + "/" + folder), files, run)
+
+    @staticmethod
+    def left(done):
+        return "REMOVED " + shown(STALE_BIN) + ", LEFT BY A STOPPED EXTRACTION: " + done
+
+    def test_beside_its_whole_member_folder_it_is_removed_and_the_folder_stays_as_it_is(self):
+        edits = [("unedited", {}, self.left(shown(MEMBER_FOLDER) + " HOLDS EVERY MEMBER OF IT")),
+                 ("edited since", {"FLOOR.BIN": b"edited member", "my notes.txt": b"try a darker floor"},
+                  self.left("THE ARCHIVE HOLDS IT; THE MEMBER FOLDER " + shown(MEMBER_FOLDER) +
+                            " STAYS AS YOU LEFT IT"))]
+        for what, edit, done in edits:
+            with self.subTest(member_folder=what):
+                shutil.rmtree(self.path("extract"), ignore_errors=True)
+                self.run_manager(EXTRACT_STEAM + ENTER)
+                for name, data in edit.items():
+                    self.write_file(MEMBER_FOLDER + "/" + name, data)
+                members = self.tree(MEMBER_FOLDER)
+                self.write_file(STALE_BIN, self.game_bin())
+                self.finish_twice(done, {"stage01." + BIN: members})
+
     @unittest.skipIf(IS_WINDOWS_BUILD, "stops the Linux program with a shell script in the tool's place")
-    def test_the_bin_file_a_stopped_session_moved_aside_ends_on_failed_and_stays(self):
-        # The whole session stopped while the tool unpacked: two members written, the bin file
-        # under the name it was moved to.
+    def test_stopped_before_the_tool_finished_its_folder_stays_short_of_the_members_it_lacks(self):
+        # Two members written, then the whole session stopped.
         self.wrap_tool("tavrocArchiveTool", '"$REAL" "$@"; rm "$2/LIGHTS.BIN"; kill -9 $PPID')
         code, out = self.run_manager(EXTRACT_STEAM + ENTER)
         self.assertEqual(code, -9)
         self.unwrap_tool("tavrocArchiveTool")
-        moved = self.read_file(BIN_FOLDER + "/stage01.BIN")
+        self.assertTrue(self.exists(STALE_BIN))
+        members = self.tree(MEMBER_FOLDER)
+        self.assertEqual(sorted(members), sorted(MEMBERS[:2]))
+        self.finish_twice(self.left("THE ARCHIVE HOLDS IT; THE MEMBER FOLDER " + shown(MEMBER_FOLDER) +
+                                    " STAYS AS YOU LEFT IT"), {"stage01." + BIN: members})
 
-        code, out = self.run_manager(EXTRACT_STEAM + ENTER + LEAVE_FOLDER)
-        self.assert_failed_extraction(out)
-        self.assertIn(" ERROR: Unable to extract the binary file " + shown(BIN_FOLDER + "/stage01.BIN") + "\n", out)
-        self.assertEqual(self.read_file(BIN_FOLDER + "/stage01.BIN"), moved)
-        self.assertEqual(sorted(self.tree(MEMBER_FOLDER)), sorted(MEMBERS[:2]))
+    def two_bin_files(self):
+        """The game's archive with a second bin entry, stage01.b: (its bin file, each member folder
+        by name with its files, as an extraction unpacks them)."""
+        other = self.build_bin([b"second bin, member 0", b"member 1"])
+        self.write_file("two/bin/stage01." + BIN, self.game_bin())
+        self.write_file("two/bin/stage01.b." + BIN, other)
+        self.write_file("two.arc.txt", "bin\\stage01.%s\r\nbin\\stage01.b.%s\r\n" % (BIN, BIN))
+        run_tool("tessary", ["-c", "-pc", "-txt", "-v", "7", "two"], self.work)
+        shutil.move(self.path("two.arc"), self.game_arc)
+        folders = {"stage01." + BIN: {name: self.rebuilt_member(self.game_arc, "F%03d.BIN" % number)
+                                      for number, name in enumerate(MEMBERS)},
+                   "stage01.b." + BIN: {"FLOOR.BIN": b"second bin, member 0", "BACKDROP.BIN": b"member 1"}}
+        return other, folders
+
+    def test_with_two_bin_files_it_goes_with_the_folder_that_gives_it_back(self):
+        other, folders = self.two_bin_files()
+        bins = {"stage01." + BIN: self.game_bin(), "stage01.b." + BIN: other}
+        for owner, bin_bytes in bins.items():
+            with self.subTest(left_by=owner):
+                shutil.rmtree(self.path("extract"), ignore_errors=True)
+                self.run_manager(EXTRACT_STEAM + ENTER)
+                # The other bin file was not unpacked yet: the next extraction writes it anew.
+                for folder in folders:
+                    if folder != owner:
+                        shutil.rmtree(self.path(*BIN_FOLDER.split("/"), folder))
+                self.write_file(STALE_BIN, bin_bytes)
+                self.finish_twice(self.left(shown(BIN_FOLDER + "/" + owner) + " HOLDS EVERY MEMBER OF IT"), folders)
+
+    @unittest.skipIf(IS_WINDOWS_BUILD, "stops the Linux program with a shell script in the tool's place")
+    def test_stopped_once_the_tool_unpacked_the_first_of_two(self):
+        other, folders = self.two_bin_files()
+        self.wrap_tool("tavrocArchiveTool", '"$REAL" "$@"; kill -9 $PPID')
+        code, out = self.run_manager(EXTRACT_STEAM + ENTER)
+        self.assertEqual(code, -9)
+        self.unwrap_tool("tavrocArchiveTool")
+        bin_folder = self.path(*BIN_FOLDER.split("/"))
+        unpacked = [f for f in os.listdir(bin_folder) if os.path.isdir(os.path.join(bin_folder, f))]
+        self.assertEqual(len(unpacked), 1)
+        self.assertTrue(self.exists(STALE_BIN))
+        self.finish_twice(self.left(shown(BIN_FOLDER + "/" + unpacked[0]) + " HOLDS EVERY MEMBER OF IT"), folders)
+
+    def test_one_that_neither_its_folder_nor_the_archive_holds_is_kept(self):
+        # Unpacked from an earlier version of the archive, and edited since.
+        earlier = self.build_bin([b"an earlier floor", b"backdrop"])
+        self.run_manager(EXTRACT_STEAM + ENTER)
+        self.write_file(MEMBER_FOLDER + "/FLOOR.BIN", b"edited member")
+        members = self.tree(MEMBER_FOLDER)
+        self.write_file(STALE_BIN, earlier)
+        kept = "kept_from_rebuild/stage01/bin/stage01.BIN"
+        self.finish_twice("MOVED " + shown(STALE_BIN) + ", LEFT BY A STOPPED EXTRACTION, TO " + shown(kept) +
+                          ": NEITHER A MEMBER FOLDER NOR THE ARCHIVE HOLDS ALL IT HOLDS", {"stage01." + BIN: members})
+        self.assertEqual(self.read_file(kept), earlier)
 
 
 class AMemberFolderShortOfMembers(StoppedRunTestCase):

@@ -1,4 +1,4 @@
-#include "mod_manager/archives/extraction_report.h"
+#include "mod_manager/archives/arc_tool_report.h"
 
 #include <filesystem>
 
@@ -38,6 +38,36 @@ TEST_F(ExtractionReportTest, OnlyBinEntriesWithTheirMemberFolderAreLeftOut) {
         {order + "\n", {order}},
     };
     for (const Case& c : cases) EXPECT_EQ(extraction_errors(c.output, a), c.errors) << c.output;
+}
+
+// What the tool prints while it packs: only its lines about what it could not pack count.
+TEST(RebuildReport, ErrorsAndListedFilesLeftOutAreTheToolsLinesOfAFailure) {
+    const std::string skipped =
+        "Couldn't open x/a\\b.00000001 for reading during text processing. Skipping file.";
+    const std::string refused =
+        "Error: The extension of x/a\\c.tex is neither a type hash nor in the extension table. Skipping it.";
+    const std::string output =
+        "Text file loaded.\r\n" + skipped + "\r\nProcessing files for archive.\r\n" + refused +
+        "\r\nx/a\\d.00000001 (compressed)\r\nWarning: Compressed size and real size is the "
+        "same for x/a\\d.00000001.\r\nError: Couldn't open x/a\\e.00000001 for reading.";
+    EXPECT_EQ(
+        rebuild_errors(output),
+        (std::vector<std::string>{skipped, refused, "Error: Couldn't open x/a\\e.00000001 for reading."}));
+    EXPECT_EQ(rebuild_errors("x.arc created with 2 files. All files compressed.\n"),
+              std::vector<std::string>{});
+}
+
+TEST(ToolErrorsShown, TheFirstTenThenACountOfTheRest) {
+    std::vector<std::string> errors;
+    for (int i = 1; i <= 13; ++i) errors.push_back("Error: " + std::to_string(i));
+    for (const std::size_t count : {0u, 1u, 10u}) {
+        const std::vector<std::string> some(errors.begin(),
+                                            errors.begin() + static_cast<std::ptrdiff_t>(count));
+        EXPECT_EQ(shown_tool_errors(some), some);
+    }
+    std::vector<std::string> expected(errors.begin(), errors.begin() + 10);
+    expected.push_back("... and 3 more.");
+    EXPECT_EQ(shown_tool_errors(errors), expected);
 }
 
 TEST(ExtractionSummary, LinesHoldingTheWordAsFindShowsThem) {

@@ -1,4 +1,4 @@
-#include "mod_manager/archives/extraction_report.h"
+#include "mod_manager/archives/arc_tool_report.h"
 
 #include <algorithm>
 
@@ -43,6 +43,12 @@ bool is_member_folder_place(const std::string& tool_path, const std::string& wor
            path.find(platform::path_separator, bin_folder.size()) == std::string::npos && folder_exists(path);
 }
 
+// The line of a listed file that the tool could not open and leaves out of the archive.
+bool is_skipped_file_line(const std::string& line) {
+    return line.starts_with("Couldn't open ") &&
+           line.ends_with(" for reading during text processing. Skipping file.");
+}
+
 }  // namespace
 
 std::vector<std::string> lines_holding(std::string_view output, std::string_view word) {
@@ -79,6 +85,22 @@ std::vector<std::string> extraction_errors(std::string_view output, const std::s
     if (!errors.empty() || !entry_without_file)
         errors.insert(errors.end(), order_text_lines.begin(), order_text_lines.end());
     return errors;
+}
+
+std::vector<std::string> rebuild_errors(std::string_view output) {
+    std::vector<std::string> errors;
+    for (std::string& line : output_lines(output)) {
+        if (line.starts_with("Error: ") || is_skipped_file_line(line)) errors.push_back(std::move(line));
+    }
+    return errors;
+}
+
+std::vector<std::string> shown_tool_errors(const std::vector<std::string>& errors) {
+    constexpr std::size_t shown = 10;
+    std::vector<std::string> lines(
+        errors.begin(), errors.begin() + static_cast<std::ptrdiff_t>(std::min(errors.size(), shown)));
+    if (errors.size() > shown) lines.push_back("... and " + std::to_string(errors.size() - shown) + " more.");
+    return lines;
 }
 
 }  // namespace mod_manager
