@@ -210,6 +210,7 @@ bool XmlTagReader::SkipMarkup(XmlTag& tag, std::size_t start) {
         while (name_end < close && !EndsName(text_[name_end])) ++name_end;
         tag.closing = true;
         tag.name = text_.substr(start + 2, name_end - start - 2);
+        if (!NameWithoutZero(tag.name, start + 2)) return false;
         for (std::size_t i = name_end; i < close; ++i) {
             if (!IsXmlSpace(text_[i])) return Fail(i, "a closing tag holds more than its name");
         }
@@ -279,6 +280,7 @@ bool XmlTagReader::ReadElement(XmlTag& tag, std::size_t start) {
     std::size_t at = start + 1;
     while (at < text_.size() && !EndsName(text_[at])) ++at;
     tag.name = text_.substr(start + 1, at - start - 1);
+    if (!NameWithoutZero(tag.name, start + 1)) return false;
     tag.element = true;
     while (true) {
         while (at < text_.size() && IsXmlSpace(text_[at])) ++at;
@@ -294,6 +296,7 @@ bool XmlTagReader::ReadElement(XmlTag& tag, std::size_t start) {
         if (at == name_start) return Fail(at, "an attribute name is expected");
         XmlAttribute& attribute = tag.attributes.emplace_back();
         attribute.name = text_.substr(name_start, at - name_start);
+        if (!NameWithoutZero(attribute.name, name_start)) return false;
         while (at < text_.size() && IsXmlSpace(text_[at])) ++at;
         if (at >= text_.size() || text_[at] != '=') {
             return Fail(at, "the attribute " + std::string(attribute.name) + " has no value");
@@ -307,6 +310,12 @@ bool XmlTagReader::ReadElement(XmlTag& tag, std::size_t start) {
     }
     position_ = at + 1;
     return true;
+}
+
+bool XmlTagReader::NameWithoutZero(std::string_view name, std::size_t start) {
+    // A name is quoted in messages and compared whole: a zero byte would cut it short.
+    const std::size_t zero = name.find('\0');
+    return zero == std::string_view::npos || Fail(start + zero, "a zero byte stands inside the tag");
 }
 
 bool XmlTagReader::ReadValue(std::size_t& at, char quote, XmlAttribute& attribute) {
