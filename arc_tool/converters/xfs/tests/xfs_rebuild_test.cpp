@@ -342,6 +342,8 @@ TEST(XfsRebuildXml, XmlThatCannotBeReadIsReportedWithItsPosition) {
          "line 3, column 5: a zero byte stands inside the tag"},
         {root + "\t<u32 name=\"v\" value=\"1\"/>\r\n</cla" + std::string(1, '\0') + "ss>",
          "line 4, column 6: a zero byte stands inside the tag"},
+        {root + "\t<u32 name=\"v\" " + std::string(1, '\0') + " value=\"1\"/>\r\n</class>",
+         "line 3, column 16: a zero byte stands inside the tag"},
         {root + "\t<u32 name=\"v\" value=\"1\"/>\r\n\t7 </class>",
          "line 4, column 2: \"7\" stands between the tags, where only blanks and line breaks belong "
          "(values are attributes)"},
