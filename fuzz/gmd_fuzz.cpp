@@ -112,10 +112,13 @@ GmdForm ReadForm(std::string_view text) {
             } else if (key.find("GMD") != std::string_view::npos) {
             } else if (key.find("VERSION") != std::string_view::npos) {
                 form.version = value;
-            } else if (key.substr(0, 3) == "VAR" &&
-                       key.find_first_not_of("0123456789", 3) == std::string_view::npos) {
-                form.variables.emplace_back(std::strtoull(std::string(key.substr(3)).c_str(), nullptr, 10),
-                                            whole_value);
+            } else if (const std::string_view variable = Trimmed(key);
+                       variable.substr(0, 3) == "VAR" &&
+                       variable.find_first_not_of("0123456789", 3) == std::string_view::npos) {
+                // Blanks and tabs around a variable's key count for nothing; its name is all
+                // after the "=".
+                form.variables.emplace_back(
+                    std::strtoull(std::string(variable.substr(3)).c_str(), nullptr, 10), whole_value);
             }
         }
     }

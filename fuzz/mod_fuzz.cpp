@@ -4,6 +4,7 @@
 // listing against itself. An update that the text makes reads back with the numbers it gave, and
 // the updated model's listing says what the text said (text_forms.h): each line of the text stands
 // in the listing, in its section, with the same value.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -34,7 +35,9 @@ ModForm ReadForm(std::string_view text) {
     for (std::size_t i = 1; i < lines.size(); ++i) {
         std::string_view line = lines[i];
         if (line.find("[MESH") != std::string_view::npos) {
-            // The number from the line's sixth character, as far as its "]".
+            // The number from the sixth character after the blanks and tabs that lead the line, as
+            // far as its "]".
+            line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
             line = line.substr(0, line.find(']'));
             mesh = line.size() > 5 ? std::strtol(std::string(line.substr(5)).c_str(), nullptr, 10) : 0;
             if (mesh <= 0) mesh = -1;

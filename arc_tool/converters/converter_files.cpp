@@ -110,12 +110,23 @@ void LogNotWellFormedUtf16(const std::string& path, const std::string& fault) {
         path.c_str(), fault.c_str());
 }
 
+void LogUnmarkedUtf16(const std::string& path) {
+    LogMessage(
+        "Error: %s is UTF-16 without a byte-order mark, so it is not read; save it as UTF-8 or as UTF-16 "
+        "with its byte-order mark. The resource stays as it was.\n",
+        path.c_str());
+}
+
 namespace {
 
 // The text's UTF-8 in utf8 when its bytes are UTF-16 with its mark; false (said) when they are not
-// well formed.
+// well formed, or are UTF-16 without its mark.
 bool ConvertUtf16(std::span<const std::uint8_t> bytes, const std::string& path,
                   std::optional<std::string>& utf8) {
+    if (UnmarkedUtf16Encoding(bytes)) {
+        LogUnmarkedUtf16(path);
+        return false;
+    }
     std::optional<Utf16Text> text = Utf16TextAsUtf8(bytes);
     if (!text) return true;
     if (!text->fault.empty()) {

@@ -70,13 +70,17 @@ class SideText {
     std::optional<std::string> utf8_;
 };
 // Read as ReadWholeFile reads a file; nothing, with the line that names the file, for UTF-16 that
-// is not well formed (LogNotWellFormedUtf16).
+// is not well formed (LogNotWellFormedUtf16) and for UTF-16 without its byte-order mark
+// (LogUnmarkedUtf16).
 std::optional<SideText> ReadSideText(const std::string& path);
 // The same read as ReadFileBytes reads a file (mapped on Windows), for large texts.
 std::optional<SideText> ReadSideTextBytes(const std::string& path);
 // "Error: <path> is UTF-16 text that is not well formed (<fault>), so it is not read; save it as
 // UTF-8 or ANSI. The resource stays as it was."
 void LogNotWellFormedUtf16(const std::string& path, const std::string& fault);
+// "Error: <path> is UTF-16 without a byte-order mark, so it is not read; save it as UTF-8 or as
+// UTF-16 with its byte-order mark. The resource stays as it was."
+void LogUnmarkedUtf16(const std::string& path);
 
 // Before a rebuilt resource replaces the old one, the tool's own reader of its kind reads it back;
 // one that would be refused, or read back other than the values its side files gave, is not

@@ -88,6 +88,11 @@ void AppendText(std::string& out, typename Format::BitsType bits, int decimals) 
             out += "inf";
             return;
         }
+        // The quiet NaN with no other fraction bits is what "nan" reads back to: its usual form.
+        if (fraction == Format::kQuietBit) {
+            out += "nan";
+            return;
+        }
         char hex[24];
         const std::to_chars_result written = std::to_chars(hex, hex + sizeof hex, fraction, 16);
         out += "nan(0x";

@@ -3,8 +3,10 @@
 //
 // Written: the text's own fixed form ("%.6f" in the texture info and item-list texts, "%.10f" in
 // LOT texts and the XFS XML) wherever that reads back to the same bits; else the shortest decimal
-// that does ("1e-12", "0.00012345679", "0.30000000000000004"); "inf" and "-inf"; and a NaN as
-// "nan(0x<fraction bits>)" with its sign ("nan(0x400001)", "-nan(0x1)"), which no decimal carries.
+// that does ("1e-12", "0.00012345679", "0.30000000000000004"); "inf" and "-inf"; the quiet NaN
+// of either sign with no other fraction bits as "nan" and "-nan", as the fixed form writes it; and
+// every other NaN as "nan(0x<fraction bits>)" with its sign ("nan(0x400001)", "-nan(0x1)"), which
+// no decimal carries.
 //
 // Read: any form of a number that rounds to the value (decimals, exponents, hexadecimal floats,
 // "inf", "infinity"), rounded straight to the type; "nan" (the quiet NaN of its sign, as the C

@@ -45,6 +45,21 @@ TextEncoding EncodingByMark(std::span<const std::uint8_t> start) {
     return TextEncoding::kUtf8;
 }
 
+std::optional<TextEncoding> UnmarkedUtf16Encoding(std::span<const std::uint8_t> start) {
+    constexpr std::size_t kMinUnits = 2, kMaxUnits = 4;
+    const std::size_t units = std::min(start.size() / 2, kMaxUnits);
+    if (units < kMinUnits) return std::nullopt;
+    const auto all_units = [&](std::size_t zero, std::size_t other) {
+        for (std::size_t i = 0; i < units; ++i) {
+            if (start[2 * i + zero] != 0 || start[2 * i + other] == 0) return false;
+        }
+        return true;
+    };
+    if (all_units(1, 0)) return TextEncoding::kUtf16LittleEndian;
+    if (all_units(0, 1)) return TextEncoding::kUtf16BigEndian;
+    return std::nullopt;
+}
+
 void Utf16ToUtf8::UnpairedAt(std::uint16_t unit, std::uint64_t offset) {
     fault_ = FormattedText("an unpaired surrogate (0x%04X) at byte %llu", static_cast<unsigned>(unit),
                            static_cast<unsigned long long>(offset));
@@ -118,7 +133,7 @@ std::optional<Utf16Text> Utf16TextAsUtf8(std::span<const std::uint8_t> bytes) {
 }
 
 std::string TextStartAsUtf8(std::span<const std::uint8_t> start) {
-    const TextEncoding encoding = EncodingByMark(start);
+    const TextEncoding encoding = UnmarkedUtf16Encoding(start).value_or(EncodingByMark(start));
     if (encoding == TextEncoding::kUtf8) {
         if (start.size() >= 3 && std::equal(std::begin(kUtf8Mark), std::end(kUtf8Mark), start.begin()))
             start = start.subspan(3);

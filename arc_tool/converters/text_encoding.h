@@ -2,7 +2,8 @@
 // (ANSI texts of the ASCII keys and numbers read the same). A text that starts with the byte-order
 // mark of UTF-16 (Windows Notepad's "Unicode", FF FE, little-endian, and "Unicode big endian",
 // FE FF) is turned into UTF-8 first, without its mark, so that every reader sees the text as
-// written. UTF-16 without its mark is not guessed at: its bytes are read as they are.
+// written. UTF-16 without its mark (some editors save it so) is recognised and refused, never read:
+// its text would have to be guessed at.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,16 @@ enum class TextEncoding { kUtf8, kUtf16LittleEndian, kUtf16BigEndian };
 
 // The encoding that a text's first bytes name: UTF-16 by its byte-order mark, else UTF-8.
 TextEncoding EncodingByMark(std::span<const std::uint8_t> start);
+
+// The encoding of a text saved as UTF-16 without its byte-order mark, or nothing. The first line
+// of every side text is ASCII ("GMD", "TEX", "LOT (v1)", "<?xml ..."), so in UTF-16 each of its
+// characters is a code unit of one zero byte and one byte that is not zero. A text is taken for
+// such UTF-16 when its first code units, at least two and at most four (as many as it holds),
+// are all of that kind, with the zero byte second in each (little-endian) or first in each
+// (big-endian); an odd byte at the end is passed over. A UTF-8 or ANSI text holds no zero byte,
+// so it is never taken for one, nor is a text with a lone zero byte, nor a text that starts with
+// a byte-order mark.
+std::optional<TextEncoding> UnmarkedUtf16Encoding(std::span<const std::uint8_t> start);
 
 // UTF-16 to UTF-8, fed the file's bytes from its start in pieces of any size. The byte-order mark
 // at the start is dropped; a code unit split between two pieces, or a surrogate pair, is joined.
@@ -54,6 +65,6 @@ struct Utf16Text {
 std::optional<Utf16Text> Utf16TextAsUtf8(std::span<const std::uint8_t> bytes);
 
 // The first bytes of a text as the readers see it, for telling what a file holds by its start:
-// UTF-8 without its byte-order mark, the UTF-8 of UTF-16 after its mark (as far as its start
-// converts), any other bytes as they stand.
+// UTF-8 without its byte-order mark, the UTF-8 of UTF-16 after its mark or of UTF-16 without it
+// (UnmarkedUtf16Encoding; as far as its start converts), any other bytes as they stand.
 std::string TextStartAsUtf8(std::span<const std::uint8_t> start);

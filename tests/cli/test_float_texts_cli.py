@@ -29,9 +29,10 @@ FLOATS = [
     (f32(2 ** -11), "0.00048828125"),  # ten decimals end in a tie, which rounds it away
     (f32(1 / 3), "0.3333333433"),
     (f32(-8.75), "-8.7500000000"),
+    (0x7FC00000, "nan"),  # the quiet NaN of each sign, as "%.10f" writes it
+    (0xFFC00000, "-nan"),
     (0x7FC00001, "nan(0x400001)"),
     (0x7F800001, "nan(0x1)"),  # signalling: quieted, it would become 0x7FC00001
-    (0xFFC00000, "-nan(0x400000)"),
     (0x80000000, "-0.0000000000"),
     (0x00000001, "1e-45"),  # the least denormal
     (0x807FFFFF, "-1.1754942e-38"),  # the largest negative denormal
@@ -44,6 +45,8 @@ DOUBLES = [
     (f64(1 / 3), "0.3333333333333333"),
     (f64(1e-12), "1e-12"),
     (f64(0.25), "0.2500000000"),
+    (0x7FF8000000000000, "nan"),
+    (0xFFF8000000000000, "-nan"),
     (0x7FF8000000000001, "nan(0x8000000000001)"),
     (0x7FF0000000000001, "nan(0x1)"),
     (0x8000000000000000, "-0.0000000000"),
@@ -213,6 +216,7 @@ class ItlFloatTests(TessaryTestCase):
         (f32(0.000123456789), "0.00012345679"),
         (0x7F800001, "nan(0x1)"),
         (0x7FC00001, "nan(0x400001)"),  # no negative NaN: the Windows C library writes it "nan"
+        (0x7FC00000, "nan"),
         (0x80000000, "-0.000000"),
         (0x7F7FFFFF, "340282346638528859811704183484516925440.000000"),
         (0xFF800000, "-inf"),
@@ -241,6 +245,21 @@ class ItlFloatTests(TessaryTestCase):
                 out = self.run_tool("-c", "-pc", "-dd", "-itl", "-txt", "a")
                 self.assertEqual("Warning: a\\items\\itemlist.txt no longer lists" in out, warned, out)
                 self.assertEqual(self.read_file("a/items/itemlist.itl"), data)
+
+    def test_the_quiet_nan_of_each_sign_is_written_as_nan(self):
+        records = []
+        for bits in (0x7FC00000, 0xFFC00000):
+            record = bytearray(128)
+            struct.pack_into("<I", record, 70, bits)
+            records.append(bytes(record))
+        data = item_list(len(records), records)
+        self.write_file("a.arc", build_archive([("items\\itemlist", ITL_HASH, data, len(data))]))
+        self.run_tool("-x", "-pc", "-dd", "-itl", "-txt", "a.arc")
+        text = self.read_file("a/items/itemlist.txt").decode()
+        self.assertEqual(re.findall(r"\r\nweight = (.*)\r\n", text), ["nan", "-nan"])
+        out = self.run_tool("-c", "-pc", "-dd", "-itl", "-txt", "a")
+        self.assertNotIn("Warning", out)
+        self.assertEqual(self.read_file("a/items/itemlist.itl"), data)
 
 
 if __name__ == "__main__":

@@ -147,6 +147,9 @@ class GmdArchiveTests(ToolTestCase):
         self.run_tool("-x", "-pc", "-dd", "-txt", "-gmd", "a.arc")
         cases = [  # edited text, the line named
             (FULL_TEXT.replace(b"VAR0005=7", b"VAR0005 7"), 'Line 6 of a\\msg\\m.txt ("VAR0005 7")'),
+            # A name line that is none is named, not the value line left without a name.
+            (FULL_TEXT.replace(b"VAR0005=beta", b"VAR0005x=beta"), 'Line 8 of a\\msg\\m.txt ("VAR0005x=beta")'),
+            (FULL_TEXT.replace(b"VAR0005=beta", b"VAR0005 beta"), 'Line 8 of a\\msg\\m.txt ("VAR0005 beta")'),
             (FULL_TEXT.replace(b"VERSION=66306\r\n", b"VERSION=66306\r\nVOLUME=3\r\n"),
              'Line 4 of a\\msg\\m.txt ("VOLUME=3")'),
         ]
@@ -255,6 +258,24 @@ class WholeTextTests(ToolTestCase):
         self.assertIn("Error: a\\msg\\m.txt has no LANGUAGE line, so the table's language is not known. Skipped "
                       "conversion.\n", out)
         self.assertEqual(packed, self.table)
+
+    def test_blanks_and_tabs_around_variable_keys_count_for_nothing(self):
+        cases = [  # a variable line, the same line with blanks and tabs in its framing
+            (b"VAR0005=7", b"VAR0005 =7"),
+            (b"VAR0005=7", b"VAR0005 = 7"),
+            (b"VAR0005=7", b"  VAR0005=7"),
+            (b"VAR0003=100", b"\tVAR0003=100"),
+            (b"VAR0003=alpha", b" VAR0003\t =alpha"),
+        ]
+        for line, framed in cases:
+            with self.subTest(framed=framed):
+                out, packed = self.pack(FULL_TEXT.replace(line, framed, 1))
+                self.assertIn("1 GMD files recreated from text files.\n", out)
+                self.assertEqual(packed, self.table)
+        # A name is all that follows its "=", blanks included.
+        out, packed = self.pack(FULL_TEXT.replace(b"VAR0005=beta", b"VAR0005 = beta"))
+        self.assertIn("1 GMD files recreated from text files.\n", out)
+        self.assertEqual(packed, gmd_table(False, TEXTS, [VARIABLES[0], (5, 7, b" beta")]))
 
     def test_line_ends_and_marks_that_say_the_same_are_packed(self):
         cases = [  # edited text, the table packed

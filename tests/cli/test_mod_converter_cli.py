@@ -162,7 +162,8 @@ class ModConverterTest(TessaryTestCase):
 
 class WholeModelTextTest(TessaryTestCase):
     """The write-back reads the whole text as written: words after a number, a value below its
-    field and a line given twice in a section are refused; a byte-order mark is read."""
+    field and a line given twice in a section are refused; a byte-order mark and indented section
+    lines are read."""
     PATH = "a/mdl/pl0000.mod.txt"
 
     def setUp(self):
@@ -196,6 +197,19 @@ class WholeModelTextTest(TessaryTestCase):
                 self.assertIn("Error: a\\mdl\\pl0000.mod.txt%s. The model stays as it was.\n" % message, out)
                 self.assertNotIn("MOD files updated", out)
                 self.assertEqual(entry_data(self.read_file("a.arc"), "mdl\\pl0000"), model())
+
+    def test_indented_section_lines_are_read_as_indented_key_lines_are(self):
+        mesh2 = self.text.index("[MESH0002]")
+        edited = self.text[:mesh2] + self.text[mesh2:].replace("Material_Index = 3", "Material_Index = 7")
+        for indent in (" ", "\t", " \t "):
+            with self.subTest(indent=indent):
+                out = self.pack(self.text.replace("[MESH0002]", indent + "[MESH0002]"))
+                self.assertIn("1 MOD files updated with info from text files.\n", out)
+                self.assertEqual(entry_data(self.read_file("a.arc"), "mdl\\pl0000"), model())
+                out = self.pack(edited.replace("[MESH0001]", indent + "[MESH0001]")
+                                .replace("[MESH0002]", indent + "[MESH0002]"))
+                self.assertIn("1 MOD files updated with info from text files.\n", out)
+                self.assertEqual(entry_data(self.read_file("a.arc"), "mdl\\pl0000"), model(materials=(1, 7)))
 
     def test_a_byte_order_mark_is_read(self):
         mesh2 = self.text.index("[MESH0002]")

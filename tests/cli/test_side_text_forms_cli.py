@@ -1,8 +1,8 @@
 """Side texts as editors save them, through the real tessary: lines of nothing but blanks and tabs
 where a text takes empty lines (editors that indent leave them), texts saved as UTF-16 with their
 byte-order mark (Windows Notepad's "Unicode" and "Unicode big endian"), UTF-16 that is not well
-formed, and the LANGUAGE word of a GMD text. The resources are built with the fixtures of each
-kind's own tests."""
+formed or has no byte-order mark, and the LANGUAGE word of a GMD text. The resources are built with
+the fixtures of each kind's own tests."""
 import os
 import shutil
 import unittest
@@ -74,6 +74,21 @@ KINDS = [
 def utf16(text, big):
     """The bytes of a UTF-8 text saved as UTF-16 with its byte-order mark."""
     return b"\xfe\xff" + text.decode().encode("utf-16-be") if big else b"\xff\xfe" + text.decode().encode("utf-16-le")
+
+
+def unmarked_utf16(text, big):
+    """The bytes of a UTF-8 text saved as UTF-16 without its byte-order mark."""
+    return text.decode().encode("utf-16-be" if big else "utf-16-le")
+
+
+def unmarked_utf16_line(name):
+    return ("Error: %s is UTF-16 without a byte-order mark, so it is not read; save it as UTF-8 or as UTF-16 "
+            "with its byte-order mark. The resource stays as it was.\n" % name)
+
+
+def refusals(out):
+    """The lines of the output that refuse or warn."""
+    return [line for line in out.splitlines(True) if line.startswith(("Error", "Warning"))]
 
 
 class SideTextFormsTest(ToolTestCase):
@@ -155,6 +170,42 @@ class SideTextFormsTest(ToolTestCase):
                                       out)
                         self.assertNotIn(kind.done, out)
                         self.assertEqual(resource, original)
+
+    def test_utf16_without_its_mark_is_named_and_the_resource_kept(self):
+        for kind in KINDS:
+            texts = self.fresh(kind)
+            original = self.read_file(kind.resource)
+            for text in kind.texts:
+                for big in (False, True):
+                    with self.subTest(kind=kind.name, text=text, big_endian=big):
+                        self.fresh(kind)
+                        out, resource = self.pack(kind, dict(texts, **{text: unmarked_utf16(texts[text], big)}))
+                        self.assertEqual(refusals(out), [unmarked_utf16_line(text.replace("/", "\\"))])
+                        self.assertNotIn(kind.done, out)
+                        self.assertEqual(resource, original)
+
+    def test_an_item_list_text_in_utf16_without_its_mark_is_named_not_taken_for_an_edit(self):
+        data = item_list(1, [record()])
+        self.write_file("a.arc", build_archive([("items\\itemlist", ITL_HASH, data, len(data))]))
+        self.run_tool("-x", "-pc", "-dd", "-itl", "-txt", "a.arc")
+        text = self.read_file("a/items/itemlist.txt")
+        for big in (False, True):
+            with self.subTest(big_endian=big):
+                self.write_file("a/items/itemlist.txt", unmarked_utf16(text, big))
+                out = self.run_tool("-c", "-pc", "-dd", "-itl", "-txt", "a")
+                self.assertEqual(refusals(out), [unmarked_utf16_line("a\\items\\itemlist.txt")])
+                self.assertEqual(self.read_file("a/items/itemlist.itl"), data)
+
+    def test_a_single_gmd_text_in_utf16_without_its_mark_is_named(self):
+        self.write_file("m.gmd", GMD_TABLE)
+        self.run_tool("m.gmd", code=1)
+        text = self.read_file("m.txt")
+        for big in (False, True):
+            with self.subTest(big_endian=big):
+                self.write_file("m.txt", unmarked_utf16(text, big))
+                out = self.run_tool("m.txt", code=1)
+                self.assertEqual(refusals(out), [unmarked_utf16_line("m.txt")])
+                self.assertEqual(self.read_file("m.gmd"), GMD_TABLE)
 
     def test_lines_of_blanks_and_tabs_count_as_empty_lines(self):
         # Where the text has empty lines, and amid the lines of a section.

@@ -158,7 +158,9 @@ class PackingTests(TexConverterTestCase):
     def test_re5_floats_come_back_to_the_same_bits(self):
         # 1/3, 1e-7 and a NaN with a payload; 0.1 keeps its six-decimal form.
         cases = [((0x3EAAAAAB, 0x33D6BF95, 0x7FC00001), b"Float1=0.33333334\r\nFloat2=1e-07\r\nFloat3=nan(0x400001)\r\n"),
-                 ((0x3DCCCCCD, 0x80000000, 0xFF800000), b"Float1=0.100000\r\nFloat2=-0.000000\r\nFloat3=-inf\r\n")]
+                 ((0x3DCCCCCD, 0x80000000, 0xFF800000), b"Float1=0.100000\r\nFloat2=-0.000000\r\nFloat3=-inf\r\n"),
+                 # The quiet NaN of each sign as "%f" writes it.
+                 ((0x7FC00000, 0xFFC00000, 0x3F800000), b"Float1=nan\r\nFloat2=-nan\r\nFloat3=1.000000\r\n")]
         for platform in ("-pc", "-ps3"):
             for bits, lines in cases:
                 with self.subTest(platform=platform, lines=lines):

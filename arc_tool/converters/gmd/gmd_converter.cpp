@@ -31,7 +31,8 @@ bool GmdIsBigEndian(const ToolSettings& tool) {
 
 // Feeds the text file to the parser in pieces, so that it is never held whole; false when it
 // cannot be read (said here, unless it is missing). opened learns the file's size first. A text
-// saved as UTF-16 with its byte-order mark is fed as UTF-8, piece by piece.
+// saved as UTF-16 with its byte-order mark is fed as UTF-8, piece by piece; one saved as UTF-16
+// without it is refused.
 bool FeedTextFile(const std::string& path, GmdTextParser& parser,
                   const std::function<void(std::uint64_t)>& opened) {
     InputFile file;
@@ -49,6 +50,10 @@ bool FeedTextFile(const std::string& path, GmdTextParser& parser,
             return false;
         }
         if (at == 0) {
+            if (UnmarkedUtf16Encoding(piece)) {
+                LogUnmarkedUtf16(path);
+                return false;
+            }
             const TextEncoding encoding = EncodingByMark(piece);
             if (encoding != TextEncoding::kUtf8) utf16.emplace(encoding == TextEncoding::kUtf16BigEndian);
         }

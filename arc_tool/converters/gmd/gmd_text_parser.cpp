@@ -55,10 +55,17 @@ std::optional<std::uint32_t> LanguageOfWord(std::string_view value) {
     return std::nullopt;
 }
 
-// Whether a key is "VAR" and the decimal digits of its number.
+// Whether a key is "VAR" and the decimal digits of its number (without the blanks and tabs
+// around it).
 bool IsVariableKey(std::string_view key) {
     return key.size() > 3 && key.substr(0, 3) == "VAR" &&
            key.find_first_not_of("0123456789", 3) == std::string_view::npos;
+}
+
+// Whether a line outside the texts was meant for a variable: its key, without the blanks and tabs
+// before it, starts with "VAR".
+bool IsMeantForVariable(std::string_view content) {
+    return WithoutBlanksAround(content).substr(0, 3) == "VAR";
 }
 
 // Whether anything other than CRs and blanks follows the first CR of a line's content: a value
@@ -250,7 +257,7 @@ void GmdTextParser::Line(std::string_view whole, bool may_hold_zero) {
     }
     // Outside a text a line without "=" holds nothing of the table: the header line, empty lines.
     if (line.whole.find('=') == std::string_view::npos) {
-        if (!Contains(line.content, "GMD") && !IsBlank(line.content)) NoteUnreadLine(line.content);
+        if (!Contains(line.content, "GMD") && !IsBlank(line.content)) NoteUnreadVariableOrLine(line.content);
         return;
     }
     // A CR before the "=" would end the key there, and the line would be read as another one.
@@ -265,6 +272,9 @@ void GmdTextParser::Line(std::string_view whole, bool may_hold_zero) {
     const std::string_view cut = line.content.substr(0, line.content.find_first_of(kLineEnds));
     const std::size_t equals = cut.find('=');
     const std::string_view key = cut.substr(0, equals);
+    // Blanks and tabs around a variable's key count for nothing; its name, after the "=", is taken
+    // as it stands.
+    const std::string_view variable_key = WithoutBlanksAround(key);
     const std::string_view value =
         equals == std::string_view::npos ? std::string_view() : cut.substr(equals + 1);
     // The value of a text or a name keeps a lone CR.
@@ -300,15 +310,22 @@ void GmdTextParser::Line(std::string_view whole, bool may_hold_zero) {
                Contains(key, "TEXTSIZE")) {
         // Counts and sizes are worked out anew; what follows a CR in their line would be lost.
         if (value_cut) note_cut();
-    } else if (IsVariableKey(key)) {
-        variables_.push_back({LeadingDigits(key.substr(3)), std::string(value), value_cut,
+    } else if (IsVariableKey(variable_key)) {
+        variables_.push_back({LeadingDigits(variable_key.substr(3)), std::string(value), value_cut,
                               std::string(whole_value), line_number_, QuotedExcerpt(line.content)});
     } else if (Contains(key, "TEXT")) {
         NoteUnreadLine(line.content, "a text line needs its number (TEXT0000=, TEXT0001=, ...)");
         StartText(whole_value, line.end);
     } else {
-        NoteUnreadLine(line.content);
+        NoteUnreadVariableOrLine(line.content);
     }
+}
+
+void GmdTextParser::NoteUnreadVariableOrLine(std::string_view content) {
+    // The variable lines around one that is not read no longer pair up; that is this line's doing,
+    // and it is the one named.
+    if (IsMeantForVariable(content)) variable_line_unread_ = true;
+    NoteUnreadLine(content);
 }
 
 void GmdTextParser::StartText(std::string_view first_line, std::string_view line_end) {
@@ -346,7 +363,9 @@ GmdParseResult GmdTextParser::Finish() {
     const std::size_t values = ValueListSize(variables_);
     // Each value is a u32, as "%u" writes it (a negative number counts down from 2^32).
     std::vector<std::uint32_t> value_bits(values);
-    for (std::size_t i = 0; i < values; ++i) {
+    // With a variable line left unread, the others are not checked: which of them are values and
+    // which names is no longer known, and the unread line is what is wrong.
+    for (std::size_t i = 0; i < values && !variable_line_unread_; ++i) {
         if (variables_[i].valueCut) {
             NoteRefusedLine(variables_[i].lineNumber, variables_[i].quoted,
                             "its value ends at a carriage return, so all after it would be lost");
@@ -361,7 +380,7 @@ GmdParseResult GmdTextParser::Finish() {
         }
         value_bits[i] = static_cast<std::uint32_t>(bits);
     }
-    CheckVariablePairs(values);
+    if (!variable_line_unread_) CheckVariablePairs(values);
     if (unread_line_number_ != 0) {
         result.status = refusal_.empty() ? GmdParseStatus::kUnreadLine : GmdParseStatus::kRefusedLine;
         result.unreadLine = unread_line_;

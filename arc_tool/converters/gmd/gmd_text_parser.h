@@ -53,13 +53,17 @@ struct GmdParseResult {
 // no number, a text line without its number or out of order, and a line that the table cannot
 // hold refuse the text.
 //
-// The variable lines are the writer's value list and name list when their count is even and the
-// numbers of the second half repeat those of the first half in order; otherwise the value list
-// ends at the first line whose number is not greater than the one before (a single variable's
-// name line, too), and every later variable line is a name. Each variable has one value line and
-// one name line: name lines that do not repeat the numbers of the value lines in their order, one
-// too many or one missing refuse the text, as does a zero byte in any line (a text or name ends
-// at its zero byte, so all after it would be lost).
+// A variable line is "VAR", its number, "=" and its value or name; blanks and tabs before the key
+// and between it and "=" count for nothing, and so do those around a value's number, while a name
+// is all that follows the "=". The variable lines are the writer's value list and name list when
+// their count is even and the numbers of the second half repeat those of the first half in order;
+// otherwise the value list ends at the first line whose number is not greater than the one before
+// (a single variable's name line, too), and every later variable line is a name. Each variable
+// has one value line and one name line: name lines that do not repeat the numbers of the value
+// lines in their order, one too many or one missing refuse the text, as does a zero byte in any
+// line (a text or name ends at its zero byte, so all after it would be lost). A line meant for a
+// variable that is none ("VAR0005x=1", "VAR0005 7") is the line named, not the variable lines
+// around it that it leaves unpaired.
 // big_endian: the table's fields are byte-reversed (every platform but pc).
 GmdParseResult ParseGmdText(std::string_view text, bool big_endian);
 
@@ -92,6 +96,9 @@ class GmdTextParser {
     // Keeps the first line that nothing of the table is made of, or (with a refusal) whose
     // content the table cannot hold.
     void NoteUnreadLine(std::string_view content, std::string refusal = {});
+    // The same for a line outside the texts that is no line of the table, which may have been
+    // meant for a variable.
+    void NoteUnreadVariableOrLine(std::string_view content);
     void NoteRefusedLine(std::uint64_t number, std::string quoted, std::string refusal);
     // Refuses variable lines that do not pair up; values is the size of the value list.
     void CheckVariablePairs(std::size_t values);
@@ -108,6 +115,7 @@ class GmdTextParser {
     bool version_seen_ = false, version_supported_ = true, language_seen_ = false;
     bool language_defaulted_ = false;
     bool in_text_ = false;  // the last line was part of a text
+    bool variable_line_unread_ = false;  // a line meant for a variable was not read
     std::string last_line_end_;
     std::uint32_t text_count_ = 0;
     std::uint64_t text_size_ = 0;

@@ -158,6 +158,14 @@ ModListing ListModHeader(std::span<const std::uint8_t> model, std::string_view n
     return listing;
 }
 
+std::optional<std::int32_t> MeshSectionNumber(std::string_view line) {
+    if (line.find("[MESH") == std::string_view::npos) return std::nullopt;
+    // As an indented key line is read, so is an indented section line.
+    line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+    line = line.substr(0, line.find(']'));
+    return line.size() > 5 ? ParseDecimal(line.substr(5)) : 0;
+}
+
 ModUpdate ApplyModText(std::string_view text, std::span<std::uint8_t> model, std::string_view text_path) {
     ModUpdate update;
     const std::string path(text_path);
@@ -184,11 +192,9 @@ ModUpdate ApplyModText(std::string_view text, std::span<std::uint8_t> model, std
     std::uint8_t* record = nullptr;  // the current mesh, when there is one
     std::int32_t mesh = 0;
     while (ReadModTextLine(text, position, line)) {
-        if (line.find("[MESH") != std::string::npos) {
+        if (const std::optional<std::int32_t> section = MeshSectionNumber(line)) {
             record = nullptr;
-            const std::size_t close = line.find(']');
-            if (close != std::string::npos) line.resize(close);
-            const std::int32_t n = line.size() > 5 ? ParseDecimal(std::string_view(line).substr(5)) : 0;
+            const std::int32_t n = *section;
             if (n <= 0) continue;
             if (n > table.count) {
                 update.messages.push_back(FormattedText(

@@ -24,6 +24,11 @@ struct ModListing {
 
 ModListing ListModHeader(std::span<const std::uint8_t> model, std::string_view name);
 
+// The mesh number of a section line ("[MESH0002]"): blanks and tabs before it pass over, and the
+// decimal number that follows "[MESH", as far as the "]", is the mesh, counted from 1 (0 or less
+// selects no mesh). Nothing for a line that holds no "[MESH", which is a key line.
+std::optional<std::int32_t> MeshSectionNumber(std::string_view line);
+
 // A field that the text wrote back: where in the model, its width (2 for Material_Index, 1 for
 // Level_of_Detail_Index) and the number the text gave.
 struct ModFieldEdit {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "arc_tool/converters/formatted_text.h"
+#include "arc_tool/converters/mod/mod_text.h"
 #include "arc_tool/converters/side_text.h"
 #include "arc_tool/text_bytes.h"
 
@@ -35,10 +36,8 @@ bool ForEachModTextLine(std::string_view text, Visit visit) {
     ReadModTextLine(text, position, line);
     std::int32_t mesh = 0;
     while (ReadModTextLine(text, position, line)) {
-        if (line.find("[MESH") != std::string::npos) {
-            const std::size_t close = line.find(']');
-            if (close != std::string::npos) line.resize(close);
-            mesh = line.size() > 5 ? ParseDecimal(std::string_view(line).substr(5)) : 0;
+        if (const std::optional<std::int32_t> section = MeshSectionNumber(line)) {
+            mesh = *section;
             // A number that selects no mesh is kept apart from the header lines.
             if (mesh <= 0) mesh = -1;
             if (!visit(TextLineOfModel{{mesh, std::string()}, true, {}, {}, {}, {}})) return false;

@@ -73,10 +73,12 @@ TEST(FloatText, FloatsAreWrittenInTheFixedFormWhereItIsExactElseShortest) {
         {0x00000001, 10, "1e-45"},            // the least denormal
         {0x807FFFFF, 10, "-1.1754942e-38"},  // the largest negative denormal
         {0x00800000, 10, "1.1754944e-38"},   // FLT_MIN
-        // Infinities, and NaNs with their sign and fraction bits.
+        // Infinities; the quiet NaN of each sign in its usual form, as "%f" writes it; every
+        // other NaN with its sign and fraction bits.
         {0x7F800000, 10, "inf"},
         {0xFF800000, 6, "-inf"},
-        {0x7FC00000, 10, "nan(0x400000)"},
+        {0x7FC00000, 10, "nan"},
+        {0xFFC00000, 6, "-nan"},
         {0x7FC00001, 10, "nan(0x400001)"},
         {0x7F800001, 10, "nan(0x1)"},  // signalling
         {0xFFBFFFFF, 6, "-nan(0x3FFFFF)"},
@@ -107,6 +109,8 @@ TEST(FloatText, DoublesAreWrittenInTheFixedFormWhereItIsExactElseShortest) {
         {BitsOf(DBL_MAX), nullptr},
         {0x0000000000000001, "5e-324"},
         {0x7FF0000000000000, "inf"},
+        {0x7FF8000000000000, "nan"},
+        {0xFFF8000000000000, "-nan"},
         {0x7FF8000000000001, "nan(0x8000000000001)"},
         {0x7FF0000000000001, "nan(0x1)"},
         {0xFFFFFFFFFFFFFFFF, "-nan(0xFFFFFFFFFFFFF)"},

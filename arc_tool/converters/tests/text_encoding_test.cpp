@@ -1,5 +1,6 @@
 // Side texts saved as UTF-16 with their byte-order mark are read as the same text in UTF-8; UTF-16
-// that is not well formed is told apart, with where; other texts are left as they are.
+// that is not well formed is told apart, with where; UTF-16 without its mark is recognised by its
+// start; other texts are left as they are.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,7 +91,7 @@ TEST(Utf16TextAsUtf8, OtherTextsAreReadAsTheyStand) {
     const Bytes cases[] = {
         {},                                 // empty
         {0xFF},                             // one byte of a mark
-        {'L', 0, 'O', 0, 'T', 0},           // UTF-16 without its mark is not guessed at
+        {'L', 0, 'O', 0, 'T', 0},           // UTF-16 without its mark: UnmarkedUtf16Encoding
         {0xEF, 0xBB, 0xBF, 'L', 'O', 'T'},  // UTF-8 with its mark
         {0xFE, 'L', 'O', 'T'},              // half a mark
         {0xFF, 0xFF, 'x', 0},
@@ -137,8 +138,44 @@ TEST(TextStartAsUtf8, TheFirstCharactersAfterAMark) {
         {{0xFF, 0xFE, 'G', 0, 'M'}, "G"},
         {Units({0xFEFF, 'G', 0xD83D}, false), "G"},
         {{'X', 'F', 'S', 0}, std::string("XFS\0", 4)},
+        // UTF-16 without its mark, as far as the start goes.
+        {Units({'G', 'M', 'D', '\r', '\n'}, false), "GMD\r\n"},
+        {Units({'G', 'M', 'D', '\r', '\n'}, true), "GMD\r\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(TextStartAsUtf8(c.start), c.text);
+}
+
+TEST(UnmarkedUtf16Encoding, TheFirstCodeUnitsEachHoldOneZeroByteOnTheSameSide) {
+    constexpr auto kNone = std::nullopt;
+    constexpr auto kLittle = TextEncoding::kUtf16LittleEndian, kBig = TextEncoding::kUtf16BigEndian;
+    const struct {
+        const char* what;
+        Bytes bytes;
+        std::optional<TextEncoding> encoding;
+    } cases[] = {
+        {"a first line, little-endian", Units({'G', 'M', 'D', '\r', '\n', 'L'}, false), kLittle},
+        {"a first line, big-endian", Units({'<', '?', 'x', 'm', 'l', ' '}, true), kBig},
+        {"two code units are enough", Units({'T', 'X'}, false), kLittle},
+        {"an odd byte at the end, little-endian", {'G', 0, 'M', 0, 'D'}, kLittle},
+        {"an odd byte at the end, big-endian", {0, 'G', 0, 'M', 0}, kBig},
+        {"a character of Latin-1", Units({0x00E9, 'x'}, false), kLittle},
+        {"only the first four units count", Units({'L', 'O', 'T', ' ', 0x3042, 0}, false), kLittle},
+        {"one code unit", Units({'G'}, false), kNone},
+        {"one code unit and an odd byte", {'G', 0, 'M'}, kNone},
+        {"empty", {}, kNone},
+        {"UTF-8", {'G', 'M', 'D', '\r', '\n'}, kNone},
+        {"a lone zero byte at the end of the start", {'G', 'M', 'D', 0, 'x'}, kNone},
+        {"a lone zero byte second", {'G', 0, 'M', 'D', '\r', '\n'}, kNone},
+        {"a lone zero byte first", {0, 'G', 'M', 'D', '\r', '\n'}, kNone},
+        {"zero bytes up to the third unit", {'G', 0, 'M', 0, 'D', 'x', '\r', 0}, kNone},
+        {"a zero code unit", Units({'G', 0, 'M'}, false), kNone},
+        {"zero bytes on both sides", {'G', 0, 0, 'M', 'D', 0}, kNone},
+        {"a character beyond Latin-1", Units({'G', 0x0100}, false), kNone},
+        {"UTF-16 with its mark", Units({0xFEFF, 'G', 'M'}, false), kNone},
+        {"UTF-16 big-endian with its mark", Units({0xFEFF, 'G', 'M'}, true), kNone},
+        {"UTF-8 with its mark", {0xEF, 0xBB, 0xBF, 'G', 'M', 'D'}, kNone},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UnmarkedUtf16Encoding(c.bytes), c.encoding) << c.what;
 }
 
 }  // namespace

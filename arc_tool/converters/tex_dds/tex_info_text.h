@@ -3,9 +3,10 @@
 //
 // The text starts with a line "TEX"; every line ends in "\r\n"; integers are signed decimals
 // (a u32 of 2^31 or more is written negative and reads back to the same bits); a float has six
-// decimals where they give back its bits, else as many digits as that takes, and a NaN shows its
-// fraction bits, as in "nan(0x400001)" (float_text.h). The reader takes lines ending in CR LF, LF or CR, finds
-// keys by substring and stops at the first line without "=".
+// decimals where they give back its bits, else as many digits as that takes, and a NaN other than
+// the quiet "nan" of its sign shows its fraction bits, as in "nan(0x400001)" (float_text.h). The
+// reader takes lines ending in CR LF, LF or CR, finds keys by substring and stops at the first
+// line without "=".
 #pragma once
 
 #include <cstddef>

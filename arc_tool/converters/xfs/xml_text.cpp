@@ -17,7 +17,8 @@ constexpr unsigned char kValueMark = 4;  // "&" and "<", which an attribute valu
 constexpr std::array<unsigned char, 256> kCharClasses = [] {
     std::array<unsigned char, 256> classes{};
     for (const unsigned char c : {' ', '\t', '\r', '\n'}) classes[c] = kSpace | kNameEnd;
-    for (const unsigned char c : {'=', '/', '>', '<'}) classes[c] = kNameEnd;
+    // A zero byte ends a name too, so that a name never holds one (see FailInTag).
+    for (const unsigned char c : {'=', '/', '>', '<', '\0'}) classes[c] = kNameEnd;
     classes['<'] |= kValueMark;
     classes['&'] = kValueMark;
     return classes;
@@ -211,7 +212,7 @@ bool XmlTagReader::SkipMarkup(XmlTag& tag, std::size_t start) {
         tag.closing = true;
         tag.name = text_.substr(start + 2, name_end - start - 2);
         for (std::size_t i = name_end; i < close; ++i) {
-            if (!IsXmlSpace(text_[i])) return Fail(i, "a closing tag holds more than its name");
+            if (!IsXmlSpace(text_[i])) return FailInTag(i, "a closing tag holds more than its name");
         }
         position_ = close + 1;
         return true;
@@ -291,22 +292,29 @@ bool XmlTagReader::ReadElement(XmlTag& tag, std::size_t start) {
         }
         const std::size_t name_start = at;
         while (at < text_.size() && !EndsName(text_[at])) ++at;
-        if (at == name_start) return Fail(at, "an attribute name is expected");
+        if (at == name_start) return FailInTag(at, "an attribute name is expected");
         XmlAttribute& attribute = tag.attributes.emplace_back();
         attribute.name = text_.substr(name_start, at - name_start);
         while (at < text_.size() && IsXmlSpace(text_[at])) ++at;
         if (at >= text_.size() || text_[at] != '=') {
-            return Fail(at, "the attribute " + std::string(attribute.name) + " has no value");
+            return FailInTag(at, "the attribute " + std::string(attribute.name) + " has no value");
         }
         ++at;
         while (at < text_.size() && IsXmlSpace(text_[at])) ++at;
         if (at >= text_.size() || (text_[at] != '"' && text_[at] != '\'')) {
-            return Fail(at, "the value of the attribute " + std::string(attribute.name) + " is not quoted");
+            return FailInTag(at, "the value of the attribute " + std::string(attribute.name) + " is not quoted");
         }
         if (!ReadValue(at, text_[at], attribute)) return false;
     }
     position_ = at + 1;
     return true;
+}
+
+bool XmlTagReader::FailInTag(std::size_t position, std::string_view what) {
+    // A zero byte ends a name (it would cut the name short, in messages too), so that a tag with
+    // one fails where it stands; that is the failure named.
+    const bool zero = position < text_.size() && text_[position] == '\0';
+    return Fail(position, zero ? "a zero byte stands inside the tag" : what);
 }
 
 bool XmlTagReader::ReadValue(std::size_t& at, char quote, XmlAttribute& attribute) {

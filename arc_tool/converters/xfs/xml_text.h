@@ -71,6 +71,8 @@ class XmlTagReader {
     bool SkipMarkup(XmlTag& tag, std::size_t start);
     bool ReadElement(XmlTag& tag, std::size_t start);
     bool ReadValue(std::size_t& at, char quote, XmlAttribute& attribute);
+    // Fail, inside a tag: a zero byte at the position is named as such.
+    bool FailInTag(std::size_t position, std::string_view what);
 
     std::string_view text_;
     std::size_t position_ = 0;

@@ -393,6 +393,14 @@ TEST(GmdParse, ContinuationsAndVariableLists) {
         {"value read as %u",
          "VERSION=66306\r\nLANGUAGE=German\r\nVAR0001= -1\r\nVAR0001=n",
          {kGmdVersion10302, 4, {{1, 4294967295u, "n"}}, {}}},
+        {"blanks and tabs around a variable's key and its number count for nothing; a name is all after "
+         "the \"=\"",
+         "VERSION=66306\r\nLANGUAGE=English\r\n  VAR0003 =100\r\n\tVAR0005\t= 7 \r\nVAR0003= alpha\r\n"
+         " \tVAR0005 =beta \r\nTEXT0000=t",
+         {kGmdVersion10302, 1, {{3, 100, " alpha"}, {5, 7, "beta "}}, {"t"}}},
+        {"a variable line inside a text is text",
+         "VERSION=66306\r\nLANGUAGE=English\r\nTEXT0000=t\r\n  VAR0003 =100\r\nVAR0003=n",
+         {kGmdVersion10302, 1, {}, {"t\r\n  VAR0003 =100\r\nVAR0003=n"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -469,6 +477,16 @@ TEST(GmdParse, LinesThatWouldBeLostAreNamed) {
         {"GMD\r\nfree words\r\nVERSION=66306\r\nTEXT0000=a", "free words", 2},
         {"GMD\r\nVERSION=66306\r\nVAR0001 5\r\nVOLUME=3\r\nTEXT0000=a", "VAR0001 5", 3},
         {"GMD\r\nVERSION=66306\r\nVOLUME=\t3\r\nTEXT0000=a\r\nfree words", "VOLUME=?3", 3},
+        // A line meant for a variable that is none is named, not the lines it leaves unpaired.
+        {"GMD\r\nLANGUAGE=English\r\nVERSION=66306\r\n\r\nVAR0003=100\r\nVAR0005=7\r\nVAR0003=alpha\r\n"
+         "VAR0005x=beta\r\nTEXT0000=a",
+         "VAR0005x=beta", 8},
+        {"GMD\r\nLANGUAGE=English\r\nVERSION=66306\r\n\r\nVAR0003=100\r\nVAR0005=7\r\nVAR0003=alpha\r\n"
+         " VAR0005 beta\r\nTEXT0000=a",
+         " VAR0005 beta", 8},
+        {"GMD\r\nLANGUAGE=English\r\nVERSION=66306\r\n\r\nVAR0003=100\r\nVAR 0005=7\r\nVAR0003=alpha\r\n"
+         "VAR0005=beta\r\nTEXT0000=a",
+         "VAR 0005=7", 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

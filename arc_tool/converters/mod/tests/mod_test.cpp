@@ -248,6 +248,18 @@ TEST(ModUpdate, KeysMayBeIndentedAndCaseFree) {
     EXPECT_FALSE(ModReadBackFault(model, update));
 }
 
+// A section line may be indented as a key line may, and selects its mesh all the same.
+TEST(ModUpdate, IndentedSectionLinesSelectTheirMesh) {
+    std::vector<std::uint8_t> model = TwoMeshModel().Get();
+    const std::string text = CrLfLines(
+        {"MOD (v1)", " [MESH0002]", "Material_Index = 12", "\t[MESH0001] \t", "Material_Index = 5"});
+    const ModUpdate update = ApplyModText(text, model, "m.mod.txt");
+    ASSERT_TRUE(update.ok);
+    EXPECT_TRUE(update.messages.empty());
+    EXPECT_EQ(model[kMeshOffset + 48 + 5], 12);
+    EXPECT_EQ(model[kMeshOffset + 5], 5);
+}
+
 // A value that its field cannot hold as the text gives it fails the update, never a field with
 // another value: one word, a decimal number, within the field's bits read either way.
 TEST(ModUpdate, ValuesTheFieldsCannotHoldFailTheUpdate) {
@@ -469,6 +481,7 @@ TEST(ModTextCheck, OnlyChangedValuesAreNamed) {
     } cases[] = {
         {"MeshCount = 1", "meshcount = +1.0", std::nullopt},
         {"Material_Index = 3", "Material_Index = 9", std::nullopt},
+        {"[MESH0001]", " \t[MESH0001]", std::nullopt},
         {"BoundingSphere0 = -nan", "BoundingSphere0 = 0",
          "Error: m.mod.txt: BoundingSphere0 = 0 is not the model's -nan; only the meshes' Material_Index and "
          "Level_of_Detail_Index are written back. The model stays as it was.\n"},

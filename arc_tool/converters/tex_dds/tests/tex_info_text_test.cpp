@@ -56,7 +56,8 @@ TEST(TexInfoTextTest, Re5FloatsReadBackToTheSameBits) {
         {0x7F800000, "inf"},
         {0xFF800000, "-inf"},
         {0x7FC00001, "nan(0x400001)"},
-        {0x7FC00000, nullptr},  // "nan" where the C library reads that back to these bits
+        {0x7FC00000, "nan"},
+        {0xFFC00000, "-nan"},
         {0x7F800001, "nan(0x1)"},
         {0xFFFFFFFF, "-nan(0x7FFFFF)"},
     };

@@ -332,6 +332,18 @@ TEST(XfsRebuildXml, XmlThatCannotBeReadIsReportedWithItsPosition) {
         {root + "\t<u32 name=\"v\" value=\"1\"/>\r\n" + std::string(1, '\0') + "</class>",
          "line 4, column 1: a zero byte stands between the tags, where XML allows only blanks and "
          "line breaks"},
+        // A zero byte in a name would cut it short, in the messages too.
+        {"<?xml version=\"1.0\"?>\r\n<class na" + std::string(1, '\0') +
+             "me=\"XFS\" type=\"1\">\r\n\t<u32 name=\"v\" value=\"1\"/>\r\n</class>",
+         "line 2, column 10: a zero byte stands inside the tag"},
+        {root + "\t<u32 na" + std::string(1, '\0') + "me=\"v\" value=\"1\"/>\r\n</class>",
+         "line 3, column 9: a zero byte stands inside the tag"},
+        {root + "\t<u3" + std::string(1, '\0') + "2 name=\"v\" value=\"1\"/>\r\n</class>",
+         "line 3, column 5: a zero byte stands inside the tag"},
+        {root + "\t<u32 name=\"v\" value=\"1\"/>\r\n</cla" + std::string(1, '\0') + "ss>",
+         "line 4, column 6: a zero byte stands inside the tag"},
+        {root + "\t<u32 name=\"v\" " + std::string(1, '\0') + " value=\"1\"/>\r\n</class>",
+         "line 3, column 16: a zero byte stands inside the tag"},
         {root + "\t<u32 name=\"v\" value=\"1\"/>\r\n\t7 </class>",
          "line 4, column 2: \"7\" stands between the tags, where only blanks and line breaks belong "
          "(values are attributes)"},
