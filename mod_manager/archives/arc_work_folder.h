@@ -37,7 +37,8 @@ std::string stem_of(const std::string& file_name);
 bool is_whole_bin_file(const std::string& bin_file);
 
 // Removal of a file, of a folder with everything in it, and renaming, that add a line for the
-// user when they fail, and go on; nothing to remove is no failure.
+// user when they fail, and go on; nothing to remove is no failure. What is renamed carries the
+// hidden attribute on Windows exactly when its new name begins with ".".
 bool remove_noting(const std::string& path, std::vector<std::string>& problems);
 void remove_folder_noting(const std::string& path, std::vector<std::string>& problems);
 bool rename_noting(const std::string& from, const std::string& to, std::vector<std::string>& problems);
