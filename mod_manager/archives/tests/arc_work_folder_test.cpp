@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mod_manager/archives/work_folder_claim.h"
 #include "mod_manager/frame/feature_frame.h"
 #include "mod_manager/tests/work_folder.h"
 #include "platform/platform.h"
@@ -92,6 +93,16 @@ TEST_F(FileOperationsTest, WhatARenameTakesBackToTheUsersNameShows) {
     ASSERT_TRUE(rename_noting(platform::from_path(earlier), "extract" + sep + "stage01.arc", problems));
     EXPECT_FALSE(platform::testing::carries_hidden_attribute("extract/stage01.arc"));
     EXPECT_EQ(problems, std::vector<std::string>{});
+}
+
+TEST_F(FileOperationsTest, TheClaimOnAWorkFolderIsHidden) {
+    std::filesystem::create_directories("extract/stage01");
+    const WorkFolderClaim claim("stage01");
+    ASSERT_TRUE(claim.held()) << claim.refusal();
+    const std::string marker =
+        "extract/.stage01.in-use." + std::to_string(platform::current_process_id()) + ".0.new";
+    ASSERT_TRUE(exists(marker));
+    EXPECT_TRUE(platform::testing::carries_hidden_attribute(marker));
 }
 #endif
 
