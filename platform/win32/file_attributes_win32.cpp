@@ -18,6 +18,10 @@ DWORD settable(DWORD attributes) {
     return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
+// What a file made with hidden_new_file_attributes has: the system adds the archive attribute to
+// every new file.
+constexpr DWORD new_file_attributes = hidden_new_file_attributes | FILE_ATTRIBUTE_ARCHIVE;
+
 // A link's attributes are not changed: the system would change those of the file it leads to.
 bool is_link(DWORD attributes) {
     return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -46,6 +50,11 @@ DWORD take_hidden_off(const std::filesystem::path& path) {
     if (attributes == INVALID_FILE_ATTRIBUTES) return ::GetLastError();
     if (is_link(attributes) || (attributes & FILE_ATTRIBUTE_HIDDEN) == 0) return 0;
     return error_of(::SetFileAttributesW(path.c_str(), settable(attributes & ~DWORD{FILE_ATTRIBUTE_HIDDEN})));
+}
+
+DWORD take_hidden_off_new_file(const std::filesystem::path& path) {
+    return error_of(
+        ::SetFileAttributesW(path.c_str(), settable(new_file_attributes & ~DWORD{FILE_ATTRIBUTE_HIDDEN})));
 }
 
 DWORD take_hidden_off(HANDLE handle) {

@@ -24,4 +24,8 @@ DWORD take_hidden_off(const std::filesystem::path& path);
 // The same for the open file of handle, which may write its attributes.
 DWORD take_hidden_off(HANDLE handle);
 
+// The same for a file that FileReplacement made, which has no other attributes than the one
+// the system gives every new file: set without asking for them first, which takes a call less.
+DWORD take_hidden_off_new_file(const std::filesystem::path& path);
+
 }  // namespace platform::win32

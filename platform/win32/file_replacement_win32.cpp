@@ -1,4 +1,5 @@
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,8 +109,12 @@ std::vector<std::string> make_durable(const std::vector<std::filesystem::path>& 
 bool rename_over(const std::filesystem::path& new_file, const std::filesystem::path& target,
                  std::string& error) {
     // The file that takes the target's name is shown; one that stays under its hidden name is
-    // hidden again.
-    if (const DWORD code = win32::take_hidden_off(new_file); code != 0) {
+    // hidden again. A new file (not an old one kept aside) has no attributes but the hidden one
+    // and those every new file has.
+    const std::optional<HiddenName> hidden = parse_hidden_name(from_path(new_file.filename()));
+    const DWORD code =
+        hidden && !hidden->old ? win32::take_hidden_off_new_file(new_file) : win32::take_hidden_off(new_file);
+    if (code != 0) {
         error = win32::error_text(code);
         return false;
     }
