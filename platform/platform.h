@@ -175,6 +175,12 @@ RegistryStatus read_registry_string(const std::string& subkey, const std::string
 // words ("No space left on device", "Permission denied"); the caller names the path. A target
 // that does not exist yet is made the same way, so that it appears only once whole.
 //
+// Windows hides no file for its leading ".": there the files under these hidden names (new files,
+// old ones kept or set aside) also carry the system's hidden attribute, and a file never keeps it
+// once it takes a name of the user's (commit, rename_over), even where the file it replaces was
+// hidden. A second name of a file that still stands at its own name shows, as the two names share
+// one set of attributes.
+//
 // A run that writes many files takes each complete new file over (hand_over) and puts them in
 // place itself with make_durable and rename_over, waiting for the disk once for all of them.
 
@@ -230,8 +236,8 @@ std::filesystem::path link_destination(const std::filesystem::path& path);
 // data are on the disk, else the cause in the system's words.
 std::vector<std::string> make_durable(const std::vector<std::filesystem::path>& files);
 
-// Renames a new file over its target (replacing the target when it is there); false with the
-// cause when the target stays as it was.
+// Renames a new file (or an old one kept aside) over its target (replacing the target when it is
+// there), without the hidden attribute; false with the cause when the target stays as it was.
 bool rename_over(const std::filesystem::path& new_file, const std::filesystem::path& target,
                  std::string& error);
 
@@ -265,6 +271,21 @@ bool names_one_file(const std::filesystem::path& a, const std::filesystem::path&
 // folder, however the two paths reach that folder. A link at the name itself is not followed, as
 // the rename replaces the link, and another name of the same file keeps its bytes.
 bool names_one_place(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Marks a file or folder that was given one of this system's hidden names otherwise than above
+// (a claim, a folder set aside) with the hidden attribute, or takes the attribute off one that goes
+// back to a name of the user's. Only on Windows, and never on a link; elsewhere nothing is done.
+// False, with error, when the attribute could not be changed.
+bool set_hidden(const std::filesystem::path& path, bool hidden, std::string& error);
+
+// What keeps a file from being replaced where the system's answer does not tell: on Windows
+// "Access denied" stands alike for a file that another program holds open without leave to
+// rename it (a game that runs, its archives open) and for a file with the read-only attribute.
+// Elsewhere neither keeps a file from being replaced, and the answer is always none.
+enum class Obstacle { none, in_use, read_only };
+// What stands in the way of replacing the file at target now, for a caller whose replacement of
+// it was refused; none when nothing of the kind does (or nothing is there).
+Obstacle replacement_obstacle(const std::filesystem::path& target);
 
 // The whole replacement in one call.
 bool replace_file(const std::filesystem::path& target, const void* bytes, std::size_t size,

@@ -1,6 +1,7 @@
 // Test seams of the platform layer.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace platform::testing {
@@ -15,5 +16,13 @@ namespace platform::testing {
 
 // From now on no key ever arrives: every wait for a key runs into its timeout.
 void use_no_input();
+
+}  // namespace platform::testing
+
+namespace platform::testing {
+
+// True when the file or folder at path carries the system's hidden attribute, as the file itself
+// tells it (on Windows; never elsewhere, where nothing but a leading "." hides a file).
+bool carries_hidden_attribute(const std::filesystem::path& path);
 
 }  // namespace platform::testing

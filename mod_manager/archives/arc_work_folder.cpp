@@ -127,8 +127,18 @@ void remove_folder_noting(const std::string& path, std::vector<std::string>& pro
 bool rename_noting(const std::string& from, const std::string& to, std::vector<std::string>& problems) {
     std::error_code error;
     fs::rename(platform::to_path(from), platform::to_path(to), error);
-    if (error) problems.push_back("ERROR: Unable to rename " + from + " to " + to + ": " + error.message());
-    return !error;
+    if (error) {
+        problems.push_back("ERROR: Unable to rename " + from + " to " + to + ": " + error.message());
+        return false;
+    }
+    // Where a leading "." hides nothing (Windows), the hidden attribute goes with the name: a
+    // folder set aside under a hidden name carries it, and what goes back to a name of the
+    // user's never keeps it.
+    const bool hidden = file_name_of(to).starts_with(".");
+    std::string cause;
+    if (!platform::set_hidden(platform::to_path(to), hidden, cause) && !hidden)
+        problems.push_back("ERROR: " + to + " stays hidden: " + cause);
+    return true;
 }
 
 void remove_file_or_end(const std::string& path) {

@@ -45,7 +45,8 @@ bool is_taken(const std::filesystem::path& path);
 std::filesystem::path free_place(const std::filesystem::path& wanted);
 
 // Removal of a file, of a folder with everything in it, and renaming, that add a line for the
-// user when they fail, and go on; nothing to remove is no failure.
+// user when they fail, and go on; nothing to remove is no failure. What is renamed carries the
+// hidden attribute on Windows exactly when its new name begins with ".".
 bool remove_noting(const std::string& path, std::vector<std::string>& problems);
 void remove_folder_noting(const std::string& path, std::vector<std::string>& problems);
 bool rename_noting(const std::string& from, const std::string& to, std::vector<std::string>& problems);

@@ -25,6 +25,8 @@ WorkFolderClaim::WorkFolderClaim(const std::string& name) {
     const std::string tag = std::to_string(platform::current_process_id()) + ".0";
     const fs::path marker = target.parent_path() / platform::hidden_new_name(target, tag);
     std::ofstream(marker, std::ios::binary).close();
+    std::string not_hidden;  // a claim that shows keeps other runs away all the same
+    platform::set_hidden(marker, true, not_hidden);
     if (!fs::is_regular_file(marker)) {
         refusal_ = "ERROR: Unable to write " + platform::from_path(marker) + ": " + extract_folder + name +
                    " cannot be kept from other runs of the manager while this one works on it.";

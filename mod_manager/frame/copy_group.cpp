@@ -25,49 +25,63 @@ std::string last_cause() {
 
 }  // namespace
 
+std::vector<std::string> CopyGroup::Failure::lines() const {
+    return {"ERROR: " + cause, "SOURCE: " + source, "TARGET: " + target};
+}
+
 CopyGroup::~CopyGroup() {
     for (const Waiting& file : waiting_) platform::remove_new_file(file.new_file);
 }
 
-void CopyGroup::fail(const std::string& cause, const std::string& source, const std::string& target) {
-    if (failure_.empty()) failure_ = {"ERROR: " + cause, "SOURCE: " + source, "TARGET: " + target};
+bool CopyGroup::fail(const std::string& cause, const std::string& source, const std::string& target) {
+    failures_.push_back({cause, source, target});
+    return false;
 }
 
-bool CopyGroup::add(const std::string& source, const std::string& target) {
-    if ((waiting_bytes_ >= group_bytes || waiting_.size() >= group_files) && !put_in_place()) return false;
+bool CopyGroup::fail_at_target(const std::string& cause, const std::string& source,
+                               const std::string& target) {
+    // Where the system says no more than "Access denied" (Windows), what stands in the way: the
+    // game holding its archive open, most often.
+    switch (platform::replacement_obstacle(platform::to_path(target))) {
+        case platform::Obstacle::in_use:
+            return fail("The target is in use by another program, such as the game: close it and try again",
+                        source, target);
+        case platform::Obstacle::read_only:
+            return fail("The target is read-only: clear its read-only attribute and try again", source,
+                        target);
+        case platform::Obstacle::none:
+            break;
+    }
+    return fail(cause, source, target);
+}
+
+bool CopyGroup::write_copy(const std::string& source, const std::string& target,
+                           platform::FileReplacement& out, std::uint64_t& copied) {
     errno = 0;
     std::ifstream in(platform::to_path(source), std::ios::binary);
-    if (!in) {
-        fail(last_cause(), source, target);
-        return false;
-    }
-    platform::FileReplacement out(platform::to_path(target));
-    if (!out.open()) {
-        fail(out.error(), source, target);
-        return false;
-    }
+    if (!in) return fail(last_cause(), source, target);
+    if (!out.open()) return fail_at_target(out.error(), source, target);
     std::vector<char> piece(piece_size);
-    std::uint64_t copied = 0;
+    copied = 0;
     while (in) {
         errno = 0;
         in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
         const auto got = static_cast<std::size_t>(in.gcount());
-        if (in.bad()) {
-            fail(last_cause(), source, target);
-            return false;
-        }
-        if (got > 0 && !out.write(piece.data(), got)) {
-            fail(out.error(), source, target);
-            return false;
-        }
+        if (in.bad()) return fail(last_cause(), source, target);
+        if (got > 0 && !out.write(piece.data(), got)) return fail(out.error(), source, target);
         copied += got;
     }
+    return true;
+}
+
+bool CopyGroup::add(const std::string& source, const std::string& target) {
+    if (waiting_bytes_ >= group_bytes || waiting_.size() >= group_files) put_in_place();
+    platform::FileReplacement out(platform::to_path(target));
+    std::uint64_t copied = 0;
+    if (!write_copy(source, target, out, copied)) return false;
     // Its data start on their way to the disk now, beside the next copies.
     const fs::path new_file = out.hand_over(true);
-    if (new_file.empty()) {
-        fail(out.error(), source, target);
-        return false;
-    }
+    if (new_file.empty()) return fail(out.error(), source, target);
     waiting_.push_back({source, target, new_file});
     waiting_bytes_ += copied;
     return true;
@@ -84,12 +98,23 @@ bool CopyGroup::put_in_place() {
         if (cause.empty() && platform::rename_over(file.new_file, platform::to_path(file.target), cause))
             continue;
         platform::remove_new_file(file.new_file);
-        fail(cause, file.source, file.target);
+        if (durable[i].empty()) {
+            fail_at_target(cause, file.source, file.target);
+        } else {
+            fail(cause, file.source, file.target);
+        }
         done = false;
     }
     waiting_.clear();
     waiting_bytes_ = 0;
     return done;
+}
+
+bool CopyGroup::copy_alone(const std::string& source, const std::string& target) {
+    platform::FileReplacement out(platform::to_path(target));
+    std::uint64_t copied = 0;
+    if (!write_copy(source, target, out, copied)) return false;
+    return out.commit() || fail_at_target(out.error(), source, target);
 }
 
 }  // namespace mod_manager

@@ -64,9 +64,9 @@ void copy_one_file(const std::string& source, const std::string& target, bool ov
     remove_leftover_copies({target});
     // The copy goes to a new file beside the target, which takes the target's place only once
     // it is complete: a full disk, a refused write or a killed run leave the target as it was.
-    std::string error;
-    if (!platform::copy_file_replacing(platform::to_path(source), platform::to_path(target), error)) {
-        console_kit::print_ruled_lines({"ERROR: " + error, "SOURCE: " + source, "TARGET: " + target}, '*');
+    CopyGroup copy;
+    if (!copy.copy_alone(source, target)) {
+        console_kit::print_ruled_lines(copy.failures().front().lines(), '*');
         exit_screen({"ERROR"});
     }
 }
@@ -79,7 +79,7 @@ void copy_file_list(const std::vector<menu_item>& rows, const std::string& targe
     CopyGroup copies;
     const auto end_on_failure = [&copies] {
         copies.put_in_place();
-        console_kit::print_ruled_lines(copies.failure(), '*');
+        console_kit::print_ruled_lines(copies.failures().front().lines(), '*');
         exit_screen({"ERROR"});
     };
     struct Copy {
@@ -106,9 +106,24 @@ void copy_file_list(const std::vector<menu_item>& rows, const std::string& targe
             copies.put_in_place();
             exit_screen({"ERROR: File already exists", copy.target});
         }
-        if (!copies.add(copy.source, copy.target)) end_on_failure();
+        copies.add(copy.source, copy.target);
+        if (!copies.failures().empty()) end_on_failure();
     }
     if (!copies.put_in_place()) end_on_failure();
+}
+
+std::vector<CopyGroup::Failure> copy_files_going_on(const std::vector<FileCopy>& copies) {
+    std::vector<std::string> targets;
+    for (const FileCopy& copy : copies) targets.push_back(copy.target);
+    remove_leftover_copies(targets);
+    CopyGroup group;
+    for (const FileCopy& copy : copies) {
+        std::error_code error;
+        fs::create_directories(platform::to_path(copy.target).parent_path(), error);
+        group.add(copy.source, copy.target);
+    }
+    group.put_in_place();
+    return group.failures();
 }
 
 std::string to_lower(std::string text) {

@@ -1,8 +1,10 @@
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/win32/file_attributes_win32.h"
 #include "platform/win32/file_writing_win32.h"
 
 namespace platform {
@@ -47,7 +49,7 @@ bool FileReplacement::open() {
         candidate.replace_filename(hidden_new_name(
             target_, std::to_string(::GetCurrentProcessId()) + "." + std::to_string(replacement_counter++)));
         HANDLE handle = ::CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+                                      win32::hidden_new_file_attributes, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             state_->adopt(handle, std::move(candidate));
             return true;
@@ -73,6 +75,9 @@ bool FileReplacement::write_at(std::uint64_t offset, const void* bytes, std::siz
 bool FileReplacement::commit() {
     if (!state_->is_open()) return win32::refuse_unopened(error_);
     if (!::FlushFileBuffers(state_->handle())) return state_->fail(::GetLastError(), error_);
+    // Shown from the moment it takes the target's name.
+    if (const DWORD code = win32::take_hidden_off(state_->handle()); code != 0)
+        return state_->fail(code, error_);
     if (!state_->close(error_)) return false;
     if (!::MoveFileExW(state_->path().c_str(), target_.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -103,10 +108,21 @@ std::vector<std::string> make_durable(const std::vector<std::filesystem::path>& 
 
 bool rename_over(const std::filesystem::path& new_file, const std::filesystem::path& target,
                  std::string& error) {
+    // The file that takes the target's name is shown; one that stays under its hidden name is
+    // hidden again. A new file (not an old one kept aside) has no attributes but the hidden one
+    // and those every new file has.
+    const std::optional<HiddenName> hidden = parse_hidden_name(from_path(new_file.filename()));
+    const DWORD code =
+        hidden && !hidden->old ? win32::take_hidden_off_new_file(new_file) : win32::take_hidden_off(new_file);
+    if (code != 0) {
+        error = win32::error_text(code);
+        return false;
+    }
     // Not written through: the data are on the disk already where a file is replaced, and either
     // name, old or new, shows a whole file until the system writes the move out.
     if (::MoveFileExW(new_file.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
     error = win32::error_text(::GetLastError());
+    win32::put_hidden_on(new_file);
     return false;
 }
 
@@ -117,10 +133,10 @@ void remove_new_file(const std::filesystem::path& new_file) {
 namespace {
 
 // Something that may be kept aside stands at target: false when nothing does, or (with error)
-// when it cannot be kept.
-bool old_file_there(const std::filesystem::path& target, std::string& error) {
+// when it cannot be kept. attributes are its attributes.
+bool old_file_there(const std::filesystem::path& target, DWORD& attributes, std::string& error) {
     error.clear();
-    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    attributes = ::GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD code = ::GetLastError();
         if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) error = win32::error_text(code);
@@ -147,9 +163,11 @@ bool name_taken(DWORD code) {
 }  // namespace
 
 std::filesystem::path keep_old_file(const std::filesystem::path& target, std::string& error) {
-    if (!old_file_there(target, error)) return {};
+    DWORD attributes = 0;
+    if (!old_file_there(target, attributes, error)) return {};
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path kept = old_file_name(target);
+        // A second name shares the file's attributes, so it is not hidden: the file at target is.
         if (::CreateHardLinkW(kept.c_str(), target.c_str(), nullptr)) return kept;
         DWORD code = ::GetLastError();
         if (name_taken(code)) continue;
@@ -160,7 +178,10 @@ std::filesystem::path keep_old_file(const std::filesystem::path& target, std::st
             const bool flushed = copy != INVALID_HANDLE_VALUE && ::FlushFileBuffers(copy);
             if (!flushed) code = ::GetLastError();
             if (copy != INVALID_HANDLE_VALUE) ::CloseHandle(copy);
-            if (flushed) return kept;
+            if (flushed) {
+                win32::put_hidden_on(kept);
+                return kept;
+            }
             ::DeleteFileW(kept.c_str());
         } else {
             code = ::GetLastError();
@@ -173,12 +194,17 @@ std::filesystem::path keep_old_file(const std::filesystem::path& target, std::st
 }
 
 std::filesystem::path set_aside_old_file(const std::filesystem::path& target, std::string& error) {
-    if (!old_file_there(target, error)) return {};
+    DWORD attributes = 0;
+    if (!old_file_there(target, attributes, error)) return {};
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path aside = old_file_name(target);
         // Without MOVEFILE_REPLACE_EXISTING: a name taken is tried again under the next one. A
         // file that another program holds open without leave to delete it is not moved.
-        if (::MoveFileExW(target.c_str(), aside.c_str(), 0)) return aside;
+        if (::MoveFileExW(target.c_str(), aside.c_str(), 0)) {
+            // Hidden once it has left the target's name, never before.
+            win32::put_hidden_on(aside, attributes);
+            return aside;
+        }
         const DWORD code = ::GetLastError();
         if (name_taken(code)) continue;
         error = win32::error_text(code);

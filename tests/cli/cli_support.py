@@ -5,6 +5,7 @@ TAVROC_EXE_SUFFIX (".exe" for a Windows build) and TAVROC_RUNNER (the wine loade
 Windows build, empty natively). Tests run the programs from a temporary working folder and
 pass relative paths, which mean the same to a native and to a Windows program under wine.
 """
+import contextlib
 import os
 import shutil
 import signal
@@ -88,6 +89,35 @@ def file_size_limit(size, kill=False):
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
     return apply
+
+
+@contextlib.contextmanager
+def held_open(path, cwd):
+    """For the time of the block another program holds the file (a path relative to cwd) open for
+    reading, as a game that runs holds its archives: on Windows it may then not be written,
+    renamed or removed. The test helper hold_file_open is built with the tests only: a build
+    without them skips the test."""
+    helper = program_path("hold_file_open")
+    if not os.path.exists(helper):
+        raise unittest.SkipTest("hold_file_open is built with the tests only")
+    env = dict(os.environ)
+    env.setdefault("WINEDEBUG", "-all")
+    child = subprocess.Popen(([RUNNER] if RUNNER else []) + [helper, path], cwd=cwd, env=env,
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        told = child.stdout.readline()
+        if not told.startswith(b"holding "):
+            raise AssertionError("hold_file_open could not hold %s: %r" % (path, told + child.stderr.read()))
+        yield
+    finally:
+        child.stdin.close()  # its input ends: it lets go of the file and ends
+        try:
+            child.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            child.kill()
+            child.wait()
+        child.stdout.close()
+        child.stderr.close()
 
 
 class WorkFolderTestCase(unittest.TestCase):

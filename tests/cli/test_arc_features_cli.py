@@ -1,6 +1,7 @@
 """The mod manager's "Extract ... ARC File" and "Rebuild ARC File" with the real archive tools."""
 import filecmp
 import os
+import re
 import shutil
 import sys
 import unittest
@@ -8,7 +9,7 @@ import unittest
 import stat
 import subprocess
 
-from cli_support import EXE_SUFFIX, IS_WINDOWS_BUILD, RUNNER, program_path
+from cli_support import EXE_SUFFIX, IS_WINDOWS_BUILD, RUNNER, held_open, program_path
 from manager_support import DOWN, ENTER, ESCAPE, ROOT, SEP, ModManagerTestCase, run_tool
 
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
@@ -395,6 +396,39 @@ class InterruptedRebuild(ArcFeatureTestCase):
         self.assertIn("> Copy to Steam < ", out)
         self.assertEqual(os.listdir(self.extracted("stage01", "bin")), ["stage01." + BIN])
         self.assertIn(b"edited member", self.rebuilt_members(os.path.join(self.arc_folder, "stage01.arc")).values())
+
+
+@unittest.skipUnless(IS_WINDOWS_BUILD, "only Windows keeps a file that another program holds open, or a "
+                                        "read-only one, from being replaced")
+class CopyToSteamOverAGameArchiveInTheWay(ArcFeatureTestCase):
+    """"Copy to Steam" over the game's archive while the game holds it open, or while it is
+    read-only: the error line says so (the system says only "Access denied"), and the archive
+    stays as it was."""
+
+    def test_the_error_names_what_keeps_the_archive_from_being_replaced(self):
+        self.add_archives("stage01")
+        self.run_manager(EXTRACT_STEAM + ENTER)
+        relative = os.path.join("game", "nativeDX11x64", "arc", "pc", "stage01.arc")
+        original = self.read_file(relative.replace(os.sep, "/"))
+        rows = [("in use", "The target is in use by another program, such as the game: close it and try again"),
+                ("read-only", "The target is read-only: clear its read-only attribute and try again")]
+        for obstacle, cause in rows:
+            with self.subTest(obstacle=obstacle):
+                if obstacle == "in use":
+                    with held_open(relative, self.work):
+                        code, out = self.run_manager(REBUILD + ENTER + ENTER)  # copy to the game
+                else:
+                    os.chmod(self.path(relative), 0o444)
+                    try:
+                        code, out = self.run_manager(REBUILD + ENTER + ENTER)
+                    finally:
+                        os.chmod(self.path(relative), 0o644)
+                self.assertIn("> Copy to Steam < ", out)
+                self.assertRegex(out, r"\n ERROR: %s\n SOURCE: extract\\stage01\.arc\n TARGET: [^\n]*"
+                                      r"nativeDX11x64\\arc\\pc\\stage01\.arc\n" % re.escape(cause))
+                self.assertIn("\n ERROR\n", out)  # the exit screen
+                self.assertEqual(self.read_file(relative.replace(os.sep, "/")), original)
+                self.assertEqual(os.listdir(self.arc_folder), ["stage01.arc"])
 
 
 if __name__ == "__main__":

@@ -1,9 +1,11 @@
 """The real tavrocModManager backing up a game stand-in and restoring all or single files."""
+import contextlib
 import os
 import re
+import subprocess
 import unittest
 
-from cli_support import IS_WINDOWS_BUILD
+from cli_support import IS_WINDOWS_BUILD, held_open
 from manager_support import DOWN, END, ENTER, ESCAPE, GAME_EXE, SEP, UP, ModManagerTestCase
 
 ANY_KEY = b"x"  # ends the wait after " ... DONE ... "
@@ -173,6 +175,76 @@ class RestoreBackup(BackupTestCase):
             expected = dict(self.modded)
             expected.update(LEFT_ALONE)
             self.assertEqual(self.game_files(), expected)
+
+
+class RestoreGoesOnPastFilesInTheWay(BackupTestCase):
+    """A game file that cannot be replaced keeps only itself from being restored: on Windows one
+    that the game holds open or a read-only one, elsewhere one on a file system mounted read-only
+    (a file, or the folder of a song). The restore goes on with the others and lists each file it
+    could not put back with its cause, in place of " ... DONE ... "."""
+    ARCHIVE = "nativeDX11x64/arc/pc/stage01.arc"
+    SONG = "nativeDX11x64/sound/bgm/sys/wav/sys_01.sngw"
+    if IS_WINDOWS_BUILD:
+        CAUSES = {ARCHIVE: "The target is in use by another program, such as the game: close it and try again",
+                  SONG: "The target is read-only: clear its read-only attribute and try again"}
+    else:
+        CAUSES = {ARCHIVE: "Read-only file system", SONG: "Read-only file system"}
+
+    @contextlib.contextmanager
+    def in_the_way(self, name):
+        relative = os.path.join("game", *name.split("/"))
+        if IS_WINDOWS_BUILD and name == self.ARCHIVE:
+            with held_open(relative, self.work):
+                yield
+        elif IS_WINDOWS_BUILD:
+            os.chmod(self.path(relative), 0o444)
+            try:
+                yield
+            finally:
+                os.chmod(self.path(relative), 0o644)
+        else:
+            # The archive itself, and the folder of the song, bound read-only over themselves.
+            place = self.path(relative) if name == self.ARCHIVE else os.path.dirname(self.path(relative))
+            if subprocess.run(["mount", "--bind", place, place], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode != 0:
+                self.skipTest("no permission to mount here")
+            try:
+                subprocess.run(["mount", "-o", "remount,bind,ro", place], check=True)
+                yield
+            finally:
+                subprocess.run(["umount", "-l", place], check=True)
+
+    def test_each_restore_goes_on_and_lists_what_it_could_not_put_back(self):
+        rows = [  # keys, what the choice restores, files in the way of it
+            (DOWN + ENTER, ("/arc/", "/sound/"), [self.ARCHIVE, self.SONG]),
+            (DOWN * 2 + ENTER, ("/arc/",), [self.ARCHIVE]),
+            (DOWN * 3 + ENTER, ("/sound/",), [self.SONG]),
+        ]
+        for keys, parts, blocked in rows:
+            with self.subTest(parts=parts):
+                self.setUp()
+                self.make_backup()
+                modded = self.mod_the_game()
+                with contextlib.ExitStack() as stack:
+                    for name in blocked:
+                        stack.enter_context(self.in_the_way(name))
+                    out = self.run_manager(RESTORE + keys + ANY_KEY + ESCAPE)
+                restored = sum(1 for name in modded if any(part in name for part in parts))
+                self.assertIn("\n ... %d OF %d FILES COULD NOT BE RESTORED (LISTED ABOVE) ... \n"
+                              % (len(blocked), restored), out)
+                self.assertNotIn(" ... DONE ... ", out)
+                for name in blocked:
+                    source = name.replace("nativeDX11x64/arc/pc/", "backup/arc/").replace(
+                        "nativeDX11x64/sound/", "backup/sound/")
+                    self.assertRegex(out, r"\n ERROR: %s\n SOURCE: %s\n TARGET: [^\n]*%s\n" % (
+                        re.escape(self.CAUSES[name]), re.escape(source.replace("/", SEP)),
+                        r"[\\/]".join(re.escape(part) for part in name.split("/"))))
+                # Every other file of the choice is back; the ones in the way are as they were.
+                expected = dict(modded)
+                expected.update({name: data for name, data in self.original_game().items()
+                                 if any(part in name for part in parts) and name not in blocked})
+                expected.update(LEFT_ALONE)
+                self.assertEqual(self.game_files(), expected)
 
 
 class LeftoversOfStoppedCopies(BackupTestCase):

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "mod_manager/archives/work_folder_claim.h"
 #include "mod_manager/frame/feature_frame.h"
 #include "mod_manager/tests/work_folder.h"
+#include "platform/platform.h"
+#include "platform/testing.h"
 
 namespace mod_manager {
 namespace {
@@ -68,6 +71,40 @@ TEST_F(FileOperationsTest, RefusedRemovalEndsTheFeatureNamingThePath) {
     EXPECT_TRUE(exists("full/folder/file"));
     EXPECT_THROW(rename_or_end("nothing here", "elsewhere"), FeatureEnded);
 }
+
+#ifdef _WIN32
+// Where a leading "." hides nothing, a rename gives or takes the hidden attribute with the name:
+// a member folder set aside is hidden, and it shows again once it is back at its own name, as
+// does an archive a stopped rebuild set aside (which the platform hid).
+TEST_F(FileOperationsTest, WhatARenameTakesBackToTheUsersNameShows) {
+    std::filesystem::create_directories("bin/FLOOR.dir");
+    std::vector<std::string> problems;
+    const std::string aside = "bin" + sep + ".FLOOR.dir.42.0.old";
+    ASSERT_TRUE(rename_noting("bin" + sep + "FLOOR.dir", aside, problems));
+    EXPECT_TRUE(platform::testing::carries_hidden_attribute(aside));
+    ASSERT_TRUE(rename_noting(aside, "bin" + sep + "FLOOR.dir", problems));
+    EXPECT_FALSE(platform::testing::carries_hidden_attribute("bin/FLOOR.dir"));
+
+    write_file("extract/stage01.arc", "earlier");
+    std::string error;
+    const std::filesystem::path earlier = platform::set_aside_old_file("extract/stage01.arc", error);
+    ASSERT_FALSE(earlier.empty()) << error;
+    ASSERT_TRUE(platform::testing::carries_hidden_attribute(earlier));
+    ASSERT_TRUE(rename_noting(platform::from_path(earlier), "extract" + sep + "stage01.arc", problems));
+    EXPECT_FALSE(platform::testing::carries_hidden_attribute("extract/stage01.arc"));
+    EXPECT_EQ(problems, std::vector<std::string>{});
+}
+
+TEST_F(FileOperationsTest, TheClaimOnAWorkFolderIsHidden) {
+    std::filesystem::create_directories("extract/stage01");
+    const WorkFolderClaim claim("stage01");
+    ASSERT_TRUE(claim.held()) << claim.refusal();
+    const std::string marker =
+        "extract/.stage01.in-use." + std::to_string(platform::current_process_id()) + ".0.new";
+    ASSERT_TRUE(exists(marker));
+    EXPECT_TRUE(platform::testing::carries_hidden_attribute(marker));
+}
+#endif
 
 }  // namespace
 }  // namespace mod_manager

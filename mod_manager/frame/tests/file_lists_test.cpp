@@ -7,6 +7,7 @@
 #include "console_kit/tests/console_output.h"
 #include "mod_manager/frame/feature_frame.h"
 #include "mod_manager/tests/work_folder.h"
+#include "platform/platform.h"
 #include "platform/tests/file_size_limit.h"
 
 namespace mod_manager {
@@ -148,6 +149,70 @@ TEST_F(FileListsTest, ALinkedFileIsCopiedIntoItsPlaceInsideTheTarget) {
     std::sort(outside.begin(), outside.end());
     EXPECT_EQ(outside, (std::vector<std::string>{"elsewhere/real song.sngw", "game/sound/bgm/plain.sngw"}));
     EXPECT_EQ(read_file("elsewhere/real song.sngw"), "linked song");
+}
+#endif
+
+// A copy that fails does not keep the others from being made; each failure names its copy.
+TEST_F(FileListsTest, CopiesThatGoOnMakeEveryCopyTheyCanAndNameTheOthers) {
+    for (const char* name : {"a.arc", "b.arc", "c.arc"}) write_file(std::string("backup/") + name, name);
+    for (const char* name : {"a.arc", "c.arc"}) write_file(std::string("game/") + name, "old");
+    write_file("blocker", "a file where a folder should be");
+    const std::string backup = "backup" + sep;
+    const std::string game = "game" + sep;
+    const std::vector<FileCopy> copies = {{backup + "a.arc", game + "a.arc"},
+                                          {backup + "b.arc", "blocker" + sep + "b.arc"},
+                                          {backup + "missing.arc", game + "missing.arc"},
+                                          {backup + "c.arc", game + "deeper" + sep + "c.arc"}};
+    const std::vector<CopyGroup::Failure> failures = copy_files_going_on(copies);
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[0].source, backup + "b.arc");
+    EXPECT_EQ(failures[0].target, "blocker" + sep + "b.arc");
+    EXPECT_EQ(failures[1].source, backup + "missing.arc");
+    for (const CopyGroup::Failure& failure : failures) EXPECT_FALSE(failure.cause.empty());
+    EXPECT_EQ(failures[1].lines(),
+              (std::vector<std::string>{"ERROR: " + failures[1].cause, "SOURCE: " + backup + "missing.arc",
+                                        "TARGET: " + game + "missing.arc"}));
+    EXPECT_EQ(read_file("game/a.arc"), "a.arc");
+    EXPECT_EQ(read_file("game/c.arc"), "old");
+    EXPECT_EQ(read_file("game/deeper/c.arc"), "c.arc");
+    EXPECT_EQ(read_file("blocker"), "a file where a folder should be");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("game"), {}), 3);
+}
+
+#ifdef _WIN32
+// Where the system says no more than "Access denied", the line says what is in the way.
+TEST_F(FileListsTest, ACopyOverATargetInUseOrReadOnlyNamesThatCause) {
+    write_file("a.arc", "new");
+    write_file("game/b.arc", "old");
+    const std::string target = "game" + sep + "b.arc";
+    const auto refused_copy = [&] {
+        console_kit::test::start_capture();
+        EXPECT_THROW(copy_one_file("a.arc", target, true), ProgramExit);
+        return console_kit::test::captured();
+    };
+    std::string in_use;
+    {
+        platform::FileReader held;  // held open as the game holds its archive
+        ASSERT_TRUE(held.open(platform::to_path(target))) << held.error();
+        in_use = refused_copy();
+    }
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read);
+    const std::string read_only = refused_copy();
+    std::filesystem::permissions(target, std::filesystem::perms::owner_all);
+    EXPECT_NE(
+        in_use.find("\n ERROR: The target is in use by another program, such as the game: close it and try "
+                    "again\n SOURCE: a.arc\n TARGET: " +
+                    target + "\n"),
+        std::string::npos)
+        << in_use;
+    EXPECT_NE(
+        read_only.find("\n ERROR: The target is read-only: clear its read-only attribute and try again\n "
+                       "SOURCE: a.arc\n TARGET: " +
+                       target + "\n"),
+        std::string::npos)
+        << read_only;
+    EXPECT_EQ(read_file("game/b.arc"), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("game"), {}), 1);
 }
 #endif
 
