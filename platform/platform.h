@@ -26,10 +26,13 @@ inline constexpr char path_separator = '/';
 inline constexpr std::string_view exe_suffix = "";
 #endif
 
-// Text that names a file is UTF-8 everywhere; these convert it to and from the file-system layer.
-// Neither ever fails: on Windows, bytes that are no UTF-8 become U+FFFD, which names no file
-// this system makes, so such a path simply does not exist.
-std::filesystem::path to_path(std::string_view utf8);
+// Text that names a file is UTF-8, and these convert it to and from the file-system layer; neither
+// ever fails. Elsewhere than on Windows a name is its bytes, whatever they are. On Windows a part of
+// a path (between separators) that is not valid UTF-8 is taken in the ANSI code page, as the
+// system's ANSI file functions take it: an archive's entry name made on a system of that code page
+// names the file it named there, and distinct names stay distinct. from_path always gives UTF-8, so
+// such a name comes back from a folder listing as the UTF-8 of its characters.
+std::filesystem::path to_path(std::string_view text);
 std::string from_path(const std::filesystem::path& path);
 
 // A text that is the same for two paths that the file system takes for one name: separators
@@ -38,8 +41,9 @@ std::string from_path(const std::filesystem::path& path);
 // spelling is compared: links and other names of one file give other texts.
 std::string file_name_key(const std::filesystem::path& path);
 
-// Text read from a settings file that people edit by hand: UTF-8 stays as it is. On Windows,
-// text that is not valid UTF-8 was written in the ANSI code page and is converted from it.
+// Text read from a settings or data file that people edit by hand (config.ini, the alias file):
+// UTF-8 stays as it is. On Windows, text that is not valid UTF-8 was written in the ANSI code page
+// and is converted from it.
 std::string settings_text_to_utf8(std::string_view text);
 
 // The running program's own file (for settings kept beside it).

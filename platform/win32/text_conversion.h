@@ -8,5 +8,14 @@ namespace platform::detail {
 
 std::wstring widen(std::string_view utf8);
 std::string narrow(std::wstring_view wide);
+// The UTF-16 of a text that is valid UTF-8 throughout, in one call; false for any other text.
+bool widen_utf8(std::string_view text, std::wstring& wide);
+
+// A text that names a file, as the file functions take it (to_path): each part between the
+// separators ("\" and "/") that is valid UTF-8 is read as UTF-8, any other part in the code page
+// (CP_ACP: the ANSI code page), character by character, as the ANSI functions read a name. So a
+// folder given as UTF-8 keeps its name beside an archive's entry name written in the ANSI code page
+// of the system that made the archive.
+std::wstring widen_name(std::string_view text, unsigned code_page);
 
 }  // namespace platform::detail
