@@ -78,6 +78,23 @@ int read_key();
 std::optional<std::string> read_line();
 
 // ---------------------------------------------------------------------------------------------
+// Text output
+//
+// Everything the three programs print goes through write_text, so that it arrives in order. A file
+// or a pipe gets the text's bytes exactly as they are (the manager reads tessary's output so, and
+// so do tests); standard output keeps them in its buffer until flush_output, a line of the error
+// stream or a child process. A Windows console is given the text's characters instead, through the
+// wide console call, and its code page is left as it is: UTF-8 as it is; the code page 437 bytes of
+// a box frame (box_chars), a word made of them alone, as the frame's characters; and any other
+// byte as to_path takes a name (an archive's entry name in the ANSI code page shows as the
+// characters of the file's name). Elsewhere a terminal gets the bytes.
+
+enum class Stream { output, error };
+
+void write_text(std::string_view text, Stream stream = Stream::output);
+void flush_output();
+
+// ---------------------------------------------------------------------------------------------
 // Console
 
 void clear_screen();

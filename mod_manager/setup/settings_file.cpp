@@ -1,9 +1,9 @@
 #include "mod_manager/setup/settings_file.h"
 
 #include <fstream>
-#include <iostream>
 #include <stdexcept>
 
+#include "console_kit/console_text.h"
 #include "mod_manager/frame/manager_state.h"
 #include "mod_manager/frame/text_files.h"
 #include "platform/platform.h"
@@ -40,7 +40,7 @@ ConfigValues read_config(const std::string& file_name, const ConfigComments& com
     }
     std::ifstream file(platform::to_path(file_name));
     if (!file) {
-        std::cerr << "Error: Could not open config file: " << file_name << std::endl;
+        console_kit::write_error_line("Error: Could not open config file: " + file_name);
         return values;
     }
     std::string line;
@@ -58,7 +58,7 @@ ConfigValues read_config(const std::string& file_name, const ConfigComments& com
 void write_config(const std::string& file_name, const ConfigValues& values, const ConfigComments& comments) {
     std::ofstream file(platform::to_path(file_name));  // text mode: CR LF on Windows
     if (!file) {
-        std::cerr << "Error opening file: " << file_name << std::endl;
+        console_kit::write_error_line("Error opening file: " + file_name);
         return;
     }
     auto write_comments = [&](const std::string& key) {

@@ -85,6 +85,31 @@ TEST(FileNameText, EachPartIsUtf8OrInTheCodePage) {
     }
 }
 
+TEST(ConsoleText, Utf8RunsFrameBytesAndOtherBytes) {
+    const NameCase cases[] = {
+        // UTF-8 as it is.
+        {"Wrote p\xC3\xA4\x63k \xC3\xBC\\a.00000001 (copied)\n", kWestern,
+         L"Wrote p\u00E4ck \u00FC\\a.00000001 (copied)\n"},
+        // Box frames (code page 437), also around UTF-8 whose bytes include frame bytes (0xBC).
+        {"    \xC9\xCD\xCD\xCD\xBB\n    \xBA m\xC3\xBC \xBA\n    \xC8\xCD\xCD\xCD\xBC\n", kWestern,
+         L"    \u2554\u2550\u2550\u2550\u2557\n"
+         L"    \u2551 m\u00FC \u2551\n"
+         L"    \u255A\u2550\u2550\u2550\u255D\n"},
+        // Neither: an entry name in the code page, shown as the file is named.
+        {"Wrote d\\m\xE9.00000001 (copied)\n", kWestern, L"Wrote d\\m\u00E9.00000001 (copied)\n"},
+        {"\xBA Wrote d\\m\xE9 \xBA", kWestern, L"\u2551 Wrote d\\m\u00E9 \u2551"},
+        {"Wrote \x83\x65\x83X\x83g\x82\xA0.00000001\n", kJapanese,
+         L"Wrote \u30C6\u30B9\u30C8\u3042.00000001\n"},
+        // Frame bytes within a word of the code page are its characters.
+        {"\xC9t\xE9", kWestern, L"\u00C9t\u00E9"},
+        {"", kWestern, L""},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(platform::detail::console_characters(c.text, c.code_page), c.name);
+    }
+}
+
 #endif
 
 }  // namespace

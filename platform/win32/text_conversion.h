@@ -18,4 +18,9 @@ bool widen_utf8(std::string_view text, std::wstring& wide);
 // of the system that made the archive.
 std::wstring widen_name(std::string_view text, unsigned code_page);
 
+// The characters a console shows for text the programs print (write_text): UTF-8 as it is; a word
+// (between blanks and line ends) made of box frame bytes alone (box_chars: code page 437), and not
+// UTF-8, as the frame's characters; any other word as widen_name takes it in the code page.
+std::wstring console_characters(std::string_view text, unsigned code_page);
+
 }  // namespace platform::detail
