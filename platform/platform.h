@@ -74,7 +74,8 @@ bool key_waiting_within(std::int64_t timeout_ns);
 // Reads one key without echo, waiting for it.
 int read_key();
 // Reads one whole line in the terminal's own line mode (echo and line editing on), without its
-// line end; the next key wait goes back to reading keys. Empty optional once input has ended.
+// line end; the next key wait goes back to reading keys. Empty optional once input has ended. What
+// a Windows console gives in its input code page is returned as UTF-8; other input as its bytes.
 std::optional<std::string> read_line();
 
 // ---------------------------------------------------------------------------------------------

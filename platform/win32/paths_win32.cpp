@@ -12,7 +12,15 @@ bool is_valid_utf8(std::string_view text) {
                                                  static_cast<int>(text.size()), nullptr, 0) > 0;
 }
 
-std::wstring widen_from(UINT code_page, std::string_view text) {
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
+
+}  // namespace
+
+namespace detail {
+
+std::wstring widen_from(unsigned code_page, std::string_view text) {
     if (text.empty()) return {};
     const int length =
         ::MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -21,14 +29,6 @@ std::wstring widen_from(UINT code_page, std::string_view text) {
     ::MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
     return wide;
 }
-
-bool is_separator(char c) {
-    return c == '\\' || c == '/';
-}
-
-}  // namespace
-
-namespace detail {
 
 // Bytes that are no UTF-8 become U+FFFD; nothing here throws.
 std::wstring widen(std::string_view utf8) {
@@ -147,7 +147,7 @@ std::filesystem::path link_destination(const std::filesystem::path& path) {
 
 std::string settings_text_to_utf8(std::string_view text) {
     if (is_valid_utf8(text)) return std::string(text);
-    return detail::narrow(widen_from(CP_ACP, text));
+    return detail::narrow(detail::widen_from(CP_ACP, text));
 }
 
 }  // namespace platform

@@ -8,6 +8,9 @@ namespace platform::detail {
 
 std::wstring widen(std::string_view utf8);
 std::string narrow(std::wstring_view wide);
+// Text of a code page (CP_ACP, a console's); a byte that is no character there becomes the code
+// page's stand-in.
+std::wstring widen_from(unsigned code_page, std::string_view text);
 // The UTF-16 of a text that is valid UTF-8 throughout, in one call; false for any other text.
 bool widen_utf8(std::string_view text, std::wstring& wide);
 
