@@ -74,7 +74,8 @@ message_list read_alias_text(std::string_view text, AliasCatalogue& catalogue) {
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
         if (raw.find('=') == std::string_view::npos) continue;
 
-        const std::string line = to_upper_ascii(raw);
+        // A name is written and compared as UTF-8, the form in which a folder listing gives it.
+        const std::string line = to_upper_ascii(platform::settings_text_to_utf8(raw));
         AliasLine parts = split_line(line);
         expand_counter(parts.name, catalogue);
         if (parts.name.empty() || line.front() == '=') continue;

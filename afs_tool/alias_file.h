@@ -1,6 +1,7 @@
 // The alias file "tavroc_file_names.cfg": readable names for the numbered members of archives.
 //
-// Each line with "=" is upper-cased and split: "st01.005=Intro" names member 005 of archive
+// Each line with "=" is upper-cased and split (a line in the ANSI code page taken as its UTF-8 on
+// Windows, as the names of a folder listing are): "st01.005=Intro" names member 005 of archive
 // ST01 "INTRO"; a line with no "." at all belongs to archive TAVROS2. The first "!!" of a name
 // becomes a counter (00, 01, ... in hex) that runs on per template text through the whole file.
 // Description lines ("st01.arc=First stage") are read by the same rules.

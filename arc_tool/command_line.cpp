@@ -1,7 +1,6 @@
 #include "arc_tool/command_line.h"
 
 #include <array>
-#include <cstdio>
 #include <string_view>
 
 #include "arc_tool/creation.h"
@@ -13,6 +12,7 @@
 #include "arc_tool/stage_rename.h"
 #include "arc_tool/text_bytes.h"
 #include "arc_tool/tool_settings.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -230,15 +230,15 @@ void ApplyDefaultSettings() {
 }
 
 void PrintUsage() {
-    for (const char* piece : kHelpText) std::fputs(piece, stdout);
+    for (const char* piece : kHelpText) platform::write_text(piece);
 }
 
 void ShortUsage() {
     Tool().mode = kModeShortUsage;
-    std::fputs(kUsageTitle, stdout);
-    std::fputs(kUsageLine, stdout);
-    std::fputs("-x for extracting archives. -c for recreating archives.\n", stdout);
-    std::fputs("-h or -? for viewing the full list of options and commands.\n\n", stdout);
+    platform::write_text(kUsageTitle);
+    platform::write_text(kUsageLine);
+    platform::write_text("-x for extracting archives. -c for recreating archives.\n");
+    platform::write_text("-h or -? for viewing the full list of options and commands.\n\n");
 }
 
 int RunTessary(const std::vector<std::string>& arguments) {
@@ -261,7 +261,7 @@ int RunTessary(const std::vector<std::string>& arguments) {
         ApplyDefaultSettings();
         tool.archiveName = names.first;
         if (HandleSingleFile()) {
-            std::fflush(stdout);
+            platform::flush_output();
             CloseLogFile();
             return 1;
         }
@@ -311,7 +311,7 @@ int RunTessary(const std::vector<std::string>& arguments) {
             ShortUsage();
             break;
     }
-    std::fflush(stdout);
+    platform::flush_output();
     CloseLogFile();
     return exit_code;
 }

@@ -16,7 +16,7 @@ std::vector<HeldMessage>* held_messages = nullptr;
 // Prints the text; when logged and the log is open, writes its first line to the log.
 void ShowText(const char* text, bool logged) {
     ToolSettings& tool = Tool();
-    std::fputs(text, stdout);
+    platform::write_text(text);
     if (!logged || !tool.logOpen || tool.logFile == nullptr) return;
     const char* line_break = std::strchr(text, '\n');
     if (line_break != nullptr) {

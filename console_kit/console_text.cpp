@@ -1,7 +1,7 @@
 #include "console_kit/console_text.h"
 
 #include <algorithm>
-#include <iostream>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -50,7 +50,16 @@ std::string repeated(std::string_view piece, std::size_t count) {
 }  // namespace
 
 void write_line(std::string_view text) {
-    std::cout << text << '\n' << std::flush;
+    std::string line(text);
+    line += '\n';
+    platform::write_text(line);
+    platform::flush_output();
+}
+
+void write_error_line(std::string_view text) {
+    std::string line(text);
+    line += '\n';
+    platform::write_text(line, platform::Stream::error);
 }
 
 void print_ruled_lines(const std::vector<std::string>& lines, char rule) {

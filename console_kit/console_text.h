@@ -14,8 +14,10 @@ enum box_style : int {
     box_narrow = 2,    // indent 4, inner width 45, text left after one blank (2 and above)
 };
 
-// Writes the text and a line end, and flushes.
+// Writes the text and a line end to standard output, and flushes (platform::write_text).
 void write_line(std::string_view text = {});
+// The same on the error stream.
+void write_error_line(std::string_view text);
 
 // An empty list prints nothing; otherwise an empty line, each line after one blank and,
 // when rule is not 0, a rule of rule characters two longer than the longest line.

@@ -27,10 +27,13 @@ inline constexpr char path_separator = '/';
 inline constexpr std::string_view exe_suffix = "";
 #endif
 
-// Text that names a file is UTF-8 everywhere; these convert it to and from the file-system layer.
-// Neither ever fails: on Windows, bytes that are no UTF-8 become U+FFFD, which names no file
-// this system makes, so such a path simply does not exist.
-std::filesystem::path to_path(std::string_view utf8);
+// Text that names a file is UTF-8, and these convert it to and from the file-system layer; neither
+// ever fails. Elsewhere than on Windows a name is its bytes, whatever they are. On Windows a part of
+// a path (between separators) that is not valid UTF-8 is taken in the ANSI code page, as the
+// system's ANSI file functions take it: an archive's entry name made on a system of that code page
+// names the file it named there, and distinct names stay distinct. from_path always gives UTF-8, so
+// such a name comes back from a folder listing as the UTF-8 of its characters.
+std::filesystem::path to_path(std::string_view text);
 std::string from_path(const std::filesystem::path& path);
 
 // A text that is the same for two paths that the file system takes for one name: separators
@@ -39,8 +42,9 @@ std::string from_path(const std::filesystem::path& path);
 // spelling is compared: links and other names of one file give other texts.
 std::string file_name_key(const std::filesystem::path& path);
 
-// Text read from a settings file that people edit by hand: UTF-8 stays as it is. On Windows,
-// text that is not valid UTF-8 was written in the ANSI code page and is converted from it.
+// Text read from a settings or data file that people edit by hand (config.ini, the alias file):
+// UTF-8 stays as it is. On Windows, text that is not valid UTF-8 was written in the ANSI code page
+// and is converted from it.
 std::string settings_text_to_utf8(std::string_view text);
 // True where settings_text_to_utf8 takes the text in the ANSI code page: on Windows, for text
 // that is not valid UTF-8; never elsewhere.
@@ -77,8 +81,26 @@ bool key_waiting_within(std::int64_t timeout_ns);
 // Reads one key without echo, waiting for it.
 int read_key();
 // Reads one whole line in the terminal's own line mode (echo and line editing on), without its
-// line end; the next key wait goes back to reading keys. Empty optional once input has ended.
+// line end; the next key wait goes back to reading keys. Empty optional once input has ended. What
+// a Windows console gives in its input code page is returned as UTF-8; other input as its bytes.
 std::optional<std::string> read_line();
+
+// ---------------------------------------------------------------------------------------------
+// Text output
+//
+// Everything the three programs print goes through write_text, so that it arrives in order. A file
+// or a pipe gets the text's bytes exactly as they are (the manager reads tessary's output so, and
+// so do tests); standard output keeps them in its buffer until flush_output, a line of the error
+// stream or a child process. A Windows console is given the text's characters instead, through the
+// wide console call, and its code page is left as it is: UTF-8 as it is; the code page 437 bytes of
+// a box frame (box_chars), a word made of them alone, as the frame's characters; and any other
+// byte as to_path takes a name (an archive's entry name in the ANSI code page shows as the
+// characters of the file's name). Elsewhere a terminal gets the bytes.
+
+enum class Stream { output, error };
+
+void write_text(std::string_view text, Stream stream = Stream::output);
+void flush_output();
 
 // ---------------------------------------------------------------------------------------------
 // Console

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/platform.h"
 #include "test_support.h"
 
 namespace afs {
@@ -50,12 +51,21 @@ TEST(AliasFile, LinesAreTakenAsTheyStand) {
         {"007 = Intro", {{"TAVROS2.007 ", " INTRO"}}},
         {"007=Intro.part", {{"007=INTRO.PART", "INTRO.PART"}}},
         {"st01.005=a=b", {{"ST01.005", "A=B"}}},
-        {"st01.005=", {}},                                    // empty name
-        {"=Intro", {}},                                       // empty key
-        {"no equals sign", {}},                               // not an alias line
-        {"st01.005=\xE9t\xE9", {{"ST01.005", "\xE9T\xE9"}}},  // only a to z change case
+        {"st01.005=", {}},                                                    // empty name
+        {"=Intro", {}},                                                       // empty key
+        {"no equals sign", {}},                                               // not an alias line
+        {"st01.005=\xC3\xA9t\xC3\xA9", {{"ST01.005", "\xC3\xA9T\xC3\xA9"}}},  // only a to z change case
     };
     for (const Case& c : cases) EXPECT_EQ(read_ok(c.line).number_to_name, c.number_to_name) << c.line;
+}
+
+// A line saved in the ANSI code page is read as its UTF-8 on Windows, the form in which a folder
+// listing gives the members' names back; elsewhere names are bytes, and stay as they are.
+TEST(AliasFile, AnAnsiLineIsTakenAsAFolderListingGivesItsNames) {
+    const AliasCatalogue catalogue = read_ok("st01.005=\xE9t\xE9\nst01.006=\xE8t\xE9\n");
+    EXPECT_EQ(catalogue.number_to_name.at("ST01.005"), platform::settings_text_to_utf8("\xE9T\xE9"));
+    EXPECT_EQ(catalogue.number_to_name.at("ST01.006"), platform::settings_text_to_utf8("\xE8T\xE9"));
+    EXPECT_EQ(catalogue.name_to_number.at("ST01." + platform::settings_text_to_utf8("\xE8T\xE9")), "006");
 }
 
 TEST(AliasFile, CountersRunPerTemplateThroughTheWholeFile) {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "console_kit/console_text.h"
 #include "mod_manager/mods_and_backups/json_text.h"
 #include "mod_manager/mods_and_backups/md5.h"
 #include "platform/platform.h"
@@ -108,10 +108,10 @@ path_reasons check_folder_against_list(const std::string& folder, const std::str
     json document;
     switch (read_json_file(file_list_path, document)) {
         case json_read::cannot_open:
-            std::cerr << "Error: Unable to open JSON file: " << file_list_path << '\n';
+            console_kit::write_error_line("Error: Unable to open JSON file: " + file_list_path);
             return {};
         case json_read::not_json:
-            std::cerr << "Error: Unable to read JSON file: " << file_list_path << '\n';
+            console_kit::write_error_line("Error: Unable to read JSON file: " + file_list_path);
             return {};
         case json_read::ok:
             break;
@@ -147,16 +147,16 @@ path_reasons find_modified_files(const std::string& folder, const std::string& f
     json document;
     switch (read_json_file(file_list_path, document)) {
         case json_read::cannot_open:
-            std::cerr << "Error: Could not open JSON file: " << file_list_path << '\n';
+            console_kit::write_error_line("Error: Could not open JSON file: " + file_list_path);
             return {};
         case json_read::not_json:
-            std::cerr << "Error: Could not read JSON file: " << file_list_path << '\n';
+            console_kit::write_error_line("Error: Could not read JSON file: " + file_list_path);
             return {};
         case json_read::ok:
             break;
     }
-    std::cout << "Loaded JSON with " << (document.is_object() ? document.size() : 0) << " entries."
-              << std::endl;
+    console_kit::write_line("Loaded JSON with " + std::to_string(document.is_object() ? document.size() : 0) +
+                            " entries.");
 
     path_reasons found;
     walk_tree(folder, is_not_folder, [&](const fs::path& path, const std::string&) {

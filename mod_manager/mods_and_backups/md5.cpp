@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iostream>
 #include <vector>
 
+#include "console_kit/console_text.h"
 #include "platform/platform.h"
 
 namespace mod_manager {
@@ -172,7 +172,7 @@ std::string md5_hex(const md5_digest& digest) {
 std::string md5_hex_of_file(const std::string& path) {
     std::ifstream in(platform::to_path(path), std::ios::binary);
     if (!in) {
-        std::cerr << "Error opening file: " << path << '\n';
+        console_kit::write_error_line("Error opening file: " + path);
         return {};
     }
     return md5_hex(md5_of_file_stream(in));

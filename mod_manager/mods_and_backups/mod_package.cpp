@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <map>
 
 #include "console_kit/console_text.h"
@@ -49,7 +48,8 @@ bool remove_temp_folder(std::string& problem) {
 
 // One prompt answered with a whole line (echoed by the console); no more input reads as "".
 std::string ask(const char* prompt) {
-    std::cout << prompt << std::flush;
+    platform::write_text(prompt);
+    platform::flush_output();
     return platform::read_line().value_or(std::string());
 }
 

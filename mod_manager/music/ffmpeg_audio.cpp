@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include <charconv>
-#include <iostream>
 #include <regex>
 
+#include "console_kit/console_text.h"
 #include "mod_manager/frame/manager_state.h"
 #include "platform/platform.h"
 
@@ -24,7 +24,7 @@ platform::ChildOptions child_options(platform::Output out, platform::Output err)
 }
 
 void report_error(const char* message) {
-    std::cerr << message << std::endl;
+    console_kit::write_error_line(message);
 }
 
 // The last component of a path, extension included; empty when the path ends with a separator.
@@ -140,7 +140,7 @@ bool convert_to_ogg(const std::string& input, const std::string& output, const s
         command.argv, child_options(platform::Output::discard, platform::Output::discard));
     if (!result.started || result.exit_code != 0) {
         report_error("Error: Failed to convert MP3 to OGG.");
-        std::cerr << command.text << std::endl;
+        console_kit::write_error_line(command.text);
         platform::pause();
         return false;
     }

@@ -6,6 +6,7 @@
 #include "mod_manager/frame/file_lists.h"
 #include "mod_manager/frame/manager_state.h"
 #include "mod_manager/frame/text_files.h"
+#include "platform/platform.h"
 
 namespace mod_manager {
 
@@ -15,6 +16,8 @@ void load_file_names() {
     std::string line;
     while (read_text_line(file, line)) {
         if (line.find('=') == std::string::npos) continue;
+        // Compared with the names of a folder listing, which are UTF-8.
+        line = platform::settings_text_to_utf8(line);
         if (line.find('.') == std::string::npos) line = "tavros2." + line;
         const std::size_t equals = line.find('=');
         const std::string key = to_lower(line.substr(0, equals));

@@ -1,8 +1,8 @@
 #include "mod_manager/setup/game_folder.h"
 
 #include <cstdlib>
-#include <iostream>
 
+#include "console_kit/console_text.h"
 #include "mod_manager/frame/file_system.h"
 #include "mod_manager/frame/manager_state.h"
 #include "mod_manager/setup/steam_library.h"
@@ -20,13 +20,13 @@ bool read_registry_string(const std::string& subkey, const std::string& value_na
         case platform::RegistryStatus::ok:
             return true;
         case platform::RegistryStatus::open_failed:
-            std::cerr << "Failed to open registry key." << std::endl;
+            console_kit::write_error_line("Failed to open registry key.");
             return false;
         case platform::RegistryStatus::read_failed:
-            std::cerr << "Failed to read registry value." << std::endl;
+            console_kit::write_error_line("Failed to read registry value.");
             return false;
         case platform::RegistryStatus::not_a_string:
-            std::cerr << "Invalid value type (not a string)." << std::endl;
+            console_kit::write_error_line("Invalid value type (not a string).");
             return false;
     }
     return false;
@@ -48,7 +48,7 @@ std::string recorded_install_folder() {
     for (const std::string& folder : steam_install_folders(home ? home : "", steam_app_id)) {
         if (is_game_folder(folder)) return folder;
     }
-    std::cerr << "Failed to find the game in Steam's library folders." << std::endl;
+    console_kit::write_error_line("Failed to find the game in Steam's library folders.");
     return "";
 }
 

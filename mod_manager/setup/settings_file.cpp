@@ -2,12 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
 
+#include "console_kit/console_text.h"
 #include "mod_manager/frame/leftover_files.h"
 #include "mod_manager/frame/manager_state.h"
 #include "mod_manager/frame/text_files.h"
@@ -55,7 +55,7 @@ ConfigValues read_config(const std::string& file_name, const ConfigComments& com
     }
     std::ifstream file(platform::to_path(file_name), std::ios::binary);
     if (!file) {
-        std::cerr << "Error: Could not open config file: " << file_name << std::endl;
+        console_kit::write_error_line("Error: Could not open config file: " + file_name);
         return values;
     }
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -104,15 +104,15 @@ void write_config(const std::string& file_name, const ConfigValues& values, cons
     // part-way left beside it goes first.
     const std::filesystem::path target = platform::link_destination(platform::to_path(file_name));
     for (const std::string& line : remove_leftover_new_files({platform::from_path(target)}))
-        std::cerr << line << std::endl;
+        console_kit::write_error_line(line);
     platform::FileReplacement file(target);
     if (!file.open()) {
-        std::cerr << "Error opening file: " << file_name << std::endl;
+        console_kit::write_error_line("Error opening file: " + file_name);
         return;
     }
     if (!file.write(text.data(), text.size()) || !file.commit()) {
-        std::cerr << "Error writing file: " << file_name << " (" << file.error()
-                  << "); the file stays as it was" << std::endl;
+        console_kit::write_error_line("Error writing file: " + file_name + " (" + file.error() +
+                                      "); the file stays as it was");
     }
 }
 

@@ -1,13 +1,13 @@
 #include "platform/common/line_filter.h"
 
-#include <cstdio>
+#include "platform/platform.h"
 
 namespace platform::detail {
 namespace {
 
 void show(std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
+    write_text(line);
+    flush_output();
 }
 
 }  // namespace

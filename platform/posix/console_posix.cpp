@@ -14,8 +14,8 @@ bool output_is_terminal() {
 }
 
 void write_raw(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    write_text(text);
+    flush_output();
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 namespace platform {
 
 // File names are bytes here; UTF-8 text passes unchanged, and so do other bytes.
-std::filesystem::path to_path(std::string_view utf8) {
-    return std::filesystem::path(std::string(utf8));
+std::filesystem::path to_path(std::string_view text) {
+    return std::filesystem::path(std::string(text));
 }
 
 std::string from_path(const std::filesystem::path& path) {

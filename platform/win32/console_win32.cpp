@@ -13,8 +13,8 @@ HANDLE output_handle() {
 }
 
 void write_raw(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    write_text(text);
+    flush_output();
 }
 
 // Gives every cell of the screen buffer the attribute, as "color" does.

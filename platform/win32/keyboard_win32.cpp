@@ -6,6 +6,7 @@
 #include "platform/common/key_translation.h"
 #include "platform/common/scripted_input.h"
 #include "platform/platform.h"
+#include "platform/win32/text_conversion.h"
 
 namespace platform {
 namespace detail {
@@ -87,7 +88,8 @@ std::optional<std::string> read_line() {
         while ((c = std::getchar()) != EOF && c != '\n') line += static_cast<char>(c);
         if (c == EOF && line.empty()) return std::nullopt;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        return line;
+        // Typed in the console's input code page; UTF-8 from here on, as every text of the programs.
+        return detail::narrow(detail::widen_from(::GetConsoleCP(), line));
     }
     return detail::reader().read_line();
 }

@@ -12,7 +12,15 @@ bool is_valid_utf8(std::string_view text) {
                                                  static_cast<int>(text.size()), nullptr, 0) > 0;
 }
 
-std::wstring widen_from(UINT code_page, std::string_view text) {
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
+
+}  // namespace
+
+namespace detail {
+
+std::wstring widen_from(unsigned code_page, std::string_view text) {
     if (text.empty()) return {};
     const int length =
         ::MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -21,10 +29,6 @@ std::wstring widen_from(UINT code_page, std::string_view text) {
     ::MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
     return wide;
 }
-
-}  // namespace
-
-namespace detail {
 
 // Bytes that are no UTF-8 become U+FFFD; nothing here throws.
 std::wstring widen(std::string_view utf8) {
@@ -43,10 +47,49 @@ std::string narrow(std::wstring_view wide) {
     return utf8;
 }
 
+bool widen_utf8(std::string_view text, std::wstring& wide) {
+    // A UTF-8 text never needs more UTF-16 units than it has bytes.
+    wide.resize(text.size());
+    const int length =
+        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                              wide.data(), static_cast<int>(wide.size()));
+    if (length <= 0) return text.empty();
+    wide.resize(static_cast<std::size_t>(length));
+    return true;
+}
+
+std::wstring widen_name(std::string_view text, unsigned code_page) {
+    std::wstring wide;
+    if (widen_utf8(text, wide)) return wide;
+    wide.clear();
+    std::wstring part;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        if (is_separator(text[start])) {
+            wide += static_cast<wchar_t>(text[start++]);
+            continue;
+        }
+        std::size_t end = start;
+        while (end < text.size() && !is_separator(text[end])) ++end;
+        if (!widen_utf8(text.substr(start, end - start), part)) {
+            // Read character by character, as the ANSI functions read it: in a code page of two-byte
+            // characters (Shift-JIS) the second byte of one may be that of a separator.
+            for (end = start; end < text.size() && !is_separator(text[end]);) {
+                const bool lead = ::IsDBCSLeadByteEx(code_page, static_cast<BYTE>(text[end]));
+                end += lead && end + 1 < text.size() ? 2 : 1;
+            }
+            part = widen_from(code_page, text.substr(start, end - start));
+        }
+        wide += part;
+        start = end;
+    }
+    return wide;
+}
+
 }  // namespace detail
 
-std::filesystem::path to_path(std::string_view utf8) {
-    return std::filesystem::path(detail::widen(utf8));
+std::filesystem::path to_path(std::string_view text) {
+    return std::filesystem::path(detail::widen_name(text, CP_ACP));
 }
 
 std::string from_path(const std::filesystem::path& path) {
@@ -104,7 +147,7 @@ std::filesystem::path link_destination(const std::filesystem::path& path) {
 
 std::string settings_text_to_utf8(std::string_view text) {
     if (is_valid_utf8(text)) return std::string(text);
-    return detail::narrow(widen_from(CP_ACP, text));
+    return detail::narrow(detail::widen_from(CP_ACP, text));
 }
 
 bool settings_text_is_ansi(std::string_view text) {

@@ -164,6 +164,20 @@ class ArchiveToolCommandLine(WorkFolderTestCase):
         self.assertEqual(output, "... CREATING ST\u00e4GE st\u00e4ge.bin.new FROM st\u00e4ge.bin.dir (1 FILES) ...".encode() + NL)
         self.assertEqual(self.read_file("st\u00e4ge.bin.new"), plain_ibis(b"abc"))
 
+    def test_alias_names_of_an_ansi_alias_file_name_their_members_there_and_back(self):
+        # Saved in the ANSI code page (cp1252, as wine's is for this locale): on Windows the names are
+        # taken in it, as a folder listing gives them back; elsewhere they are bytes both ways.
+        self.write_file("tavroc_file_names.cfg", b"st01.000=Caf\xe9\r\nst01.001=Caf\xe8\r\n")
+        self.write_file("st01.bin", plain_ibis(b"abc", b"12345"))
+        self.run_tool("st01.bin", "-Q")
+        spelt = (lambda name: name.decode("cp1252")) if IS_WINDOWS_BUILD else os.fsdecode
+        self.assertEqual(sorted(os.listdir(self.path("st01.bin.dir"))),
+                         sorted([spelt(b"CAF\xe9.BIN"), spelt(b"CAF\xe8.BIN")]))
+        self.assertEqual(self.read_file("st01.bin.dir/" + spelt(b"CAF\xe8.BIN")), b"12345")
+        output = self.run_tool("st01.bin.dir", "-Q")
+        self.assertEqual(output, b"... CREATING ST01 st01.bin.new FROM st01.bin.dir (2 FILES) ..." + NL)
+        self.assertEqual(self.read_file("st01.bin.new"), plain_ibis(b"abc", b"12345"))
+
     def test_building_failures(self):
         self.write_file("st01/F000.BIN", b"x")
         self.assertEqual(self.run_tool("st01", "-Q"),

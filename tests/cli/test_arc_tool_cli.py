@@ -10,7 +10,7 @@ import struct
 import unittest
 import zlib
 
-from cli_support import ToolTestCase, program_path
+from cli_support import IS_WINDOWS_BUILD, ToolTestCase, program_path
 
 try:
     from cryptography.hazmat.decrepit.ciphers.algorithms import Blowfish
@@ -71,7 +71,8 @@ def entry_bytes(entry):
 
 
 def build_archive(entries, platform="-pc", version=7, encipher=False):
-    """An archive from (name, hash, stored bytes, real size) rows, laid out like the tool's writer."""
+    """An archive from (name, hash, stored bytes, real size) rows, laid out like the tool's writer.
+    A name is text (written as UTF-8) or the bytes themselves."""
     big, is_3ds = PLATFORMS[platform]
     order = ">" if big else "<"
     header = 12 if is_3ds else 8
@@ -87,8 +88,8 @@ def build_archive(entries, platform="-pc", version=7, encipher=False):
         if encipher:
             stored = blowfish(stored + b"\0" * (-len(stored) % 8), decipher=False)
         packed = real * 8 + 2 if big else real + 0x40000000
-        table += name.encode().ljust(64, b"\0") + struct.pack(order + "IIII", hash_, len(stored), packed,
-                                                               block + len(payload))
+        name = name if isinstance(name, bytes) else name.encode()
+        table += name.ljust(64, b"\0") + struct.pack(order + "IIII", hash_, len(stored), packed, block + len(payload))
         payload += stored
     if encipher:
         table = blowfish(table, decipher=False)
@@ -251,6 +252,29 @@ class NameTests(TessaryTestCase):
         os.rename(self.path("päck ü"), self.path("original"))
         self.run_tool("-x", "-pc", "päck ü.arc", env=env, code=0)
         self.assertEqual(self.tree("päck ü"), files)
+
+    def test_names_that_are_no_utf8_stay_distinct_and_pack_back(self):
+        # Entry names in the ANSI code page of the system that made the archive: Windows takes such a
+        # name in its own ANSI code page, Linux keeps the bytes. Wine takes the code page from the
+        # locale: cp1252 for this one, which also passes the UTF-8 of the folder's name unchanged.
+        env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+        code_page = "cp1252"
+        names = [b"m\xe9", b"m\xe8",
+                 b"\x83e\x83X\x83g\x82\xa0", b"\x83e\x83X\x83g\x82\xa2"]  # Shift-JIS, one byte apart
+        entries = [(name, 1, b"bytes of %d" % i, 10) for i, name in enumerate(names)]
+        archive = build_archive(entries)
+        self.write_file("päck ü.arc", archive)
+        out = self.run_tool("-x", "-pc", "-txt", "päck ü.arc", env=env, code=0)
+        self.assertIn("Extracted 4 files.", out)
+        self.assertNotIn("Warning", out)
+        spelt = (lambda name: name.decode(code_page)) if IS_WINDOWS_BUILD else os.fsdecode
+        self.assertEqual(self.tree("päck ü"), {spelt(name + b".00000001"): data for name, _, data, _ in entries})
+        self.assertEqual(self.read_file("päck ü.arc.txt"), b"".join(n + b".00000001\r\n" for n in names))
+
+        os.rename(self.path("päck ü.arc"), self.path("first.arc"))
+        out = self.run_tool("-c", "-pc", "-v", "7", "-txt", "päck ü", env=env, code=0)
+        self.assertIn(".arc created with 4 files.", out)
+        self.assertEqual(self.read_file("päck ü.arc"), archive)
 
 
 class HandBuiltArchiveTests(TessaryTestCase):
