@@ -1,12 +1,12 @@
 """The demo game's archives, made by our own tools from small generated sources.
 
-Textures, the announcer's voice list (XFS) and the placement lists (LOT) are real resources
-(demo_resources.py) that tessary's converters turn into DDS images and texts; models and
-message tables are stand-in bytes. Each archive is a pc archive of version 7, packed by tessary from a folder and its file-order
-text (as the mod manager's rebuild packs one). Entry files carry the 8-hex-digit type hash of
-their resource class as extension; "bin" entries are IBIS archives built by tavrocArchiveTool:
-plain IBIS named after the archive's stem, IBIS+AFS named "tavros2", so that the alias file
-names their members both ways.
+Textures, the announcer's voice list (XFS), the placement lists (LOT) and the message tables
+(GMD) are real resources (demo_resources.py) that tessary's converters turn into DDS images and
+texts; models are stand-in bytes. Each archive is a pc archive of version 7, packed by tessary
+from a folder and its file-order text (as the mod manager's rebuild packs one). Entry files
+carry the 8-hex-digit type hash of their resource class as extension; "bin" entries are IBIS
+archives built by tavrocArchiveTool: plain IBIS named after the archive's stem, IBIS+AFS named
+"tavros2", so that the alias file names their members both ways.
 """
 import os
 import random
@@ -75,7 +75,11 @@ ARCHIVES = {
     "chara_brimsel": [
         ("chara\\brimsel\\body", MODEL, resource(7, 5000)),
         ("chara\\brimsel\\face", TEXTURE, res.texture(res.face, 32, 32, TEX_DXT5, 4)),
-        ("chara\\brimsel\\message\\win_quote", MESSAGES, resource(9, 700, text=True)),
+        ("chara\\brimsel\\message\\win_quote", MESSAGES, res.gmd([
+            "The harbour was mine before you came.",
+            "Stand up. The tide has not turned yet.",
+            "Come back when you can keep your feet\r\non a moving deck.",
+        ])),
     ],
     "system_menu": [
         ("ui\\menu\\title", LAYOUT, res.lot([
@@ -83,7 +87,9 @@ ARCHIVES = {
             (2, 3, "em0600", (2.0, 1.5, 5.0), (0.75, 0.75, 0.75)),
         ])),
         ("ui\\font\\main", TEXTURE, res.texture(res.font, 64, 16, TEX_RGBA, 3)),
-        ("ui\\message\\menu", MESSAGES, resource(12, 2500, text=True)),
+        ("ui\\message\\menu", MESSAGES, res.gmd(
+            ["Arcade", "Versus", "Training", "Gallery", "Options", "Press {START} to begin"],
+            variables=[(3, 1, "START")])),
     ],
 }
 

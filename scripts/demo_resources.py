@@ -1,6 +1,6 @@
 """Small real resources for the demo game's archives, made here from generated pictures and
 values: pc textures (RE6 header layout, DXT1, DXT5 or 32-bit RGBA texels with their smaller
-levels), an XFS data file and LOT placement lists.
+levels), an XFS data file, LOT placement lists and GMD message tables.
 
 Every resource is laid out the way tessary's converters write it back, so that unpacking with
 "-utavro3 -tex -xfs -lot" and packing again with the same switches gives the same bytes.
@@ -189,3 +189,19 @@ def lot(entries):
         data += struct.pack("<5f", *position, 0.0, 0.0) + struct.pack("<i", 0)
         data += struct.pack("<4f", *scale, 1.0) + b"\0"
     return data
+
+
+# --- GMD ----------------------------------------------------------------------------------
+
+GMD_ENGLISH = 1
+
+
+def gmd(texts, variables=()):
+    """A pc message table of version 66306 in English. texts: str; variables: (number, value,
+    name) rows."""
+    names = b"".join(name.encode() + b"\0" for _, _, name in variables)
+    text_block = b"".join(text.encode() + b"\0" for text in texts)
+    header = struct.pack("<10I", 0x444D47, 0x10302, GMD_ENGLISH, 0, 0, len(variables), len(texts), len(names),
+                         len(text_block), 7) + b"TextWeb\0"
+    pairs = b"".join(struct.pack("<II", number, value) for number, value, _ in variables)
+    return header + pairs + names + text_block
