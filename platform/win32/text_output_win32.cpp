@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/common/stream_bytes.h"
 #include "platform/platform.h"
 #include "platform/win32/text_conversion.h"
 
@@ -54,17 +55,7 @@ void write_text(std::string_view text, Stream stream) {
         write_console(handle, text);
         return;
     }
-    if (stream == Stream::output) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        return;
-    }
-    std::fflush(stdout);
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
-}
-
-void flush_output() {
-    std::fflush(stdout);
+    detail::write_bytes(text, stream);
 }
 
 }  // namespace platform

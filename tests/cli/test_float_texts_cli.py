@@ -222,15 +222,20 @@ class ItlFloatTests(TessaryTestCase):
         (0xFF800000, "-inf"),
     ]
 
-    def test_weights_keep_their_bits_and_an_unedited_text_gets_no_warning(self):
+    def extract_item_list(self, weights):
+        """Extracts an archive of one item list whose items weigh these float bits; its bytes."""
         records = []
-        for bits, _ in self.WEIGHTS:
+        for bits in weights:
             record = bytearray(128)
             struct.pack_into("<I", record, 70, bits)
             records.append(bytes(record))
         data = item_list(len(records), records)
         self.write_file("a.arc", build_archive([("items\\itemlist", ITL_HASH, data, len(data))]))
         self.run_tool("-x", "-pc", "-dd", "-itl", "-txt", "a.arc")
+        return data
+
+    def test_weights_keep_their_bits_and_an_unedited_text_gets_no_warning(self):
+        data = self.extract_item_list([bits for bits, _ in self.WEIGHTS])
         text = self.read_file("a/items/itemlist.txt").decode()
         self.assertEqual(re.findall(r"\r\nweight = (.*)\r\n", text), [t for _, t in self.WEIGHTS])
         old_form = text
@@ -247,14 +252,7 @@ class ItlFloatTests(TessaryTestCase):
                 self.assertEqual(self.read_file("a/items/itemlist.itl"), data)
 
     def test_the_quiet_nan_of_each_sign_is_written_as_nan(self):
-        records = []
-        for bits in (0x7FC00000, 0xFFC00000):
-            record = bytearray(128)
-            struct.pack_into("<I", record, 70, bits)
-            records.append(bytes(record))
-        data = item_list(len(records), records)
-        self.write_file("a.arc", build_archive([("items\\itemlist", ITL_HASH, data, len(data))]))
-        self.run_tool("-x", "-pc", "-dd", "-itl", "-txt", "a.arc")
+        data = self.extract_item_list([0x7FC00000, 0xFFC00000])
         text = self.read_file("a/items/itemlist.txt").decode()
         self.assertEqual(re.findall(r"\r\nweight = (.*)\r\n", text), ["nan", "-nan"])
         out = self.run_tool("-c", "-pc", "-dd", "-itl", "-txt", "a")
