@@ -1,8 +1,6 @@
 #include "mod_manager/setup/settings_file.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -53,12 +51,18 @@ ConfigValues read_config(const std::string& file_name, const ConfigComments& com
     for (const auto& [key, lines] : comments) {
         if (!key.empty()) values[key] = "";
     }
-    std::ifstream file(platform::to_path(file_name), std::ios::binary);
-    if (!file) {
+    platform::WholeFile file;
+    if (!file.open(platform::to_path(file_name))) {
         console_kit::write_error_line("Error: Could not open config file: " + file_name);
+        if (file.failure() != platform::WholeFile::Failure::missing) {
+            // Written over with the defaults, its settings would be lost: it stays as it is.
+            form.unreadable = true;
+            console_kit::write_error_line("Error reading file: " + file_name + " (" + file.error() +
+                                          "); the file stays as it was");
+        }
         return values;
     }
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string text(reinterpret_cast<const char*>(file.data()), file.size());
     if (text.starts_with(byte_order_mark)) {
         form.byte_order_mark = true;
         text.erase(0, byte_order_mark.size());
@@ -85,6 +89,7 @@ ConfigValues read_config(const std::string& file_name, const ConfigComments& com
 
 void write_config(const std::string& file_name, const ConfigValues& values, const ConfigComments& comments,
                   const ConfigForm& form) {
+    if (form.unreadable) return;
     std::string text;
     auto write_comments = [&](const std::string& key) {
         auto found = comments.find(key);

@@ -18,10 +18,12 @@ ConfigComments config_comments();
 struct ConfigForm {
     bool byte_order_mark = false;  // began with UTF-8's byte-order mark
     bool ansi_code_page = false;   // on Windows: not UTF-8, so read and written in the ANSI code page
+    bool unreadable = false;       // there but not read (held by another program, say): not rewritten
 };
 
 // The settings of the file; every key of the comment map but the empty one is present. form
-// tells how the file was stored (UTF-8 without a mark when it cannot be read).
+// tells how the file was stored (UTF-8 without a mark when it cannot be read), and whether a file
+// that is there could not be read, so that the rewrite leaves it as it was.
 ConfigValues read_config(const std::string& file_name, const ConfigComments& comments, ConfigForm& form);
 ConfigValues read_config(const std::string& file_name, const ConfigComments& comments);
 

@@ -7,7 +7,11 @@
 #include "platform/platform.h"
 #include "platform/tests/temporary_folder_fixture.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include <thread>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -56,7 +60,32 @@ TEST_F(WholeFileTest, EmptyFileHasNoBytesAndMissingFilesAndFoldersAreRefused) {
     EXPECT_FALSE(file.error().empty());
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// A program that moves a new file into place holds it for an instant; a reader then waits for it
+// instead of taking the file for unreadable. One held for good is refused after that wait.
+TEST_F(WholeFileTest, AFileHeldForAnInstantIsReadOnceLetGo) {
+    const fs::path path = Write("held.bin", "abc");
+    HANDLE held = ::CreateFileW(path.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::thread letting_go([held] {
+        ::Sleep(100);
+        ::CloseHandle(held);
+    });
+    platform::WholeFile file;
+    const bool opened = file.open(path);
+    letting_go.join();
+    ASSERT_TRUE(opened) << file.error();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), file.size()), "abc");
+
+    held = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(file.open(path));
+    EXPECT_EQ(file.failure(), platform::WholeFile::Failure::unreadable);
+    EXPECT_FALSE(file.error().empty());
+    ::CloseHandle(held);
+}
+#else
 TEST_F(WholeFileTest, APipeIsRefusedWithoutWaitingForAWriter) {
     const fs::path pipe = folder_ / "pipe.xml";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);

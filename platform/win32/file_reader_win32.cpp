@@ -11,10 +11,22 @@ namespace win32 {
 HANDLE open_regular_file(const std::filesystem::path& path, DWORD share, std::uint64_t& size,
                          WholeFile::Failure& failure, std::string& error) {
     using Failure = WholeFile::Failure;
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A program that moves a file into place holds the new one for an instant, and a reader then
+    // meets a sharing violation: it is asked again for a while before the file counts as held.
+    // (One held for good, by the game say, costs the reader that wait once.)
+    constexpr DWORD kSharingWaitMs = 500;
+    constexpr DWORD kSharingStepMs = 2;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    DWORD code = 0;
+    for (DWORD waited = 0;; waited += kSharingStepMs) {
+        file = ::CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
+        if (file != INVALID_HANDLE_VALUE) break;
+        code = ::GetLastError();
+        if (code != ERROR_SHARING_VIOLATION || waited >= kSharingWaitMs) break;
+        ::Sleep(kSharingStepMs);
+    }
     if (file == INVALID_HANDLE_VALUE) {
-        const DWORD code = ::GetLastError();
         const DWORD attributes = ::GetFileAttributesW(path.c_str());
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
             failure = Failure::missing;

@@ -3,6 +3,10 @@
 #include "mod_manager/tests/work_folder.h"
 #include "platform/tests/file_size_limit.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace mod_manager {
 namespace {
 
@@ -146,6 +150,23 @@ TEST_F(SettingsFileTest, AFailedRewriteLeavesTheFileAsItWasAndNamesTheCause) {
     EXPECT_EQ(errors, "Error writing file: config.ini (File too large); the file stays as it was\n");
     EXPECT_EQ(read_file("config.ini"), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+}
+
+// A file that is there but cannot be read keeps its settings: the defaults are not written over it.
+TEST_F(SettingsFileTest, AFileThatCannotBeReadIsLeftAsItWas) {
+    ASSERT_EQ(::mkfifo("config.ini", 0600), 0);  // never read: it would wait for a writer
+    const ConfigComments comments = config_comments();
+    ConfigForm form;
+    ::testing::internal::CaptureStderr();
+    const ConfigValues values = read_config("config.ini", comments, form);
+    write_config("config.ini", values, comments, form);
+    const std::string errors = captured_errors();
+    EXPECT_TRUE(errors.starts_with("Error: Could not open config file: config.ini\n"
+                                   "Error reading file: config.ini ("))
+        << errors;
+    EXPECT_TRUE(errors.ends_with("); the file stays as it was\n")) << errors;
+    EXPECT_TRUE(std::filesystem::is_fifo("config.ini"));
+    EXPECT_EQ(values.at("steam_path"), "");
 }
 
 TEST_F(SettingsFileTest, ALinkToTheFileStaysAndLeadsToTheRewrite) {
