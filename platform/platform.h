@@ -313,12 +313,6 @@ Obstacle replacement_obstacle(const std::filesystem::path& target);
 bool replace_file(const std::filesystem::path& target, const void* bytes, std::size_t size,
                   std::string& error);
 
-// Copies the source's bytes over the target through a FileReplacement, in pieces, so that a
-// file of any size passes. A link is followed: its target's bytes are copied. On failure the
-// target is as it was and error names the cause, for the source or the target alike.
-bool copy_file_replacing(const std::filesystem::path& source, const std::filesystem::path& target,
-                         std::string& error);
-
 // The hidden name of the new file that replaces target: "." and the target's name, then ".", tag
 // and ".new". The target's name is cut, at a whole character, where the whole would pass limit
 // units of the system's name text (bytes, or UTF-16 units on Windows). The name alone.

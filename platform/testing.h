@@ -10,16 +10,8 @@ namespace platform::testing {
 // standard input, with the same translation.
 void use_scripted_input(std::string bytes);
 
-}  // namespace platform::testing
-
-namespace platform::testing {
-
 // From now on no key ever arrives: every wait for a key runs into its timeout.
 void use_no_input();
-
-}  // namespace platform::testing
-
-namespace platform::testing {
 
 // True when the file or folder at path carries the system's hidden attribute, as the file itself
 // tells it (on Windows; never elsewhere, where nothing but a leading "." hides a file).

@@ -29,7 +29,8 @@ ConfigValues read_config(const std::string& file_name, const ConfigComments& com
 
 // Rewrites the file in the given form: header, then each key in sorted order with its comment
 // lines. The new text goes to a new file beside it that takes its place once whole; when that
-// fails, the file stays as it was and the cause is written to the error stream.
+// fails, the file stays as it was and the cause is written to the error stream. A file that the
+// form says could not be read is left as it is.
 void write_config(const std::string& file_name, const ConfigValues& values, const ConfigComments& comments,
                   const ConfigForm& form = {});
 

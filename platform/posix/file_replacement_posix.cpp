@@ -289,35 +289,6 @@ std::optional<FileIdentity> file_identity(const std::filesystem::path& path) {
     return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
-bool copy_file_replacing(const std::filesystem::path& source, const std::filesystem::path& target,
-                         std::string& error) {
-    error.clear();
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        error = posix::error_text(errno);
-        return false;
-    }
-    FileReplacement out(target);
-    bool done = out.open();
-    std::vector<char> buffer(1 << 20);
-    while (done) {
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            error = posix::error_text(errno);
-            out.abandon();
-            done = false;
-            break;
-        }
-        if (got == 0) break;
-        done = out.write(buffer.data(), static_cast<std::size_t>(got));
-    }
-    ::close(in);
-    if (done) done = out.commit();
-    if (!done && error.empty()) error = out.error();
-    return done;
-}
-
 void FileReplacement::abandon() {
     state_->give_up();
 }

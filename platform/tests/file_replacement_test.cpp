@@ -146,24 +146,6 @@ TEST_F(FileReplacementTest, AMissingFolderIsReported) {
     EXPECT_FALSE(error.empty());
 }
 
-TEST_F(FileReplacementTest, CopyReplacesTheTargetWithEveryByteOfALargeSource) {
-    std::string big(3 * 1024 * 1024 + 17, '\0');
-    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 4096);
-    std::ofstream(folder_ / "source.bin", std::ios::binary) << big;
-    std::string error;
-    ASSERT_TRUE(platform::copy_file_replacing(folder_ / "source.bin", target_, error)) << error;
-    EXPECT_EQ(Contents(), big);
-    EXPECT_EQ(FilesInFolder(), 2u);
-}
-
-TEST_F(FileReplacementTest, CopyFromAMissingSourceLeavesTheTarget) {
-    std::string error;
-    EXPECT_FALSE(platform::copy_file_replacing(folder_ / "missing.bin", target_, error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(Contents(), "old contents");
-    EXPECT_EQ(FilesInFolder(), 1u);
-}
-
 // A complete new file for target, handed over.
 fs::path HandOver(const fs::path& target, const std::string& bytes) {
     platform::FileReplacement file(target);
@@ -238,18 +220,6 @@ TEST(HiddenNewName, IsShortenedAtAWholeCharacterToStayWithinTheLimit) {
 }
 
 #ifndef _WIN32
-TEST_F(FileReplacementTest, CopyFollowsALinkedSourceAndReplacesALinkedTarget) {
-    std::ofstream(folder_ / "real.bin", std::ios::binary) << "linked bytes";
-    fs::create_symlink(folder_ / "real.bin", folder_ / "link.bin");
-    std::string error;
-    ASSERT_TRUE(platform::copy_file_replacing(folder_ / "link.bin", target_, error)) << error;
-    EXPECT_EQ(Contents(), "linked bytes");
-    // A target that is a link becomes a file of its own; what it pointed at is not written.
-    ASSERT_TRUE(platform::copy_file_replacing(target_, folder_ / "link.bin", error)) << error;
-    EXPECT_FALSE(fs::is_symlink(folder_ / "link.bin"));
-    EXPECT_EQ(ReadWholeFile(folder_ / "real.bin"), "linked bytes");
-}
-
 TEST_F(FileReplacementTest, AFailedWriteLeavesTheTargetAndNamesTheCause) {
     const std::string big(64 * 1024, 'x');
     std::string error;
@@ -261,21 +231,6 @@ TEST_F(FileReplacementTest, AFailedWriteLeavesTheTargetAndNamesTheCause) {
     EXPECT_FALSE(done);
     EXPECT_EQ(Contents(), "old contents");
     EXPECT_EQ(FilesInFolder(), 1u);
-    EXPECT_NE(error.find("File too large"), std::string::npos) << error;
-}
-
-TEST_F(FileReplacementTest, AFailedCopyLeavesTheTargetAndNothingBeside) {
-    const std::string big(64 * 1024, 'x');
-    std::ofstream(folder_ / "source.bin", std::ios::binary) << big;
-    std::string error;
-    bool done = false;
-    {
-        const platform::test_support::FileSizeLimit limit(4096);
-        done = platform::copy_file_replacing(folder_ / "source.bin", target_, error);
-    }
-    EXPECT_FALSE(done);
-    EXPECT_EQ(Contents(), "old contents");
-    EXPECT_EQ(FilesInFolder(), 2u);
     EXPECT_NE(error.find("File too large"), std::string::npos) << error;
 }
 

@@ -226,35 +226,6 @@ std::optional<FileIdentity> file_identity(const std::filesystem::path& path) {
                         (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
 }
 
-bool copy_file_replacing(const std::filesystem::path& source, const std::filesystem::path& target,
-                         std::string& error) {
-    error.clear();
-    HANDLE in = ::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (in == INVALID_HANDLE_VALUE) {
-        error = win32::error_text(::GetLastError());
-        return false;
-    }
-    FileReplacement out(target);
-    bool done = out.open();
-    std::vector<char> buffer(1 << 20);
-    while (done) {
-        DWORD got = 0;
-        if (!::ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
-            error = win32::error_text(::GetLastError());
-            out.abandon();
-            done = false;
-            break;
-        }
-        if (got == 0) break;
-        done = out.write(buffer.data(), got);
-    }
-    ::CloseHandle(in);
-    if (done) done = out.commit();
-    if (!done && error.empty()) error = out.error();
-    return done;
-}
-
 void FileReplacement::abandon() {
     state_->give_up();
 }

@@ -35,16 +35,20 @@ std::wstring widen(std::string_view utf8) {
     return widen_from(CP_UTF8, utf8);
 }
 
-std::string narrow(std::wstring_view wide) {
+std::string narrow_to(unsigned code_page, std::wstring_view wide) {
     if (wide.empty()) return {};
-    // Without WC_ERR_INVALID_CHARS a lone surrogate becomes U+FFFD instead of failing.
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+    const int length = ::WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
                                              0, nullptr, nullptr);
     if (length <= 0) return {};
-    std::string utf8(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
+    std::string text(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length,
                           nullptr, nullptr);
-    return utf8;
+    return text;
+}
+
+// Without WC_ERR_INVALID_CHARS a lone surrogate becomes U+FFFD instead of failing.
+std::string narrow(std::wstring_view wide) {
+    return narrow_to(CP_UTF8, wide);
 }
 
 bool widen_utf8(std::string_view text, std::wstring& wide) {
@@ -156,15 +160,7 @@ bool settings_text_is_ansi(std::string_view text) {
 
 // The text came from the code page, so every character has its bytes there again.
 std::string settings_text_to_ansi(std::string_view utf8) {
-    const std::wstring wide = detail::widen(utf8);
-    if (wide.empty()) return {};
-    const int length = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                             0, nullptr, nullptr);
-    if (length <= 0) return {};
-    std::string ansi(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), length, nullptr,
-                          nullptr);
-    return ansi;
+    return detail::narrow_to(CP_ACP, detail::widen(utf8));
 }
 
 }  // namespace platform

@@ -8,6 +8,8 @@ namespace platform::detail {
 
 std::wstring widen(std::string_view utf8);
 std::string narrow(std::wstring_view wide);
+// Text for a code page (CP_ACP, say); a character that has no bytes there becomes its stand-in.
+std::string narrow_to(unsigned code_page, std::wstring_view wide);
 // Text of a code page (CP_ACP, a console's); a byte that is no character there becomes the code
 // page's stand-in.
 std::wstring widen_from(unsigned code_page, std::string_view text);

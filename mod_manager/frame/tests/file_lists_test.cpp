@@ -60,6 +60,27 @@ TEST_F(FileListsTest, CopyReplacesTheTarget) {
     EXPECT_EQ(read_file("b.bin"), "new bytes");
 }
 
+TEST_F(FileListsTest, CopyReplacesTheTargetWithEveryByteOfALargeSource) {
+    std::string big(3 * 1024 * 1024 + 17, '\0');  // more than one piece of the copy
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 4096);
+    write_file("t/source.bin", big);
+    write_file("t/target.bin", "old contents");
+    copy_one_file("t" + sep + "source.bin", "t" + sep + "target.bin", true);
+    EXPECT_EQ(read_file("t/target.bin"), big);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("t"), {}), 2);
+}
+
+TEST_F(FileListsTest, CopyFromAMissingSourceLeavesTheTarget) {
+    write_file("t/target.bin", "old contents");
+    console_kit::test::start_capture();
+    EXPECT_THROW(copy_one_file("missing.bin", "t" + sep + "target.bin", true), ProgramExit);
+    const std::string output = console_kit::test::captured();
+    EXPECT_NE(output.find("\n ERROR: "), std::string::npos) << output;
+    EXPECT_EQ(output.find("\n ERROR: \n"), std::string::npos) << output;  // with its cause
+    EXPECT_EQ(read_file("t/target.bin"), "old contents");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("t"), {}), 1);
+}
+
 // What a copy stopped part-way leaves goes with the next copy to that target; nothing else does.
 TEST_F(FileListsTest, ACopyRemovesOnlyTheHiddenNewFilesOfItsOwnTarget) {
     write_file("a.bin", "new bytes");
@@ -128,6 +149,20 @@ TEST_F(FileListsTest, AFailedCopyInAListPutsTheCompleteOnesInPlaceFirst) {
     EXPECT_NE(output.find(" ERROR: File too large\n SOURCE: game/arc/b.arc\n TARGET: backup/arc/b.arc\n"),
               std::string::npos)
         << output;
+}
+
+TEST_F(FileListsTest, CopyFollowsALinkedSourceAndReplacesALinkedTarget) {
+    write_file("real.bin", "linked bytes");
+    write_file("target.bin", "old contents");
+    std::filesystem::create_symlink("real.bin", "link.bin");
+    copy_one_file("link.bin", "target.bin", true);
+    EXPECT_EQ(read_file("target.bin"), "linked bytes");
+    // A target that is a link becomes a file of its own; what it pointed at is not written.
+    write_file("target.bin", "new bytes");
+    copy_one_file("target.bin", "link.bin", true);
+    EXPECT_FALSE(std::filesystem::is_symlink("link.bin"));
+    EXPECT_EQ(read_file("link.bin"), "new bytes");
+    EXPECT_EQ(read_file("real.bin"), "linked bytes");
 }
 
 TEST_F(FileListsTest, ALinkedFileIsCopiedIntoItsPlaceInsideTheTarget) {
